@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/connectionstring.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+class QSqlError;
+
+namespace talvora {
+
+class AppError;
+
+// The one database connection of the run, opened from the connection string when first needed and kept.
+namespace Database {
+
+void setConnectionString(const QString &connectionString);  // closes a connection already open
+QString connectionString();
+Engine engine();  // of the connection string; throws AppError when its provider is unknown
+
+// The open connection; throws AppError when it cannot be opened.
+QSqlDatabase connection();
+void close();
+
+// Prepares `sql`, binds `params` in order and runs it. Throws AppError on any failure.
+// The query is forward-only; read its values through readValue() so both engines give the same types.
+QSqlQuery run(const QString &sql, const QVariantList &params = {});
+
+// A value of the current row as the program sees it: Null as an invalid QVariant, dates as QDate or
+// QDateTime whatever the engine stored.
+QVariant readValue(const QSqlQuery &query, int column);
+
+// The number a database error shows to the operator, mapped to a decimal here and nowhere else.
+int errorNumber(const QSqlError &error);
+QString errorDescription(const QSqlError &error);
+AppError toAppError(const QSqlError &error);
+
+// A value as it is bound: truth values as 0 and 1, dates in the one stored form of each engine.
+QVariant bindable(const QVariant &value, Engine engine);
+
+} // namespace Database
+} // namespace talvora

@@ -1,0 +1,145 @@
+#include "support/seams.h"
+
+#include "platform/clock.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QQueue>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace talvora::test {
+
+namespace {
+
+struct MessageState
+{
+    QQueue<MsgResult> answers;
+    QList<MessageBoxCall> shown;
+};
+MessageState &messages()
+{
+    static MessageState s;
+    return s;
+}
+
+struct FileState
+{
+    QQueue<QString> answers;
+    QList<FileDialogCall> shown;
+};
+FileState &files()
+{
+    static FileState s;
+    return s;
+}
+
+struct DesktopState
+{
+    QList<DesktopCall> calls;
+    bool succeed = true;
+};
+DesktopState &desktop()
+{
+    static DesktopState s;
+    return s;
+}
+
+QString describe(const MessageBoxCall &call)
+{
+    return QStringLiteral("unexpected message box [title \"%1\"]: %2").arg(call.title, call.text);
+}
+
+} // namespace
+
+namespace MessageBoxes {
+void answer(MsgResult result) { messages().answers.enqueue(result); }
+QList<MessageBoxCall> shown() { return messages().shown; }
+MessageBoxCall last() { return messages().shown.isEmpty() ? MessageBoxCall() : messages().shown.constLast(); }
+int pendingAnswers() { return int(messages().answers.size()); }
+void reset()
+{
+    messages().answers.clear();
+    messages().shown.clear();
+}
+} // namespace MessageBoxes
+
+namespace FileDialogs {
+void answer(const QString &path) { files().answers.enqueue(path); }
+QList<FileDialogCall> shown() { return files().shown; }
+void reset()
+{
+    files().answers.clear();
+    files().shown.clear();
+}
+} // namespace FileDialogs
+
+namespace Desktop {
+QList<DesktopCall> calls() { return desktop().calls; }
+void setSucceed(bool succeed) { desktop().succeed = succeed; }
+void reset()
+{
+    desktop().calls.clear();
+    desktop().succeed = true;
+}
+} // namespace Desktop
+
+void installSeams()
+{
+    setMessageBoxHandler([](const MessageBoxCall &call) {
+        messages().shown.append(call);
+        if (messages().answers.isEmpty()) {
+            QTest::qFail(qPrintable(describe(call)), __FILE__, __LINE__);
+            return call.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+        }
+        return messages().answers.dequeue();
+    });
+    setFileDialogHandler([](const FileDialogCall &call) {
+        files().shown.append(call);
+        if (files().answers.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("unexpected file dialog: %1").arg(call.caption)), __FILE__, __LINE__);
+            return QString();
+        }
+        return files().answers.dequeue();
+    });
+    setDesktopHandler([](const DesktopCall &call) {
+        desktop().calls.append(call);
+        return desktop().succeed;
+    });
+    resetSeams();
+}
+
+void resetSeams()
+{
+    MessageBoxes::reset();
+    FileDialogs::reset();
+    Desktop::reset();
+    Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));
+}
+
+void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
+{
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    auto *timer = new QTimer(qApp);
+    auto elapsed = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, before, elapsed, timeoutMs, action]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != before) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        *elapsed += timer->interval();
+        if (*elapsed >= timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            QTest::qFail("no modal window opened in time", __FILE__, __LINE__);
+        }
+    });
+    timer->start();
+}
+
+} // namespace talvora::test
