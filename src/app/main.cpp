@@ -1,9 +1,10 @@
+#include "common/windowregistry.h"
 #include "foundation/principal.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
+#include "shell/shell.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -12,10 +13,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Talvora"));
     talvora::installPortuguese(app);
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
+    talvora::Shell::registerWindows();
     talvora::Principal::Main();
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("MDIPrincipal"));
-    window.showMaximized();
+    talvora::WindowRegistry::mainWindow()->showSession();
     return app.exec();
 }
