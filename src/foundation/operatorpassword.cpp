@@ -1,20 +1,28 @@
 #include "foundation/operatorpassword.h"
 
+#include "foundation/modencript.h"
+#include "platform/database.h"
 #include "platform/passwordhash.h"
+
+#include <QSqlQuery>
 
 namespace talvora::OperatorPassword {
 
 namespace {
+
+constexpr int KeptCharacters = 6;
+
 int &iterations()
 {
     static int n = PasswordHash::DefaultIterations;
     return n;
 }
+
 } // namespace
 
 QString comparableText(const QString &typed)
 {
-    return typed.trimmed().left(6);
+    return typed.trimmed().left(KeptCharacters);
 }
 
 QString hash(const QString &typed)
@@ -24,9 +32,27 @@ QString hash(const QString &typed)
 
 Check check(const QString &typed, const QString &stored)
 {
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || text.size() > KeptCharacters)
+        return Check::Wrong;
     if (PasswordHash::isHash(stored))
-        return PasswordHash::verify(comparableText(typed), stored) ? Check::Correct : Check::Wrong;
-    return Check::Wrong;
+        return PasswordHash::verify(text, stored) ? Check::Correct : Check::Wrong;
+
+    // The older form is turned back and compared with the whole typed text, exactly. An empty stored
+    // value is refused: it would turn back to the scrambled blanks, which anyone could type.
+    if (modEncript::removeBrancos(stored).isEmpty())
+        return Check::Wrong;
+    const QString plain = modEncript::EncriptaSenha(stored);
+    if (plain.isNull())
+        return Check::Wrong;
+    return plain == text ? Check::CorrectOldForm : Check::Wrong;
+}
+
+bool replaceOldForm(int codOperador, const QString &typed, const QString &oldStored)
+{
+    QSqlQuery q = Database::run(QStringLiteral("UPDATE Operador SET Senha = ? WHERE CodOperador = ? AND Senha = ?"),
+                                {hash(typed), codOperador, oldStored});
+    return q.numRowsAffected() > 0;
 }
 
 void setHashIterations(int n)

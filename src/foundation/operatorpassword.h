@@ -16,7 +16,15 @@ enum class Check {
     Correct,
     CorrectOldForm,  // matched an older stored form: the caller replaces it by hash(typed)
 };
+// A typed password longer than six characters (without blanks at its ends) never matches, since only six
+// are ever kept. A stored value without the hash prefix is the older scrambled form, turned back with the
+// installation's scrambler key; without that key, or when the stored value is empty, it never matches.
 Check check(const QString &typed, const QString &stored);
+
+// After CorrectOldForm: stores hash(typed) in place of the older form `oldStored` of operator
+// `codOperador`. Only a row that still holds `oldStored` is changed; answers whether one was.
+// Throws AppError when the database fails.
+bool replaceOldForm(int codOperador, const QString &typed, const QString &oldStored);
 
 // Tests lower the cost of new hashes; the stored form says its own cost, so checks need no setting.
 void setHashIterations(int iterations);
