@@ -1,4 +1,4 @@
-#include "common/windowregistry.h"
+#include "foundation/frmsenha.h"
 #include "foundation/principal.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     talvora::Shell::registerWindows();
     talvora::Principal::Main();
 
-    talvora::WindowRegistry::mainWindow()->showSession();
+    // The login window loads over the main window, which it creates hidden; the first correct login shows it.
+    talvora::FrmSenha::showFirstLogin();
     return app.exec();
 }
