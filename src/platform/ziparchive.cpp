@@ -133,7 +133,7 @@ struct FileSource
     void progress()
     {
         const int p = percentOf(done, size);
-        if (p != lastPercent) {
+        if (p != lastPercent && p < 100) {
             lastPercent = p;
             run->report(Compressing, shownPath, p);
         }
@@ -148,8 +148,8 @@ struct FileSource
                 return self->fail(ZIP_ER_OPEN, QStringLiteral("Não foi possível ler o arquivo: %1").arg(self->file.errorString()));
             self->size = self->file.size();
             self->done = 0;
-            self->lastPercent = -1;
-            self->progress();
+            self->lastPercent = 0;
+            self->run->report(Compressing, self->shownPath, 0);
             return 0;
         case ZIP_SOURCE_READ: {
             const qint64 n = self->file.read(static_cast<char *>(data), qint64(len));
@@ -308,7 +308,8 @@ QString message(int action, const QString &file, int percent, const QString &det
 
 bool matchesWildcard(const QString &fileName, const QString &wildcard)
 {
-    // On the old platform "*.*" (and "*") matched every name, whether it had a dot or not.
+    // As on Windows, "*.*" (and "*") matches every name, whether it has a dot or not: a program folder here
+    // holds files without an extension (the executable) that a backup must not leave out.
     if (wildcard.isEmpty() || wildcard == QLatin1String("*.*") || wildcard == QLatin1String("*"))
         return true;
     static QHash<QString, QRegularExpression> cache;

@@ -42,7 +42,7 @@ struct CreateOptions
     // A folder and a wildcard for the names of its files: "/opt/clinica/*.*". Only the folder's own regular
     // files are archived, under their bare names: no subfolders, no folder names, no symbolic links (each
     // link that matches is skipped with a warning). "*.*" matches every name, with a dot or without, as it
-    // did on the old platform; any other wildcard ("*.txt", "Dados.?b") matches names regardless of case.
+    // does on Windows; any other wildcard ("*.txt", "Dados.?b") matches names regardless of case.
     QString includePattern;
     int compressionLevel = 3;
     // Names of the folder's files never archived, whatever the pattern says.

@@ -169,6 +169,7 @@ private:
                       | QFile::ReadOther | QFile::ExeOther);
         writeFile(m_program + "/.oculto", "oculto");
         writeFile(m_program + "/vazio.txt", QByteArray());
+        writeFile(m_program + "/Relatório de exames.txt", "ção");
         writeFile(m_program + "/backup/Backup_antigo.zip", "velho");
         writeFile(m_program + "/Data/chave.key", "segredo");
     }
@@ -234,7 +235,7 @@ private slots:
         options.includePattern = m_program + "/*.*";
         const ZipArchive::Result created = ZipArchive::create(m_archive, options);
         QVERIFY2(created.ok, qPrintable(created.error));
-        const QStringList expected{".oculto", "Dados.db", "sessao.log", "talvora", "vazio.txt"};
+        const QStringList expected{".oculto", "Dados.db", "Relatório de exames.txt", "sessao.log", "talvora", "vazio.txt"};
         QCOMPARE(created.files, expected);
         const QList<ArchivedEntry> archived = readArchive(m_archive);
         QCOMPARE(namesOf(archived), expected);
