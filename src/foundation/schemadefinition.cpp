@@ -697,7 +697,7 @@ QList<QVariantList> referenceRows(const QString &tableName)
     if (tableName.compare(QLatin1String("Cadastro_RiscosOcupacionais"), Qt::CaseInsensitive) == 0) {
         QList<QVariantList> rows;
         for (const char *risk : {"Fisicos", "Quimicos", "Biologicos", "Ergonomicos", "Acidentes", "Psicossociais"})
-            rows.append({QString::fromLatin1(risk), QString()});
+            rows.append({QString::fromLatin1(risk), QVariant()});  // no standard text until the clinic writes one
         return rows;
     }
     static const QHash<QString, QList<QVariantList>> seed = loadESocialSeed();
