@@ -1,3 +1,4 @@
+#include "foundation/databasecreation.h"
 #include "foundation/principal.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     talvora::installPortuguese(app);
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
     talvora::Principal::Main();
+    if (!talvora::DatabaseCreation::preparaBancoDeDados())
+        return 1;
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("MDIPrincipal"));
