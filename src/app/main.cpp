@@ -1,3 +1,4 @@
+#include "foundation/databasecreation.h"
 #include "foundation/frmsenha.h"
 #include "foundation/principal.h"
 #include "platform/programfolder.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
     talvora::Shell::registerWindows();
     talvora::Principal::Main();
+    if (!talvora::DatabaseCreation::preparaBancoDeDados())
+        return 1;
 
     // The login window loads over the main window, which it creates hidden; the first correct login shows it.
     talvora::FrmSenha::showFirstLogin();

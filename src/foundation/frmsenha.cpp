@@ -6,7 +6,7 @@
 #include "foundation/gravalog.h"
 #include "foundation/operatorpassword.h"
 #include "foundation/principal.h"
-#include "foundation/schemaupgrade_shim.h"
+#include "foundation/schemaupgrade.h"
 #include "platform/apperror.h"
 #include "platform/database.h"
 #include "platform/messagebox.h"

@@ -1,5 +1,6 @@
 #include "foundation/principal.h"
 
+#include "common/navigation.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
 #include "platform/database.h"
@@ -20,12 +21,6 @@
 namespace talvora::Principal {
 
 namespace {
-
-NavigationToolbar *&toolbar()
-{
-    static NavigationToolbar *t = nullptr;
-    return t;
-}
 
 QString connectionFilePath(const QString &programFolder)
 {
@@ -248,15 +243,18 @@ QString ValorPorExtenso(const QString &amount)
     }
 }
 
+// The record windows of the common library switch the same buttons through Navigation.
 void setNavigationToolbar(NavigationToolbar *t)
 {
-    toolbar() = t;
+    if (t)
+        Navigation::setEnabler([t](bool enabled) { t->setNavigationEnabled(enabled); });
+    else
+        Navigation::setEnabler({});
 }
 
 void HabilitaNavegacao(bool enabled)
 {
-    if (toolbar())
-        toolbar()->setNavigationEnabled(enabled);
+    Navigation::enable(enabled);
 }
 
 } // namespace talvora::Principal

@@ -117,14 +117,14 @@ private slots:
         FrmSenha::setUpgrade({});
         WindowRegistry::discardMainWindow();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createTables();
-        LoginFixture::addSettingsRow(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
-        LoginFixture::addOperator(1, QStringLiteral("ADMINISTRADOR"), QStringLiteral("adm123"));
+        LoginFixture::createStartingDatabase();
+        LoginFixture::setSettings(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
+        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET Nome_Fantasia = ? WHERE Emp_Codigo = 1"),
+                      {QStringLiteral("CLINICA CENTRAL")});
         LoginFixture::addOperator(2, QStringLiteral("MARIA"), QStringLiteral("maria"));
         LoginFixture::addOperator(3, QStringLiteral("JOSE"), QStringLiteral("jose"), true);
         LoginFixture::addOperator(4, QStringLiteral("ANA(Limitado)"), QStringLiteral("ana"));
         LoginFixture::addCompany(2, QStringLiteral("CLINICA NORTE"));
-        LoginFixture::addCompany(1, QStringLiteral("CLINICA CENTRAL"));
     }
 
     void cleanup()
@@ -187,6 +187,16 @@ private slots:
         QCOMPARE(window.ListUsers1->count(), 5);
         QCOMPARE(window.ListUsers1->item(4)->text(), QStringLiteral("DEPOIS DA ATUALIZACAO"));
         QCOMPARE(window.ComboEmpresas->count(), 3);
+
+        // The real upgrade: a database left one step behind is current once the window has loaded.
+        FrmSenha::setUpgrade({});
+        Database::run(QStringLiteral("UPDATE Utilitarios SET VersaoDB = 169"));
+        {
+            FrmSenha upgraded;
+        }
+        QSqlQuery version = Database::run(QStringLiteral("SELECT VersaoDB FROM Utilitarios"));
+        QVERIFY(version.next());
+        QCOMPARE(version.value(0).toInt(), 170);
 
         // A failing upgrade is skipped without a word and the window still loads.
         FrmSenha::setUpgrade([]() { Database::run(QStringLiteral("ALTER TABLE Nada ADD COLUMN x INTEGER")); });

@@ -43,12 +43,11 @@ private slots:
         resetSeams();
         Run::resetEndRequests();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createTables();
+        LoginFixture::createStartingDatabase();
     }
 
     void acceptanceModeStartsUnticked()
     {
-        LoginFixture::addSettingsRow();
         frmTermosSoftware terms;
         terms.show();
         QCOMPARE(terms.windowTitle(), QStringLiteral("Termos de Uso do Software"));
@@ -76,8 +75,8 @@ private slots:
     void accepting()
     {
         QFETCH(bool, settingsRow);
-        if (settingsRow)
-            LoginFixture::addSettingsRow();
+        if (!settingsRow)
+            Database::run(QStringLiteral("DELETE FROM Utilitarios"));
         QVERIFY(!frmTermosSoftware::dataAceite().isValid());
         frmTermosSoftware terms;
         whenModal([&terms](QWidget *modal) {
@@ -95,7 +94,6 @@ private slots:
 
     void closeBoxAndEscRefusedInAcceptanceMode()
     {
-        LoginFixture::addSettingsRow();
         frmTermosSoftware terms;
         terms.show();
         QVERIFY(QTest::qWaitForWindowExposed(&terms));
@@ -114,7 +112,6 @@ private slots:
 
     void leavingEndsTheRun()
     {
-        LoginFixture::addSettingsRow();
         frmTermosSoftware terms;
         whenModal([&terms](QWidget *) { QTest::mouseClick(terms.cmdSair, Qt::LeftButton); });
         QCOMPARE(terms.exec(), int(QDialog::Rejected));
@@ -124,7 +121,6 @@ private slots:
 
     void aFailureToStoreIsShownAndTheWindowStays()
     {
-        LoginFixture::addSettingsRow();
         frmTermosSoftware terms;
         terms.show();
         Database::run(QStringLiteral("DROP TABLE Utilitarios"));
@@ -152,7 +148,7 @@ private slots:
     {
         QFETCH(QVariant, aceite);
         QFETCH(QString, label);
-        LoginFixture::addSettingsRow(aceite);
+        LoginFixture::setSettings(aceite);
         frmTermosSoftware terms;
         terms.SomenteVisualizar = true;
         terms.show();

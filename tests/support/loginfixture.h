@@ -3,16 +3,17 @@
 #include <QString>
 #include <QVariant>
 
-// The three tables that the login and the terms read, as small as they can be: the settings row, the
-// operators and the clinic records. Written on the current test database.
+// The database that the login and the terms work on: the starting database, with a few rows of a test's own.
 namespace talvora::test::LoginFixture {
 
-void createTables();  // empty tables
-void addSettingsRow(const QVariant &aceite = QVariant(), const QVariant &configInicial = QVariant(),
-                    const QVariant &ferramentas = QVariant(), const QVariant &logomarca = QVariant());
-// The password is stored as the program stores new ones (a hash); `stored` overrides it as given.
-void addOperator(int code, const QString &name, const QString &password, bool limited = false,
-                 const QVariant &stored = QVariant());
+// The starting database on the current test database: operator 1 "ADMINISTRADOR" with the password
+// "adm123", the settings row (terms not accepted, first-run set-up not done) and clinic record 1.
+void createStartingDatabase();
+// Writes these columns of the settings row; an invalid QVariant stores Null.
+void setSettings(const QVariant &aceite, const QVariant &configInicial = QVariant(),
+                 const QVariant &ferramentas = QVariant(), const QVariant &logomarca = QVariant());
+// The password is stored as the program stores new ones (a hash).
+void addOperator(int code, const QString &name, const QString &password, bool limited = false);
 void addCompany(int code, const QString &name);
 
 } // namespace talvora::test::LoginFixture

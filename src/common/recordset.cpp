@@ -1,0 +1,501 @@
+#include "common/recordset.h"
+
+#include "platform/database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace talvora {
+
+namespace RecordsetError {
+// The texts are those the old data-access layer gave in Portuguese, so that an operator who reads the
+// number out to support hears the familiar message.
+AppError noCurrentRecord() { return AppError(3021, QStringLiteral("Não há registro atual.")); }
+AppError notAllowed() { return AppError(3219, QStringLiteral("A operação não é permitida neste contexto.")); }
+AppError notUpdatable()
+{
+    return AppError(3251, QStringLiteral("O objeto ou provedor não é capaz de executar a operação solicitada."));
+}
+AppError itemNotFound()
+{
+    return AppError(3265, QStringLiteral("O item não pode ser encontrado na coleção correspondente ao nome ou ao "
+                                         "ordinal solicitado."));
+}
+AppError rowNotLocated()
+{
+    return AppError(-2147217864, QStringLiteral("Não é possível localizar a linha para atualização. Alguns valores "
+                                                "podem ter sido alterados desde a última leitura."));
+}
+} // namespace RecordsetError
+
+namespace {
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+std::optional<double> asNumber(const QVariant &v)
+{
+    if (isNullValue(v))
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toDouble();
+    case QMetaType::QString: {
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+QString joined(const QStringList &parts, const QString &separator)
+{
+    return parts.join(separator);
+}
+
+} // namespace
+
+bool isTrue(const QVariant &value)
+{
+    if (isNullValue(value))
+        return false;
+    if (const auto n = asNumber(value))
+        return *n != 0;
+    return value.toBool();
+}
+
+Recordset::Recordset(const RecordSource &source) : m_source(source) {}
+
+Recordset::~Recordset() = default;
+
+std::shared_ptr<Recordset> Recordset::create(const RecordSource &source)
+{
+    return std::shared_ptr<Recordset>(new Recordset(source));
+}
+
+std::shared_ptr<Recordset> Recordset::open(const RecordSource &source)
+{
+    auto rs = create(source);
+    rs->requery();
+    return rs;
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Recordset::requireField(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw RecordsetError::itemNotFound();
+    return i;
+}
+
+QVariant Recordset::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return m_rows.at(row).at(field);
+}
+
+bool Recordset::isBOF() const
+{
+    if (m_mode == EditMode::Add)
+        return false;
+    return m_rows.isEmpty() || (!m_currentDeleted && m_pos < 0);
+}
+
+bool Recordset::isEOF() const
+{
+    if (m_mode == EditMode::Add)
+        return false;
+    return m_rows.isEmpty() || (!m_currentDeleted && m_pos >= m_rows.size());
+}
+
+bool Recordset::hasCurrent() const
+{
+    if (m_mode == EditMode::Add)
+        return true;
+    return !m_currentDeleted && m_pos >= 0 && m_pos < m_rows.size();
+}
+
+void Recordset::requireNotPending() const
+{
+    if (m_mode != EditMode::None)
+        throw RecordsetError::notAllowed();
+}
+
+void Recordset::requireWritable() const
+{
+    if (m_source.table.isEmpty() || m_source.keyColumns.isEmpty())
+        throw RecordsetError::notUpdatable();
+    for (const QString &k : m_source.keyColumns) {
+        if (fieldIndex(k) < 0)
+            throw RecordsetError::notUpdatable();
+    }
+}
+
+void Recordset::setPosition(int position)
+{
+    m_pos = qBound(-1, position, int(m_rows.size()));
+    m_currentDeleted = false;
+    emit moveComplete();
+}
+
+void Recordset::moveFirst()
+{
+    requireNotPending();
+    setPosition(0);
+}
+
+void Recordset::moveLast()
+{
+    requireNotPending();
+    setPosition(int(m_rows.size()) - 1);
+}
+
+void Recordset::moveNext()
+{
+    requireNotPending();
+    // After a deletion the position already holds the row that followed the deleted one.
+    setPosition(m_currentDeleted ? m_pos : m_pos + 1);
+}
+
+void Recordset::movePrevious()
+{
+    requireNotPending();
+    setPosition(m_pos - 1);
+}
+
+void Recordset::moveTo(int position)
+{
+    requireNotPending();
+    setPosition(position);
+}
+
+QVariantList Recordset::keyValuesOf(const QVariantList &row) const
+{
+    QVariantList keys;
+    for (const QString &k : m_source.keyColumns)
+        keys << row.value(fieldIndex(k));
+    return keys;
+}
+
+void Recordset::requery()
+{
+    requireNotPending();
+    QVariantList oldKeys;
+    const bool hadCurrent = hasCurrent();
+    const int oldPos = m_pos;
+    if (hadCurrent && !m_source.keyColumns.isEmpty())
+        oldKeys = keyValuesOf(m_rows.at(m_pos));
+
+    QSqlQuery q = Database::run(m_source.sql, m_source.params);
+    const QSqlRecord record = q.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row << Database::readValue(q, i);
+        rows << row;
+    }
+    q.finish();
+
+    m_fields = fields;
+    m_rows = rows;
+    m_currentDeleted = false;
+
+    int pos = 0;
+    if (hadCurrent) {
+        pos = -1;
+        if (!oldKeys.isEmpty()) {
+            for (int r = 0; r < m_rows.size() && pos < 0; ++r) {
+                const QVariantList keys = keyValuesOf(m_rows.at(r));
+                bool same = true;
+                for (int k = 0; k < keys.size() && same; ++k)
+                    same = sameValue(keys.at(k), oldKeys.at(k));
+                if (same)
+                    pos = r;
+            }
+        }
+        if (pos < 0)
+            pos = qMin(oldPos, int(m_rows.size()) - 1);
+        if (pos < 0)
+            pos = 0;
+    }
+    m_pos = m_rows.isEmpty() ? 0 : pos;
+    emit rowsChanged();
+    emit moveComplete();
+}
+
+QVariant Recordset::value(int field) const
+{
+    if (field < 0 || field >= m_fields.size())
+        throw RecordsetError::itemNotFound();
+    if (m_mode != EditMode::None)
+        return m_buffer.at(field);
+    if (!hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    return m_rows.at(m_pos).at(field);
+}
+
+QVariant Recordset::value(const QString &field) const
+{
+    return value(requireField(field));
+}
+
+QVariant Recordset::key() const
+{
+    if (m_source.keyColumns.isEmpty())
+        return value(0);
+    return value(m_source.keyColumns.first());
+}
+
+void Recordset::setValue(const QString &field, const QVariant &value)
+{
+    const int f = requireField(field);
+    if (m_mode == EditMode::None)
+        beginEdit();
+    m_buffer[f] = value;
+    m_assigned.setBit(f);
+}
+
+void Recordset::beginEdit()
+{
+    if (m_mode != EditMode::None)
+        return;
+    if (!hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    requireWritable();
+    m_mode = EditMode::InProgress;
+    m_buffer = m_rows.at(m_pos);
+    m_assigned = QBitArray(int(m_fields.size()));
+}
+
+void Recordset::addNew()
+{
+    requireNotPending();
+    requireWritable();
+    m_posBeforeAdd = m_pos;
+    m_mode = EditMode::Add;
+    m_buffer = QVariantList();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_buffer << QVariant();
+    m_assigned = QBitArray(int(m_fields.size()));
+    emit moveComplete();
+}
+
+void Recordset::cancelUpdate()
+{
+    const EditMode mode = m_mode;
+    m_mode = EditMode::None;
+    m_buffer.clear();
+    m_assigned.clear();
+    if (mode == EditMode::Add)
+        setPosition(m_posBeforeAdd);
+}
+
+void Recordset::update()
+{
+    if (m_mode == EditMode::None)
+        return;
+    requireWritable();
+    if (m_mode == EditMode::Add)
+        insertPending();
+    else
+        updatePending();
+}
+
+std::optional<QVariantList> Recordset::reread(const QVariantList &keys) const
+{
+    // The saved row as the record source gives it: defaults the database filled in, values as stored.
+    QString inner = m_source.sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    if (inner.isEmpty())
+        return std::nullopt;
+    QStringList conditions;
+    for (const QString &k : m_source.keyColumns)
+        conditions << k + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("SELECT * FROM (%1) AS saved_row WHERE %2").arg(inner, joined(conditions, QStringLiteral(" AND ")));
+    try {
+        QSqlQuery q = Database::run(sql, m_source.params + keys);
+        if (q.record().count() != m_fields.size() || !q.next())
+            return std::nullopt;
+        QVariantList row;
+        for (int i = 0; i < m_fields.size(); ++i)
+            row << Database::readValue(q, i);
+        q.finish();
+        return row;
+    } catch (const AppError &) {
+        // The row left the record source's filter, or the source cannot be wrapped: keep what was written.
+        return std::nullopt;
+    }
+}
+
+void Recordset::insertPending()
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_assigned.testBit(i))
+            continue;
+        columns << m_fields.at(i);
+        marks << QStringLiteral("?");
+        values << m_buffer.at(i);
+    }
+    QString sql = columns.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_source.table)
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(m_source.table, joined(columns, QStringLiteral(", ")), joined(marks, QStringLiteral(", ")));
+    const bool postgres = Database::engine() == Engine::PostgreSQL;
+    if (postgres)
+        sql += QStringLiteral(" RETURNING ") + joined(m_source.keyColumns, QStringLiteral(", "));
+
+    QSqlQuery q = Database::run(sql, values);
+    QVariantList row = m_buffer;
+    if (postgres) {
+        if (q.next()) {
+            for (int k = 0; k < m_source.keyColumns.size(); ++k)
+                row[fieldIndex(m_source.keyColumns.at(k))] = Database::readValue(q, k);
+        }
+    } else if (m_source.keyColumns.size() == 1) {
+        const int keyField = fieldIndex(m_source.keyColumns.first());
+        if (!m_assigned.testBit(keyField) || isNullValue(row.at(keyField)))
+            row[keyField] = q.lastInsertId();
+    }
+    q.finish();
+
+    if (const auto saved = reread(keyValuesOf(row)))
+        row = *saved;
+    m_rows.append(row);
+    m_mode = EditMode::None;
+    m_buffer.clear();
+    m_assigned.clear();
+    m_pos = int(m_rows.size()) - 1;
+    m_currentDeleted = false;
+    emit rowsChanged();
+}
+
+void Recordset::updatePending()
+{
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_assigned.testBit(i))
+            continue;
+        sets << m_fields.at(i) + QStringLiteral(" = ?");
+        values << m_buffer.at(i);
+    }
+    if (sets.isEmpty()) {
+        cancelUpdate();
+        return;
+    }
+    QStringList conditions;
+    for (const QString &k : m_source.keyColumns)
+        conditions << k + QStringLiteral(" = ?");
+    values += keyValuesOf(m_rows.at(m_pos));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(m_source.table, joined(sets, QStringLiteral(", ")), joined(conditions, QStringLiteral(" AND ")));
+    QSqlQuery q = Database::run(sql, values);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0)
+        throw RecordsetError::rowNotLocated();
+
+    QVariantList row = m_buffer;
+    if (const auto saved = reread(keyValuesOf(row)))
+        row = *saved;
+    m_rows[m_pos] = row;
+    m_mode = EditMode::None;
+    m_buffer.clear();
+    m_assigned.clear();
+    emit rowsChanged();
+}
+
+void Recordset::deleteCurrent()
+{
+    requireNotPending();
+    if (!hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    requireWritable();
+    QStringList conditions;
+    for (const QString &k : m_source.keyColumns)
+        conditions << k + QStringLiteral(" = ?");
+    QSqlQuery q = Database::run(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_source.table, joined(conditions, QStringLiteral(" AND "))),
+        keyValuesOf(m_rows.at(m_pos)));
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0)
+        throw RecordsetError::rowNotLocated();
+    m_rows.removeAt(m_pos);
+    m_currentDeleted = true;
+    emit rowsChanged();
+}
+
+int Recordset::indexOf(const QString &field, const QVariant &value, int from) const
+{
+    const int f = requireField(field);
+    for (int r = qMax(0, from); r < m_rows.size(); ++r) {
+        if (sameValue(m_rows.at(r).at(f), value))
+            return r;
+    }
+    return -1;
+}
+
+bool Recordset::findKey(const QVariant &value)
+{
+    requireNotPending();
+    const QString keyField = m_source.keyColumns.isEmpty() ? fieldName(0) : m_source.keyColumns.first();
+    const int row = indexOf(keyField, value);
+    if (row < 0)
+        return false;
+    setPosition(row);
+    return true;
+}
+
+bool Recordset::sameValue(const QVariant &a, const QVariant &b)
+{
+    const auto na = asNumber(a);
+    const auto nb = asNumber(b);
+    if (na && nb)
+        return *na == *nb;
+    const bool aNull = isNullValue(a);
+    const bool bNull = isNullValue(b);
+    if (aNull || bNull)
+        return aNull && bNull;
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+} // namespace talvora

@@ -1,9 +1,0 @@
-#include "foundation/schemaupgrade_shim.h"
-
-namespace talvora::SchemaUpgrade {
-
-void verificaAtualizacoes()
-{
-}
-
-} // namespace talvora::SchemaUpgrade

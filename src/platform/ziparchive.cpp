@@ -1,0 +1,569 @@
+#include "platform/ziparchive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace talvora::ZipArchive {
+
+namespace {
+
+constexpr mode_t DefaultMode = 0644;
+
+QString shown(QString text)
+{
+    return text.replace(QLatin1Char('|'), QChar(0x00A6));
+}
+
+class Reporter
+{
+public:
+    explicit Reporter(const MessageSink &sink) : m_sink(sink) {}
+
+    void operator()(int action, const QString &file, int percent, const QString &detail = QString()) const
+    {
+        if (m_sink)
+            m_sink(message(action, file, percent, detail));
+    }
+
+private:
+    const MessageSink &m_sink;
+};
+
+int percentOf(qint64 done, qint64 size)
+{
+    if (size <= 0)
+        return 100;
+    return int(std::clamp<qint64>(done * 100 / size, 0, 100));
+}
+
+QString libzipError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// "/opt/clinica/*.*" -> ("/opt/clinica", "*.*"); a pattern without a folder names the current folder.
+std::pair<QString, QString> splitPattern(const QString &pattern)
+{
+    const QString p = QDir::fromNativeSeparators(pattern);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {QStringLiteral("."), p};
+    const QString folder = slash == 0 ? QStringLiteral("/") : p.left(slash);
+    return {folder, p.mid(slash + 1)};
+}
+
+bool isBareName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+mode_t permissionsOf(const QString &path, bool &found)
+{
+    struct stat st {};
+    found = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return found ? (st.st_mode & 0777) : DefaultMode;
+}
+
+// ---- writing -------------------------------------------------------------------------------------------
+
+struct CreateRun
+{
+    Reporter report;
+    QString firstError;
+
+    void failed(const QString &file, const QString &why)
+    {
+        report(Error, file, 0, why);
+        if (firstError.isEmpty())
+            firstError = why;
+    }
+};
+
+// A libzip source that reads one file of ours, so that each file's own progress can be told while
+// zip_close compresses it. libzip frees it (ZIP_SOURCE_FREE) when it no longer needs it.
+struct FileSource
+{
+    CreateRun *run = nullptr;
+    QString sourcePath;  // where the bytes come from
+    QString shownPath;   // what the messages name
+    QFile file;
+    qint64 size = 0;
+    qint64 done = 0;
+    int lastPercent = -1;
+    bool failed = false;
+    zip_error_t error;
+
+    FileSource(CreateRun *r, const QString &source, const QString &shownAs)
+        : run(r), sourcePath(source), shownPath(shownAs), file(source)
+    {
+        zip_error_init(&error);
+    }
+    ~FileSource() { zip_error_fini(&error); }
+
+    zip_int64_t fail(int zipCode, const QString &why)
+    {
+        zip_error_set(&error, zipCode, errno);
+        if (!failed)
+            run->failed(shownPath, why);
+        failed = true;
+        return -1;
+    }
+
+    void progress()
+    {
+        const int p = percentOf(done, size);
+        if (p != lastPercent && p < 100) {
+            lastPercent = p;
+            run->report(Compressing, shownPath, p);
+        }
+    }
+
+    static zip_int64_t callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto *self = static_cast<FileSource *>(userdata);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            if (!self->file.open(QIODevice::ReadOnly))
+                return self->fail(ZIP_ER_OPEN, QStringLiteral("Não foi possível ler o arquivo: %1").arg(self->file.errorString()));
+            self->size = self->file.size();
+            self->done = 0;
+            self->lastPercent = 0;
+            self->run->report(Compressing, self->shownPath, 0);
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 n = self->file.read(static_cast<char *>(data), qint64(len));
+            if (n < 0)
+                return self->fail(ZIP_ER_READ, QStringLiteral("Não foi possível ler o arquivo: %1").arg(self->file.errorString()));
+            self->done += n;
+            if (n > 0)
+                self->progress();
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            if (self->file.isOpen()) {
+                const bool complete = self->file.atEnd();
+                self->file.close();
+                if (complete && !self->failed)
+                    self->run->report(Compressed, self->shownPath, 100);
+            }
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
+            if (!st)
+                return -1;
+            const QFileInfo info(self->sourcePath);
+            if (!info.exists() || !info.isFile()) {
+                errno = ENOENT;
+                return self->fail(ZIP_ER_OPEN, QStringLiteral("Arquivo não encontrado: %1").arg(self->sourcePath));
+            }
+            zip_stat_init(st);
+            st->size = zip_uint64_t(info.size());
+            st->mtime = time_t(info.lastModified().toSecsSinceEpoch());
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, len);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+struct Planned
+{
+    QString name;        // in the archive
+    QString sourcePath;  // read from
+    QString shownPath;   // named in the messages: the folder's file
+    mode_t mode = DefaultMode;
+};
+
+// ---- reading -------------------------------------------------------------------------------------------
+
+// Why an entry makes the archive unsafe to extract; empty when it is sound.
+QString unsafeEntry(const QString &name, const zip_stat_t &st, zip_uint8_t opsys, zip_uint32_t attributes,
+                    bool restoreFolders)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Item sem nome no arquivo compactado");
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (path.startsWith(QLatin1Char('/')) || drive.match(path).hasMatch())
+        return QStringLiteral("Caminho absoluto no arquivo compactado: %1").arg(name);
+    const bool folderEntry = path.endsWith(QLatin1Char('/'));
+    if (folderEntry)
+        path.chop(1);
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return QStringLiteral("Caminho fora da pasta de destino no arquivo compactado: %1").arg(name);
+        if (part.isEmpty() || part == QLatin1String("."))
+            return QStringLiteral("Caminho inválido no arquivo compactado: %1").arg(name);
+    }
+    if (!restoreFolders && (folderEntry || parts.size() > 1))
+        return QStringLiteral("Pasta no arquivo compactado, que deve conter apenas arquivos: %1").arg(name);
+    if (opsys == ZIP_OPSYS_UNIX) {
+        const mode_t type = (attributes >> 16) & S_IFMT;
+        if (type == S_IFLNK)
+            return QStringLiteral("Link simbólico no arquivo compactado: %1").arg(name);
+        if (type != 0 && type != S_IFREG && type != S_IFDIR)
+            return QStringLiteral("Item que não é um arquivo comum no arquivo compactado: %1").arg(name);
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return QStringLiteral("Item criptografado no arquivo compactado: %1").arg(name);
+    return QString();
+}
+
+bool isWithin(const QString &canonicalPath, const QString &canonicalFolder)
+{
+    if (canonicalPath.isEmpty())
+        return false;
+    if (canonicalPath == canonicalFolder)
+        return true;
+    const QString prefix = canonicalFolder.endsWith(QLatin1Char('/')) ? canonicalFolder : canonicalFolder + QLatin1Char('/');
+    return canonicalPath.startsWith(prefix);
+}
+
+// The folder of the target that `parts` names, made as needed. Every existing part must be a real folder:
+// a link on the way could lead anywhere.
+QString ensureFolder(const QString &canonicalTarget, const QStringList &parts, QString &why)
+{
+    QString folder = canonicalTarget;
+    for (const QString &part : parts) {
+        const QString next = folder == QLatin1String("/") ? folder + part : folder + QLatin1Char('/') + part;
+        const QFileInfo info(next);
+        if (info.isSymLink()) {
+            why = QStringLiteral("A pasta de destino contém um link no caminho: %1").arg(next);
+            return QString();
+        }
+        if (info.exists()) {
+            if (!info.isDir()) {
+                why = QStringLiteral("Já existe um arquivo com o nome da pasta: %1").arg(next);
+                return QString();
+            }
+        } else if (!QDir(folder).mkdir(part)) {
+            why = QStringLiteral("Não foi possível criar a pasta: %1").arg(next);
+            return QString();
+        }
+        folder = next;
+    }
+    if (!isWithin(QFileInfo(folder).canonicalFilePath(), canonicalTarget)) {
+        why = QStringLiteral("Caminho fora da pasta de destino: %1").arg(folder);
+        return QString();
+    }
+    return folder;
+}
+
+struct ZipCloser
+{
+    void operator()(zip_t *za) const { zip_discard(za); }
+};
+
+struct ToExtract
+{
+    zip_uint64_t index = 0;
+    QString name;
+    QStringList folders;
+    QString fileName;
+    zip_stat_t stat;
+    mode_t mode = 0;  // 0: the archive does not say
+};
+
+} // namespace
+
+QString message(int action, const QString &file, int percent, const QString &detail)
+{
+    static quint64 sequence = 0;
+    ++sequence;
+    return QStringLiteral("%1|%2||%3|%4||%5").arg(sequence).arg(action).arg(shown(file), shown(detail)).arg(percent);
+}
+
+bool matchesWildcard(const QString &fileName, const QString &wildcard)
+{
+    // As on Windows, "*.*" (and "*") matches every name, whether it has a dot or not: a program folder here
+    // holds files without an extension (the executable) that a backup must not leave out.
+    if (wildcard.isEmpty() || wildcard == QLatin1String("*.*") || wildcard == QLatin1String("*"))
+        return true;
+    static QHash<QString, QRegularExpression> cache;
+    auto it = cache.find(wildcard);
+    if (it == cache.end())
+        it = cache.insert(wildcard, QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                                       QRegularExpression::CaseInsensitiveOption));
+    return it->match(fileName).hasMatch();
+}
+
+Result create(const QString &archivePath, const CreateOptions &options, const MessageSink &sink)
+{
+    CreateRun run{Reporter(sink), QString()};
+    Result result;
+    auto fail = [&](const QString &file, const QString &why) {
+        run.failed(file, why);
+        result.ok = false;
+        result.error = run.firstError;
+        result.files.clear();
+        return result;
+    };
+
+    const auto [folderPath, wildcard] = splitPattern(options.includePattern);
+    const QDir folder(folderPath);
+    if (!folder.exists())
+        return fail(options.includePattern, QStringLiteral("Pasta não encontrada: %1").arg(folderPath));
+
+    QHash<QString, QString> substitutes;
+    for (const Substitute &s : options.substitutes) {
+        if (!isBareName(s.nameInArchive))
+            return fail(s.nameInArchive, QStringLiteral("Nome inválido para o arquivo compactado: %1").arg(s.nameInArchive));
+        substitutes.insert(s.nameInArchive, s.sourcePath);
+    }
+
+    const QString archiveItself = QFileInfo(archivePath).canonicalFilePath();
+    std::vector<Planned> plan;
+    const QFileInfoList found = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &info : found) {
+        const QString name = info.fileName();
+        if (options.excludedNames.contains(name))
+            continue;
+        bool hasMode = false;
+        if (substitutes.contains(name)) {
+            plan.push_back({name, substitutes.take(name), info.absoluteFilePath(), permissionsOf(info.absoluteFilePath(), hasMode)});
+            continue;
+        }
+        if (!matchesWildcard(name, wildcard))
+            continue;
+        if (info.isSymLink()) {
+            run.report(Warning, info.absoluteFilePath(), 0, QStringLiteral("Link simbólico não incluído"));
+            continue;
+        }
+        if (!archiveItself.isEmpty() && info.canonicalFilePath() == archiveItself)
+            continue;
+        plan.push_back({name, info.absoluteFilePath(), info.absoluteFilePath(), permissionsOf(info.absoluteFilePath(), hasMode)});
+    }
+    for (const Substitute &s : options.substitutes) {
+        if (!substitutes.contains(s.nameInArchive) || options.excludedNames.contains(s.nameInArchive))
+            continue;
+        bool hasMode = false;
+        plan.push_back({s.nameInArchive, s.sourcePath, folder.absoluteFilePath(s.nameInArchive), permissionsOf(s.sourcePath, hasMode)});
+        substitutes.remove(s.nameInArchive);
+    }
+    // libzip deletes an archive left with no entries: with nothing to write, the old one must stay.
+    if (plan.empty())
+        return fail(options.includePattern, QStringLiteral("Nenhum arquivo encontrado para compactar: %1").arg(options.includePattern));
+
+    int openError = 0;
+    // ZIP_TRUNCATE: libzip writes a temporary file beside the archive and renames it at zip_close, so the
+    // old archive stays whole until the new one is.
+    zip_t *za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    if (!za)
+        return fail(archivePath, QStringLiteral("Não foi possível criar o arquivo compactado: %1").arg(libzipError(openError)));
+
+    for (const Planned &p : plan) {
+        auto *source = new FileSource(&run, p.sourcePath, p.shownPath);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *zs = zip_source_function_create(&FileSource::callback, source, &error);
+        if (!zs) {
+            delete source;
+            const QString why = QString::fromUtf8(zip_error_strerror(&error));
+            zip_error_fini(&error);
+            zip_discard(za);
+            return fail(archivePath, why);
+        }
+        zip_error_fini(&error);
+        const zip_int64_t index = zip_file_add(za, p.name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            const QString why = QString::fromUtf8(zip_strerror(za));
+            zip_source_free(zs);
+            zip_discard(za);
+            return fail(archivePath, why);
+        }
+        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(options.compressionLevel)) < 0
+            || zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                zip_uint32_t(S_IFREG | p.mode) << 16) < 0) {
+            const QString why = QString::fromUtf8(zip_strerror(za));
+            zip_discard(za);
+            return fail(archivePath, why);
+        }
+    }
+
+    if (zip_close(za) < 0) {
+        const QString why = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        return fail(archivePath, QStringLiteral("O arquivo compactado não foi gravado: %1").arg(why));
+    }
+    result.ok = true;
+    for (const Planned &p : plan)
+        result.files << p.name;
+    return result;
+}
+
+Result extract(const QString &archivePath, const ExtractOptions &options, const MessageSink &sink)
+{
+    const Reporter report(sink);
+    Result result;
+    auto fail = [&](const QString &file, const QString &why) {
+        report(Error, file, 0, why);
+        result.ok = false;
+        result.error = why;
+        result.files.clear();
+        return result;
+    };
+
+    const QFileInfo targetInfo(options.targetFolder);
+    const QString canonicalTarget = targetInfo.canonicalFilePath();
+    if (canonicalTarget.isEmpty() || !targetInfo.isDir())
+        return fail(options.targetFolder, QStringLiteral("Pasta de destino não encontrada: %1").arg(options.targetFolder));
+
+    int openError = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    if (!za)
+        return fail(archivePath, QStringLiteral("Não foi possível abrir o arquivo compactado: %1").arg(libzipError(openError)));
+
+    // Every entry is checked before anything is written: a hostile archive is refused whole.
+    std::vector<ToExtract> plan;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        const char *raw = zip_get_name(za.get(), index, ZIP_FL_ENC_GUESS);
+        zip_stat_t st;
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (!raw || zip_stat_index(za.get(), index, 0, &st) < 0
+            || zip_file_get_external_attributes(za.get(), index, 0, &opsys, &attributes) < 0)
+            return fail(archivePath, QString::fromUtf8(zip_strerror(za.get())));
+        const QString name = QString::fromUtf8(raw);
+        const QString why = unsafeEntry(name, st, opsys, attributes, options.restoreFolders);
+        if (!why.isEmpty())
+            return fail(name, why);
+
+        QString path = name;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (path.endsWith(QLatin1Char('/')))
+            continue;  // folders are made for the files in them
+        QStringList parts = path.split(QLatin1Char('/'));
+        const QString fileName = parts.takeLast();
+        if (!matchesWildcard(fileName, options.pattern))
+            continue;
+        ToExtract entry;
+        entry.index = index;
+        entry.name = name;
+        entry.folders = parts;
+        entry.fileName = fileName;
+        entry.stat = st;
+        if (opsys == ZIP_OPSYS_UNIX)
+            entry.mode = (attributes >> 16) & 0777;
+        plan.push_back(entry);
+    }
+    if (plan.empty())
+        return fail(archivePath, QStringLiteral("Nenhum arquivo encontrado para descompactar: %1").arg(options.pattern));
+
+    // Each file goes to a private temporary file beside its destination; the temporaries are removed on
+    // any failure, so nothing of the target changes until every file has been read and checked.
+    struct Written
+    {
+        std::unique_ptr<QTemporaryFile> file;
+        QString destination;
+        QString name;
+    };
+    std::vector<Written> written;
+    std::vector<char> buffer(256 * 1024);
+    for (const ToExtract &entry : plan) {
+        QString why;
+        const QString folder = ensureFolder(canonicalTarget, entry.folders, why);
+        if (folder.isEmpty())
+            return fail(entry.name, why);
+        const QString destination = folder + QLatin1Char('/') + entry.fileName;
+        const QFileInfo existing(destination);
+        if (existing.isDir() && !existing.isSymLink())
+            return fail(destination, QStringLiteral("Já existe uma pasta com o nome do arquivo: %1").arg(destination));
+
+        auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.talvora-XXXXXX"));
+        if (!file->open())
+            return fail(destination, QStringLiteral("Não foi possível gravar na pasta de destino: %1").arg(file->errorString()));
+
+        report(Extracting, destination, 0);
+        zip_file_t *zf = zip_fopen_index(za.get(), entry.index, 0);
+        if (!zf)
+            return fail(destination, QString::fromUtf8(zip_strerror(za.get())));
+        const qint64 size = (entry.stat.valid & ZIP_STAT_SIZE) ? qint64(entry.stat.size) : -1;
+        qint64 done = 0;
+        int lastPercent = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
+            if (n < 0) {
+                const QString readError = QString::fromUtf8(zip_file_strerror(zf));
+                zip_fclose(zf);
+                return fail(destination, QStringLiteral("Arquivo compactado danificado: %1").arg(readError));
+            }
+            if (n == 0)
+                break;
+            if (file->write(buffer.data(), n) != n) {
+                zip_fclose(zf);
+                return fail(destination, QStringLiteral("Não foi possível gravar o arquivo: %1").arg(file->errorString()));
+            }
+            done += n;
+            const int p = percentOf(done, size);
+            if (p != lastPercent && p < 100) {
+                lastPercent = p;
+                report(Extracting, destination, p);
+            }
+        }
+        const int closeError = zip_fclose(zf);
+        if (closeError != 0)
+            return fail(destination, QStringLiteral("Arquivo compactado danificado: %1").arg(libzipError(closeError)));
+        if (size >= 0 && done != size)
+            return fail(destination, QStringLiteral("Arquivo compactado danificado: tamanho incorreto"));
+
+        mode_t mode = entry.mode;
+        if (mode == 0) {
+            bool found = false;
+            mode = permissionsOf(destination, found);
+        }
+        if (!file->flush() || ::fsync(file->handle()) != 0 || ::fchmod(file->handle(), mode) != 0)
+            return fail(destination, QStringLiteral("Não foi possível gravar o arquivo: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (entry.stat.valid & ZIP_STAT_MTIME)
+            file->setFileTime(QDateTime::fromSecsSinceEpoch(qint64(entry.stat.mtime)), QFileDevice::FileModificationTime);
+        file->close();
+        written.push_back({std::move(file), destination, entry.name});
+    }
+
+    // rename() replaces the destination itself, a link included, and never writes through it.
+    for (Written &w : written) {
+        if (::rename(QFile::encodeName(w.file->fileName()).constData(), QFile::encodeName(w.destination).constData()) != 0)
+            return fail(w.destination, QStringLiteral("Não foi possível substituir o arquivo: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        w.file->setAutoRemove(false);
+        report(Extracted, w.destination, 100);
+        result.files << w.name;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace talvora::ZipArchive
