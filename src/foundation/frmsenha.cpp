@@ -1,6 +1,7 @@
 #include "foundation/frmsenha.h"
 
 #include "common/session.h"
+#include "common/formulariocadastro.h"
 #include "common/windowregistry.h"
 #include "foundation/frmtermossoftware.h"
 #include "foundation/gravalog.h"
@@ -47,14 +48,6 @@ RunState &run()
 }
 
 const char *const Attention = "Atenção!";
-
-void showDataError(const AppError &error)
-{
-    msgBox(QStringLiteral("Código do Erro: %1\rDescrição: %2\rSe o erro persistir contate o desenvolvedor do software...")
-               .arg(error.number())
-               .arg(error.description()),
-           MsgButtons::Ok, MsgIcon::Critical, QString());
-}
 
 bool nobodyLoggedIn()
 {
@@ -357,7 +350,7 @@ void FrmSenha::cmdOK_Click()
     try {
         op = findOperator(user);
     } catch (const AppError &error) {
-        showDataError(error);
+        FormularioCadastro::MensagemErroDados(error);
         return;
     }
     if (!op) {
@@ -417,7 +410,7 @@ bool FrmSenha::startSession(qint16 codOperador, const QString &nome, bool limita
             }
         }
     } catch (const AppError &error) {
-        showDataError(error);
+        FormularioCadastro::MensagemErroDados(error);
         return false;
     }
 
@@ -439,7 +432,7 @@ bool FrmSenha::startSession(qint16 codOperador, const QString &nome, bool limita
                 wizard->setFocus();
         }
     } catch (const AppError &error) {
-        showDataError(error);
+        FormularioCadastro::MensagemErroDados(error);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "foundation/frmtermossoftware.h"
 
+#include "common/formulariocadastro.h"
 #include "common/windowregistry.h"
 #include "platform/apperror.h"
 #include "platform/database.h"
@@ -25,14 +26,6 @@ static void initTermsResource()
 namespace talvora {
 
 namespace {
-
-void showDataError(const AppError &error)
-{
-    msgBox(QStringLiteral("Código do Erro: %1\rDescrição: %2\rSe o erro persistir contate o desenvolvedor do software...")
-               .arg(error.number())
-               .arg(error.description()),
-           MsgButtons::Ok, MsgIcon::Critical, QString());
-}
 
 QDateTime asDateTime(const QVariant &value)
 {
@@ -174,7 +167,7 @@ void frmTermosSoftware::cmdAceitar_Click()
         else
             Database::run(QStringLiteral("UPDATE Utilitarios SET data_aceite_termos = ?"), {now});
     } catch (const AppError &error) {
-        showDataError(error);
+        FormularioCadastro::MensagemErroDados(error);
         return;
     }
     m_closingByButton = true;
