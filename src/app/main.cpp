@@ -1,10 +1,11 @@
+#include "common/windowregistry.h"
 #include "foundation/databasecreation.h"
 #include "foundation/principal.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
+#include "shell/shell.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -13,12 +14,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Talvora"));
     talvora::installPortuguese(app);
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
+    talvora::Shell::registerWindows();
     talvora::Principal::Main();
     if (!talvora::DatabaseCreation::preparaBancoDeDados())
         return 1;
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("MDIPrincipal"));
-    window.showMaximized();
+    talvora::WindowRegistry::mainWindow()->showSession();
     return app.exec();
 }

@@ -1,8 +1,10 @@
 #include "support/testmain.h"
 
+#include "common/windowregistry.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
+#include "shell/shell.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 
@@ -22,10 +24,14 @@ TestRun::TestRun() : d(new Private)
     ProgramFolder::set(d->folder.path());
     installPortuguese(*QCoreApplication::instance());
     installSeams();
+    Shell::registerWindows();
+    // Ending the run is recorded (Run::endRequests) instead of done: the test goes on.
+    Run::setEndAction([]() {});
 }
 
 TestRun::~TestRun()
 {
+    WindowRegistry::discardMainWindow();
     TestDb::dropPostgresDatabase();
     Database::close();
     delete d;

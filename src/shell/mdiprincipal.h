@@ -1,0 +1,112 @@
+#pragma once
+
+#include "common/windowregistry.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QVariant>
+
+class QLabel;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace talvora {
+
+// The child area: white, with the wallpaper at its top left corner, never stretched or repeated.
+class WallpaperArea : public QMdiArea
+{
+    Q_OBJECT
+
+public:
+    explicit WallpaperArea(QWidget *parent = nullptr);
+    void setWallpaper(const QImage &picture);
+    QImage wallpaper() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+// The one main window of the run: every other window of a session is a child window of it.
+class MDIPrincipal : public QMainWindow, public MainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MDIPrincipal(QWidget *parent = nullptr);
+    ~MDIPrincipal() override;
+
+    static constexpr int PanelCount = 13;
+    QLabel *panel(int number) const;  // 1 to 13, as the status bar numbers them
+    QString panelText(int number) const;
+
+    QMdiArea *mdiArea() const { return m_area; }
+    // Where the wallpaper came from: "" for the built-in picture, else the configured file.
+    QString wallpaperSource() const { return m_wallpaperSource; }
+    bool insertMode() const { return m_insert; }
+
+    // Asks the desktop to open a document or a web address; every failure is ignored.
+    void FileExecutor(qint32 ownerWindow, const QString &path, const QString &verb, const QVariant &unused1 = {},
+                      const QVariant &unused2 = {});
+    // Opens the maker's contact page.
+    void Suporte();
+
+    // The window menu.
+    void tileVertically();    // side by side
+    void tileHorizontally();  // one above the other
+    void cascade();
+    void mnSair_Click();
+
+    // Child windows, most recent last, that are still open.
+    QList<QMdiSubWindow *> openSubWindows() const;
+
+    // MainWindow
+    QWidget *widget() override { return this; }
+    QRect placementGeometry() const override;
+    void showSession() override;
+    bool hasBeenShown() const override { return m_shown; }
+    void setToolbarVisible(bool visible) override;
+    void cmdButton_Click(int group) override;
+    QWidget *showChild(const QString &className) override;
+    QWidget *addChild(QWidget *window) override;
+    QWidget *childWindow(const QString &className) const override;
+    bool mnFechatudo_Click() override;
+
+    int selectedGroup() const { return m_group; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void MDIForm_Load();
+    void MDIForm_Resize();
+    void buildMenus();
+    void buildStatusBar();
+    void refreshSessionPanels();
+    void refreshClockPanels();
+    void refreshKeyPanels();
+    void fillWindowList();
+    int twips(int value) const;
+    QMdiSubWindow *subWindowOf(const QString &className) const;
+
+    WallpaperArea *m_area = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QList<QAction *> m_windowListActions;
+    QList<QLabel *> m_panels;
+    QTimer *m_clock = nullptr;
+    QString m_wallpaperSource;
+    bool m_shown = false;
+    bool m_insert = false;
+    int m_group = 0;
+};
+
+} // namespace talvora

@@ -1,0 +1,25 @@
+#include "shell/shell.h"
+
+#include "common/windowregistry.h"
+#include "shell/frmsuporte.h"
+#include "shell/mdiprincipal.h"
+
+#include <QtGlobal>
+
+// The shell's pictures are compiled into its static library; the linker keeps them only when something
+// refers to their initialiser.
+static void initShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+}
+
+namespace talvora::Shell {
+
+void registerWindows()
+{
+    initShellResources();
+    WindowRegistry::registerMainWindow([]() -> MainWindow * { return new MDIPrincipal; });
+    WindowRegistry::registerWindow(QStringLiteral("frmSuporte"), []() -> QWidget * { return new frmSuporte; });
+}
+
+} // namespace talvora::Shell

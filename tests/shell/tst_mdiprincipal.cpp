@@ -1,0 +1,320 @@
+#include "common/session.h"
+#include "common/windowregistry.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/installationsettings.h"
+#include "platform/programfolder.h"
+#include "platform/units.h"
+#include "shell/mdiprincipal.h"
+#include "support/seams.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+using namespace talvora;
+using namespace talvora::test;
+
+namespace {
+
+// A record window in the middle of an edit: its exit confirmation decides whether it closes.
+class EditingWindow : public QWidget
+{
+public:
+    explicit EditingWindow(const QString &title)
+    {
+        setWindowTitle(title);
+        resize(200, 120);
+    }
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        if (msgBox(QStringLiteral("Sr(a). \nDeseja sair do formulário atual?"), MsgButtons::YesNo, MsgIcon::Question,
+                   QStringLiteral("Confirmação")) == MsgResult::No)
+            event->ignore();
+    }
+};
+
+MDIPrincipal *freshMainWindow()
+{
+    WindowRegistry::discardMainWindow();
+    return dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+}
+
+QPoint supportPanelPlace(MDIPrincipal *main, int leftTwips)
+{
+    const QSize outer = main->frameGeometry().size();
+    const int dpi = main->logicalDpiX();
+    return QPoint(qMax(0, outer.width() - twipsToPixels(leftTwips, dpi)),
+                  qMax(0, outer.height() - twipsToPixels(5000, dpi)));
+}
+
+} // namespace
+
+class TestMDIPrincipal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        resetSeams();
+        Run::resetEndRequests();
+        Session::instance().clear();
+        Database::setConnectionString(QString());
+    }
+
+    void cleanup() { WindowRegistry::discardMainWindow(); }
+
+    void loadsHiddenWithCaptionAndPanels()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        QVERIFY(main);
+        QVERIFY(!main->isVisible());
+        QVERIFY(!main->hasBeenShown());
+        QCOMPARE(main->windowTitle(), QStringLiteral("Vorivazo Vozur Uzodedadizu ROR ") + Run::programVersion()
+                                          + QStringLiteral(" - Talvora Sistemas de Informática Ltda"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(Run::programVersion()).hasMatch());
+
+        QCOMPARE(main->panelText(1), QStringLiteral("Operador:"));
+        QCOMPARE(main->panel(1)->toolTip(), QStringLiteral("Clique aqui para trocar de operador"));
+        QCOMPARE(main->panel(2)->toolTip(), QStringLiteral("Clique aqui para trocar de operador"));
+        QCOMPARE(main->panelText(3), QStringLiteral("Empresa:"));
+        // Nobody has logged in: the session panels hold their placeholders.
+        QCOMPARE(main->panelText(2), QString());
+        QCOMPARE(main->panelText(4), QString());
+        QCOMPARE(main->panelText(5), QStringLiteral("2"));
+        QCOMPARE(main->panelText(9), QStringLiteral("1"));
+        QCOMPARE(main->panelText(10), QStringLiteral("17/12/2026"));
+        QCOMPARE(main->panelText(11), QStringLiteral("10:30:00"));
+        QCOMPARE(main->panelText(13), QString());
+        // The offscreen platform does not tell the lock keys: their panels stay blank.
+        QCOMPARE(main->panelText(7), QString());
+        QCOMPARE(main->panelText(8), QString());
+        QCOMPARE(main->wallpaperSource(), QString());
+        QVERIFY(!main->findChild<QMdiArea *>()->subWindowList().size());
+    }
+
+    void sessionPanels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("limitedFlag");
+        QTest::addColumn<QString>("panel2");
+        QTest::addColumn<bool>("limited");
+        QTest::newRow("plain operator") << "ANA" << false << "ANA" << false;
+        QTest::newRow("limited operator") << "ANA" << true << "ANA(Limitado)" << true;
+        QTest::newRow("name ending in (Limitado)") << "JOSE(Limitado)" << false << "JOSE(Limitado)" << true;
+    }
+    void sessionPanels()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, limitedFlag);
+        QFETCH(QString, panel2);
+        QFETCH(bool, limited);
+        MDIPrincipal *main = freshMainWindow();
+        Session::instance().start(7, name, limitedFlag, 3, QStringLiteral("CLINICA CENTRAL"));
+        QCOMPARE(main->panelText(2), panel2);
+        QCOMPARE(main->panelText(4), QStringLiteral("CLINICA CENTRAL"));
+        QCOMPARE(main->panelText(5), QStringLiteral("3"));
+        QCOMPARE(main->panelText(9), QStringLiteral("7"));
+        QCOMPARE(Session::instance().isLimited(), limited);
+    }
+
+    void insertKeyTogglesItsPanel()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(main->panelText(6), QStringLiteral("INS"));
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+        const bool before = main->panel(6)->isEnabled();
+        QTest::keyClick(receiver, Qt::Key_Insert);
+        QCOMPARE(main->panel(6)->isEnabled(), !before);
+        QTest::keyClick(receiver, Qt::Key_Insert);
+        QCOMPARE(main->panel(6)->isEnabled(), before);
+    }
+
+    void showsMaximizedOnceAndPlacesSupportPanel()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(main->placementGeometry(), available);
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(main->hasBeenShown());
+        QTRY_VERIFY(main->childWindow(QStringLiteral("frmSuporte")));
+        auto *panel = qobject_cast<QMdiSubWindow *>(main->childWindow(QStringLiteral("frmSuporte"))->parentWidget());
+        QTRY_COMPARE(panel->pos(), supportPanelPlace(main, 7700));
+        QCOMPARE(main->placementGeometry(), main->frameGeometry());
+    }
+
+    void supportPanelComesBackAfterResize()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY(main->childWindow(QStringLiteral("frmSuporte")));
+        QPointer<QWidget> panel = main->childWindow(QStringLiteral("frmSuporte"));
+        panel->parentWidget()->close();
+        QTRY_VERIFY(!panel);
+        QVERIFY(!main->childWindow(QStringLiteral("frmSuporte")));
+
+        main->showNormal();
+        main->resize(700, 650);
+        QTRY_VERIFY(main->childWindow(QStringLiteral("frmSuporte")));
+        auto *sub = qobject_cast<QMdiSubWindow *>(main->childWindow(QStringLiteral("frmSuporte"))->parentWidget());
+        QTRY_COMPARE(sub->pos(), supportPanelPlace(main, 7700));
+        QCOMPARE(main->openSubWindows().size(), 1);
+    }
+
+    void closeAllClosesEveryChildAndShowsThePanelAgain()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QPointer<EditingWindow> first = new EditingWindow(QStringLiteral("Primeira"));
+        QPointer<EditingWindow> second = new EditingWindow(QStringLiteral("Segunda"));
+        main->addChild(first);
+        main->addChild(second);
+        QTRY_VERIFY(main->childWindow(QStringLiteral("frmSuporte")));
+        QPointer<QWidget> oldPanel = main->childWindow(QStringLiteral("frmSuporte"));
+
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        QVERIFY(main->mnFechatudo_Click());
+        QTRY_VERIFY(!first && !second && !oldPanel);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        const QList<QMdiSubWindow *> left = main->openSubWindows();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first()->widget()->objectName(), QStringLiteral("frmSuporte"));
+    }
+
+    void closeAllStopsAtAWindowThatRefuses()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QPointer<EditingWindow> older = new EditingWindow(QStringLiteral("Antiga"));
+        QPointer<EditingWindow> editing = new EditingWindow(QStringLiteral("Em edição"));
+        main->addChild(older);
+        main->addChild(editing);
+
+        MessageBoxes::answer(MsgResult::No);
+        QVERIFY(!main->mnFechatudo_Click());
+        QCOMPARE(editing->asked, 1);  // asked once, not again and again
+        QCOMPARE(older->asked, 0);
+        QVERIFY(editing->isVisible());
+        QVERIFY(older->isVisible());
+    }
+
+    void closeAllLeavesTopLevelWindowsOpen()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QDialog dialog(main);
+        dialog.show();
+        QVERIFY(main->mnFechatudo_Click());
+        QVERIFY(dialog.isVisible());
+    }
+
+    void tiling_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("side by side") << true;
+        QTest::newRow("one above the other") << false;
+    }
+    void tiling()
+    {
+        QFETCH(bool, vertical);
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->mnFechatudo_Click();  // leaves the support panel only
+        auto *a = new QWidget;
+        auto *b = new QWidget;
+        main->addChild(a);
+        main->addChild(b);
+        if (vertical)
+            main->tileVertically();
+        else
+            main->tileHorizontally();
+        const QRect area = main->mdiArea()->viewport()->rect();
+        const QRect ga = a->parentWidget()->geometry();
+        const QRect gb = b->parentWidget()->geometry();
+        QVERIFY(!ga.intersects(gb));
+        if (vertical) {
+            QCOMPARE(ga.top(), gb.top());
+            QCOMPARE(ga.height(), area.height());
+            QVERIFY(ga.left() < gb.left() || gb.left() < ga.left());
+        } else {
+            QCOMPARE(ga.left(), gb.left());
+            QCOMPARE(ga.width(), area.width());
+        }
+    }
+
+    void quitEndsAtOnceWithoutAsking()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto *editing = new EditingWindow(QStringLiteral("Em edição"));
+        main->addChild(editing);
+        QAction *quit = main->menuBar()->findChild<QAction *>(QStringLiteral("mnSair"));
+        QVERIFY(quit);
+        QCOMPARE(quit->text(), QStringLiteral("&Sair..."));
+        QCOMPARE(main->menuBar()->actions().last(), quit);
+        quit->trigger();
+        QCOMPARE(Run::endRequests(), 1);
+        QCOMPARE(editing->asked, 0);
+    }
+
+    void toolbarVisibility()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto *toolbar = main->findChild<QToolBar *>(QStringLiteral("ToolbarPadrao"));
+        QVERIFY(toolbar);
+        main->setToolbarVisible(false);
+        QVERIFY(!toolbar->isVisible());
+        main->setToolbarVisible(true);
+        QVERIFY(toolbar->isVisible());
+    }
+
+    void openingDocumentsAndTheContactPage()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->FileExecutor(0, QStringLiteral("/pasta/guia.pdf"), QStringLiteral("Open"));
+        Desktop::setSucceed(false);  // a failure of the desktop is not reported
+        main->FileExecutor(0, QStringLiteral("/pasta/outro.pdf"), QStringLiteral("Open"));
+        QCOMPARE(Desktop::calls().size(), 2);
+        QCOMPARE(Desktop::calls().at(0).target, QStringLiteral("/pasta/guia.pdf"));
+
+        // Without the address of the contact page the operator is told so.
+        MessageBoxes::answer(MsgResult::Ok);
+        main->Suporte();
+        QCOMPARE(Desktop::calls().size(), 2);
+        QVERIFY(MessageBoxes::last().text.contains(QStringLiteral("Suporte/PaginaContato")));
+
+        InstallationSettings::setValue(QStringLiteral("Suporte/PaginaContato"), QStringLiteral("https://exemplo.com.br/fale-conosco"));
+        main->Suporte();
+        QCOMPARE(Desktop::calls().last().target, QStringLiteral("https://exemplo.com.br/fale-conosco"));
+        QFile::remove(InstallationSettings::filePath());
+    }
+};
+
+TALVORA_TEST_MAIN(TestMDIPrincipal)
+#include "tst_mdiprincipal.moc"
