@@ -3,7 +3,7 @@
 #include "foundation/principal.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
-#include "shell/shell.h"
+#include "program/program.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Talvora"));
     talvora::installPortuguese(app);
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
-    talvora::Shell::registerWindows();
+    talvora::Program::registerAllWindows();
     talvora::Principal::Main();
     if (!talvora::DatabaseCreation::preparaBancoDeDados())
         return 1;

@@ -4,7 +4,7 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
-#include "shell/shell.h"
+#include "program/program.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 
@@ -24,7 +24,7 @@ TestRun::TestRun() : d(new Private)
     ProgramFolder::set(d->folder.path());
     installPortuguese(*QCoreApplication::instance());
     installSeams();
-    Shell::registerWindows();
+    Program::registerAllWindows();
     // Ending the run is recorded (Run::endRequests) instead of done: the test goes on.
     Run::setEndAction([]() {});
 }

@@ -1,0 +1,349 @@
+#include "common/searchhandoff.h"
+#include "common/windowregistry.h"
+#include "foundation/databasecreation.h"
+#include "foundation/operatorpassword.h"
+#include "foundation/schemadefinition.h"
+#include "platform/database.h"
+#include "platform/units.h"
+#include "registries/clinic/doctorwindows.h"
+#include "registries/clinic/frmmedicos.h"
+#include "shell/mdiprincipal.h"
+#include "support/seams.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlQuery>
+
+using namespace talvora;
+using namespace talvora::test;
+
+namespace {
+
+const QString Atencao = QStringLiteral("Atenção!");
+const QString MsgNome = QStringLiteral("Você deve preencher o campo nome do médico!");
+const QString MsgUf = QStringLiteral("A UF do CRM deve ter 2 letras (ex: SP, RJ).");
+const QString MsgGuard = QStringLiteral("Não é possível excluir este médico pois já existem ASOs ou Exames cadastrados para ele!");
+
+void createStartingDatabase()
+{
+    Database::connection();
+    Schema::Transaction transaction;
+    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
+    transaction.commit();
+}
+
+void insertDoctor(int code, const QString &nome)
+{
+    Database::run(QStringLiteral("INSERT INTO Cadastro_Medicos (CodMedico, nome, CRM, cpf_medico, UF_CRM, coordenador) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {code, nome, QStringLiteral("CRM%1").arg(code), QStringLiteral("000.000.000-0%1").arg(code),
+                   QStringLiteral("SP"), code % 2});
+}
+
+QList<int> storedCodes()
+{
+    QList<int> codes;
+    QSqlQuery q = Database::run(QStringLiteral("SELECT CodMedico FROM Cadastro_Medicos ORDER BY CodMedico"));
+    while (q.next())
+        codes << q.value(0).toInt();
+    return codes;
+}
+
+QVariantList storedDoctor(int code)
+{
+    QSqlQuery q = Database::run(
+        QStringLiteral("SELECT nome, CRM, cpf_medico, UF_CRM, coordenador FROM Cadastro_Medicos WHERE CodMedico = ?"), {code});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toInt()};
+}
+
+} // namespace
+
+class TestFrmMedicos : public QObject
+{
+    Q_OBJECT
+
+    MDIPrincipal *main = nullptr;
+    QPointer<frmMedicos> form;
+
+    frmMedicos *openForm()
+    {
+        form = qobject_cast<frmMedicos *>(main->showChild(QStringLiteral("frmMedicos")));
+        return form;
+    }
+
+    QMdiSubWindow *sub() const { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); }
+
+    void activateAgain()
+    {
+        main->mdiArea()->setActiveSubWindow(nullptr);
+        main->mdiArea()->setActiveSubWindow(sub());
+    }
+
+    void focusWindow()
+    {
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+    }
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (QLineEdit *edit : form->txtFields)
+            t << edit->text();
+        return t;
+    }
+
+    void expectBrowsing()
+    {
+        QCOMPARE(form->cmdAdd()->text(), QStringLiteral("&Novo"));
+        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Editar"));
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(!form->txtFields[i]->isEnabled());
+            QVERIFY(!form->lblLabels[i]->isEnabled());
+        }
+        QVERIFY(!form->chkCoordenador->isEnabled());
+    }
+
+    void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons = MsgButtons::Ok)
+    {
+        const MessageBoxCall box = MessageBoxes::shown().value(index);
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.icon, icon);
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.buttons, buttons);
+    }
+
+private slots:
+    void initTestCase_data() { TestDb::addEngines(); }
+
+    void initTestCase()
+    {
+        OperatorPassword::setHashIterations(1000);
+        registerDoctorAndRiskWindows();
+    }
+
+    void init()
+    {
+        resetSeams();
+        SearchHandoff::reset();
+        TALVORA_FRESH_DATABASE();
+        createStartingDatabase();
+        WindowRegistry::discardMainWindow();
+        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+
+    void cleanup()
+    {
+        WindowRegistry::discardMainWindow();
+        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+    }
+
+    void emptyTableGivesCodeOne()
+    {
+        QVERIFY(openForm());
+        QCOMPARE(form->objectName(), QStringLiteral("frmMedicos"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Cadastro Médicos"));
+        QCOMPARE(form->fraMedico->title(), QStringLiteral("Dados do Médico"));
+        QCOMPARE(form->fraDocumentos->title(), QStringLiteral("Documentos"));
+        QCOMPARE(form->chkCoordenador->text(), QStringLiteral("Médico Coordenador?"));
+        QCOMPARE(texts(), (QStringList{"", "", "", "", ""}));
+        expectBrowsing();
+        focusWindow();
+        form->cmdAdd()->click();
+        QCOMPARE(form->txtFields[0]->text(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[1]);
+    }
+
+    void opensOnTheLowestCodeAndPlacesItselfAtEveryActivation()
+    {
+        insertDoctor(9, QStringLiteral("Dr. Nove"));
+        insertDoctor(4, QStringLiteral("Dra. Quatro"));
+        openForm();
+        QCOMPARE(texts(), (QStringList{"4", "Dra. Quatro", "CRM4", "000.000.000-04", "SP"}));
+        QVERIFY(!form->chkCoordenador->isChecked());
+        form->recordset()->moveNext();
+        QCOMPARE(texts(), (QStringList{"9", "Dr. Nove", "CRM9", "000.000.000-09", "SP"}));
+        QVERIFY(form->chkCoordenador->isChecked());
+
+        const QSize screen = main->screen()->geometry().size();
+        const QSize area = main->mdiArea()->viewport()->size();
+        const QSize size = sub()->size();
+        const QPoint expected(
+            qBound(0, (screen.width() - size.width()) / 2 - twipsToPixels(1000, form->logicalDpiX()), qMax(0, area.width() - size.width())),
+            qBound(0, (screen.height() - size.height()) / 2 - twipsToPixels(1100, form->logicalDpiY()), qMax(0, area.height() - size.height())));
+        QCOMPARE(sub()->pos(), expected);
+        sub()->move(0, 0);
+        activateAgain();
+        QCOMPARE(sub()->pos(), expected);
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<bool>("coordenador");
+        QTest::addColumn<QString>("message");  // empty: saved
+        QTest::addColumn<QString>("storedUf");
+        QTest::newRow("UF in small letters") << true << "Dra. Ana" << "sp" << true << "" << "SP";
+        QTest::newRow("empty UF") << true << "Dra. Ana" << "" << false << "" << "";
+        QTest::newRow("UF of blanks") << true << "Dra. Ana" << "  " << false << "" << "";
+        QTest::newRow("one letter among blanks") << true << "Dra. Ana" << " s" << false << MsgUf << "";
+        QTest::newRow("only the length is tested") << false << "Dr. Um" << "1x" << false << "" << "1X";
+        QTest::newRow("empty name") << true << "" << "RJ" << false << MsgNome << "";
+        QTest::newRow("name of blanks passes") << true << "   " << "RJ" << false << "" << "RJ";
+        QTest::newRow("edit without a name") << false << "" << "RJ" << false << MsgNome << "";
+    }
+    void save()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, nome);
+        QFETCH(QString, uf);
+        QFETCH(bool, coordenador);
+        QFETCH(QString, message);
+        QFETCH(QString, storedUf);
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        insertDoctor(2, QStringLiteral("Dr. Dois"));
+        openForm();
+        focusWindow();
+        const int code = adding ? 3 : 1;
+        if (adding)
+            form->cmdAdd()->click();
+        else
+            form->cmdUpdate()->click();
+        QCOMPARE(form->txtFields[0]->text(), QString::number(code));
+        form->txtFields[1]->setText(nome);
+        form->txtFields[2]->setText(QStringLiteral("123456"));
+        form->txtFields[3]->setText(QStringLiteral("123.456.789-09"));
+        form->txtFields[4]->setText(uf);
+        form->chkCoordenador->setChecked(coordenador);
+        const QVariantList before = storedDoctor(code);
+
+        if (!message.isEmpty())
+            MessageBoxes::answer(MsgResult::Ok);
+        form->cmdUpdate()->click();
+        if (!message.isEmpty()) {
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            expectBox(0, MsgIcon::Information, Atencao, message);
+            QCOMPARE(QApplication::focusWidget(), form->txtFields[message == MsgUf ? 4 : 1]);
+            QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
+            QCOMPARE(storedDoctor(code), before);
+            QCOMPARE(storedCodes(), (QList<int>{1, 2}));
+            return;
+        }
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        expectBrowsing();
+        QCOMPARE(storedDoctor(code), (QVariantList{nome, QStringLiteral("123456"), QStringLiteral("123.456.789-09"), storedUf,
+                                                   coordenador ? 1 : 0}));
+        QCOMPARE(form->txtFields[0]->text(), QString::number(code));
+    }
+
+    // Nome, Código, CRM, "Médico Coordenador?", CPF, UF.
+    void keysFollowTheTabOrder()
+    {
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        openForm();
+        focusWindow();
+        form->cmdUpdate()->click();
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[1]);
+        QTest::keyClick(form->txtFields[1], Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[0]);
+        QTest::keyClick(form->txtFields[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[2]);
+        QTest::keyClick(form->txtFields[2], Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), form->chkCoordenador);
+        QTest::keyClick(form->chkCoordenador, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[3]);
+        QTest::keyClick(form->txtFields[3], Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[4]);
+        QTest::keyClick(form->txtFields[4], Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), form->txtFields[3]);
+        QTest::keyClick(form->txtFields[3], Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), form->chkCoordenador);
+    }
+
+    // A doctor whom any one of the documents names stays, whatever the other tables hold.
+    void deleteGuard_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("named");  // the doctor the document names
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("certificate") << "ASO" << "codigo_medico" << 1 << true;
+        QTest::newRow("referral") << "Encaminhamento" << "codigo_medico" << 1 << true;
+        QTest::newRow("clinical certificate") << "Atestado_Clinico_Ocupacional" << "codigo_medico" << 1 << true;
+        QTest::newRow("audiometry") << "Atestado_Audiometria" << "medico_codigo" << 1 << true;
+        QTest::newRow("visual acuity") << "Atestado_Acuidade_Visual" << "codigo_medico" << 1 << true;
+        QTest::newRow("another doctor's certificate") << "ASO" << "codigo_medico" << 2 << false;
+        QTest::newRow("no document") << "" << "" << 0 << false;
+    }
+    void deleteGuard()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, named);
+        QFETCH(bool, refused);
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        insertDoctor(2, QStringLiteral("Dr. Dois"));
+        if (!table.isEmpty())
+            Database::run(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {named});
+        openForm();
+        if (refused) {
+            MessageBoxes::answer(MsgResult::Ok);
+        } else {
+            MessageBoxes::answer(MsgResult::Yes);
+            MessageBoxes::answer(MsgResult::Ok);
+        }
+        form->cmdDelete()->click();
+        if (refused) {
+            QCOMPARE(MessageBoxes::shown().size(), 1);  // no confirmation asked
+            expectBox(0, MsgIcon::Exclamation, Atencao, MsgGuard);
+            QCOMPARE(storedCodes(), (QList<int>{1, 2}));
+            QCOMPARE(form->txtFields[1]->text(), QStringLiteral("Dr. Um"));
+            return;
+        }
+        expectBox(0, MsgIcon::Question, QStringLiteral("Confirmação de exclusão..."),
+                  QStringLiteral("Deseja apagar o registro selecionado?"), MsgButtons::YesNo);
+        expectBox(1, MsgIcon::Information, Atencao, QStringLiteral("Registro excluído com sucesso!"));
+        QCOMPARE(storedCodes(), (QList<int>{2}));
+        QCOMPARE(form->txtFields[1]->text(), QStringLiteral("Dr. Dois"));
+    }
+
+    void searchPickWaitsWhileAdding()
+    {
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        insertDoctor(2, QStringLiteral("Dr. Dois"));
+        openForm();
+        form->cmdAdd()->click();
+        form->txtFields[1]->setText(QStringLiteral("Dra. Nova"));
+        SearchHandoff::RetornoPesquisa1 = QStringLiteral("2");
+        activateAgain();
+        QCOMPARE(form->txtFields[1]->text(), QStringLiteral("Dra. Nova"));
+        QCOMPARE(SearchHandoff::RetornoPesquisa1, QStringLiteral("2"));
+
+        // Closing while adding drops the new doctor without asking; the pick waits for the next window.
+        form->cmdQuit()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        QCOMPARE(storedCodes(), (QList<int>{1, 2}));
+
+        openForm();
+        QCOMPARE(texts().mid(0, 2), (QStringList{"2", "Dr. Dois"}));
+        QCOMPARE(SearchHandoff::RetornoPesquisa1, QString());
+    }
+};
+
+TALVORA_TEST_MAIN(TestFrmMedicos)
+#include "tst_frmmedicos.moc"
