@@ -93,7 +93,7 @@ frmConfig::frmConfig(QWidget *parent) : QWidget(parent)
 
     auto *top = new QHBoxLayout;
     top->addWidget(TreeConfig);
-    top->addWidget(Picture1, 1);
+    top->addWidget(Picture1, 1, Qt::AlignTop);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdCancelar);
