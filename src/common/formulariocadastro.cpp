@@ -1,5 +1,6 @@
 #include "common/formulariocadastro.h"
 
+#include "common/placement.h"
 #include "common/navigation.h"
 #include "common/searchhandoff.h"
 #include "common/session.h"
@@ -557,29 +558,7 @@ void FormularioCadastro::Form_Activate()
 
 void FormularioCadastro::placeWindow(int upTwips, int leftTwips)
 {
-    QMdiSubWindow *sub = subWindow();
-    QWidget *target = sub ? static_cast<QWidget *>(sub) : (isWindow() ? this : nullptr);
-    if (!target)
-        return;
-    QScreen *screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize screenSize = screen->geometry().size();
-    const QSize size = target->frameGeometry().size();
-    int top = (screenSize.height() - size.height()) / 2 - twipsToPixels(upTwips, logicalDpiY());
-    int left = (screenSize.width() - size.width()) / 2 - twipsToPixels(leftTwips, logicalDpiX());
-    // A small screen gives negative positions: the window stays whole within the main window's child area.
-    QRect area;
-    if (sub && sub->parentWidget())
-        area = QRect(QPoint(0, 0), sub->parentWidget()->size());
-    else
-        area = screen->availableGeometry().translated(-screen->geometry().topLeft());
-    left = qMax(area.left(), qMin(left, area.right() + 1 - size.width()));
-    top = qMax(area.top(), qMin(top, area.bottom() + 1 - size.height()));
-    if (sub)
-        sub->move(left, top);
-    else
-        move(screen->geometry().topLeft() + QPoint(left, top));
+    placeWindowOnScreen(this, upTwips, leftTwips);
 }
 
 QMdiSubWindow *FormularioCadastro::subWindow() const

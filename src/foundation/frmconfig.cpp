@@ -1,5 +1,6 @@
 #include "foundation/frmconfig.h"
 
+#include "common/placement.h"
 #include "common/datacontrol.h"
 #include "common/formulariocadastro.h"
 #include "common/windowregistry.h"
@@ -167,24 +168,8 @@ void frmConfig::loadSettings()
 
 void frmConfig::placeWindow()
 {
-    // Centred by the screen's size, then 1000 twips up and to the left, kept whole within the child area.
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QWidget *target = sub ? static_cast<QWidget *>(sub) : this;
-    QScreen *screen = target->screen();
-    if (!screen)
-        return;
-    const QSize screenSize = screen->geometry().size();
-    const QSize size = target->frameGeometry().size();
-    int left = (screenSize.width() - size.width()) / 2 - twipsToPixels(1000, logicalDpiX());
-    int top = (screenSize.height() - size.height()) / 2 - twipsToPixels(1000, logicalDpiY());
-    const QRect area = sub && sub->parentWidget() ? QRect(QPoint(0, 0), sub->parentWidget()->size())
-                                                  : screen->availableGeometry().translated(-screen->geometry().topLeft());
-    left = qMax(area.left(), qMin(left, area.right() + 1 - size.width()));
-    top = qMax(area.top(), qMin(top, area.bottom() + 1 - size.height()));
-    if (sub)
-        sub->move(left, top);
-    else if (isWindow())
-        move(screen->geometry().topLeft() + QPoint(left, top));
+    // Centred by the screen's size, then 1000 twips up and to the left.
+    placeWindowOnScreen(this, 1000, 1000);
 }
 
 void frmConfig::TreeConfig_Click()

@@ -1,6 +1,8 @@
 #include "program/program.h"
 
 #include "foundation/operatorwindows.h"
+#include "foundation/settingswindows.h"
+#include "registries/clinic/cataloguewindows.h"
 #include "registries/clinic/doctorwindows.h"
 #include "shell/shell.h"
 
@@ -11,6 +13,8 @@ void registerAllWindows()
     Shell::registerWindows();
     registerOperatorWindows();
     registerDoctorAndRiskWindows();
+    registerSettingsWindows();
+    registerCatalogueWindows();
 }
 
 } // namespace talvora::Program

@@ -1,0 +1,38 @@
+#include "common/placement.h"
+
+#include "platform/units.h"
+
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+namespace talvora {
+
+void placeWindowOnScreen(QWidget *window, int upTwips, int leftTwips)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QWidget *target = sub ? static_cast<QWidget *>(sub) : (window->isWindow() ? window : nullptr);
+    if (!target)
+        return;
+    QScreen *screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize screenSize = screen->geometry().size();
+    const QSize size = target->frameGeometry().size();
+    int top = (screenSize.height() - size.height()) / 2 - twipsToPixels(upTwips, window->logicalDpiY());
+    int left = (screenSize.width() - size.width()) / 2 - twipsToPixels(leftTwips, window->logicalDpiX());
+    QRect area;
+    if (sub && sub->parentWidget())
+        area = QRect(QPoint(0, 0), sub->parentWidget()->size());
+    else
+        area = screen->availableGeometry().translated(-screen->geometry().topLeft());
+    left = qMax(area.left(), qMin(left, area.right() + 1 - size.width()));
+    top = qMax(area.top(), qMin(top, area.bottom() + 1 - size.height()));
+    if (sub)
+        sub->move(left, top);
+    else
+        window->move(screen->geometry().topLeft() + QPoint(left, top));
+}
+
+} // namespace talvora

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace talvora {
+
+// Places a window the way the record windows place themselves: centred by the screen's size, then `upTwips`
+// up and `leftTwips` to the left. A small screen gives negative positions, so the window is kept whole
+// within the main window's child area (or the screen, for a top-level window).
+void placeWindowOnScreen(QWidget *window, int upTwips, int leftTwips);
+
+} // namespace talvora
