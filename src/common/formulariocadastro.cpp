@@ -474,10 +474,12 @@ void FormularioCadastro::cmdDelete_Click()
     Form_Load();
     try {
         Recordset &r = rs();
-        if (!r.hasCurrent())
-            throw RecordsetError::noCurrentRecord();
+        // The guard first: a rule on the number of rows refuses an empty set too, and a guard that reads
+        // the current row fails there as the deletion would.
         if (!deleteGuard())
             return;
+        if (!r.hasCurrent())
+            throw RecordsetError::noCurrentRecord();
         if (msgBox(QStringLiteral("Deseja apagar o registro selecionado?"), MsgButtons::YesNo, MsgIcon::Question,
                    QStringLiteral("Confirmação de exclusão..."))
             != MsgResult::Yes)

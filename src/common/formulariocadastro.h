@@ -119,7 +119,8 @@ protected:
     virtual QVariant newKey();                    // by the key rule; an autonumber gives Null
     virtual bool validateFields() { return true; }  // shows its own message and focuses the field
     virtual void fieldsToRow(Recordset &rs);      // the declared fields into the row
-    virtual bool deleteGuard() { return true; }   // false: refused (the window showed why)
+    // Runs before the current row is checked, so it sees an empty set too; false: refused (the window showed why).
+    virtual bool deleteGuard() { return true; }
     virtual void datPrimaryRS_MoveComplete();
     virtual void datPrimaryRS_Error(int number, const QString &description);
 
