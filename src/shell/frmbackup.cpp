@@ -1,0 +1,763 @@
+#include "shell/frmbackup.h"
+
+#include "common/windowregistry.h"
+#include "foundation/frmsenha.h"
+#include "foundation/principal.h"
+#include "platform/apperror.h"
+#include "platform/brformat.h"
+#include "platform/clock.h"
+#include "platform/connectionstring.h"
+#include "platform/database.h"
+#include "platform/filedialogs.h"
+#include "platform/messagebox.h"
+#include "platform/programfolder.h"
+#include "platform/units.h"
+#include "shell/mdiprincipal.h"
+#include "shell/modaddzip.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+namespace talvora {
+
+namespace {
+
+const char *const Caption = "Cópia de Segurança do Sistema....";
+const char *const TextoBackup = "Indique um local para salvar a cópia de segurança:";
+const char *const TextoRestaurar = "Informe o local onde se encontra o arquivo para restaurar:";
+const char *const TituloAtencao = "Atenção!";
+const char *const TituloErro = "Erro";
+
+// Fixed Portuguese abbreviations: the locale's carry a dot ("dez.", "qua.").
+const char *const Meses[12] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
+const char *const DiasSemana[7] = {"Seg", "Ter", "Qua", "Qui", "Sex", "Sab", "Dom"};  // Monday first, as QDate counts
+
+QString tr8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The program folder with exactly one final separator.
+QString basePath()
+{
+    return ProgramFolder::path();
+}
+
+QString defaultFolder()
+{
+    return basePath() + QStringLiteral("backup/");
+}
+
+// Where the database of the run lives, as the backup sees it: only a file among the program folder's own
+// files can go into an archive of that folder and come back from it.
+struct DatabaseLocation
+{
+    enum Kind { FileInFolder, FileElsewhere, Server };
+    Kind kind = Server;
+    QString path;  // the SQLite file
+    QString name;  // its name in the folder and in the archive
+};
+
+DatabaseLocation databaseLocation()
+{
+    const ConnectionSpec spec = ConnectionSpec::parse(Database::connectionString());
+    DatabaseLocation location;
+    if (spec.engine == Engine::PostgreSQL)
+        return location;
+    const QFileInfo file(spec.dataSource);
+    location.path = file.absoluteFilePath();
+    location.name = file.fileName();
+    const QString folder = QDir(file.absolutePath()).canonicalPath();
+    location.kind = !folder.isEmpty() && folder == QDir(basePath()).canonicalPath() ? DatabaseLocation::FileInFolder
+                                                                                  : DatabaseLocation::FileElsewhere;
+    return location;
+}
+
+QStringList journalsOf(const QString &name)
+{
+    return {name + QStringLiteral("-journal"), name + QStringLiteral("-wal"), name + QStringLiteral("-shm")};
+}
+
+bool isSessionLog(const QString &name)
+{
+    static const QRegularExpression log(QStringLiteral("^[0-9]{5}\\.log$"));
+    return log.match(name).hasMatch();
+}
+
+// A connection of its own to one SQLite file, closed and removed when it goes.
+class PrivateConnection
+{
+public:
+    PrivateConnection(const QString &name, const QString &file, const QString &options) : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(options);
+        if (!db.open())
+            m_error = Database::errorDescription(db.lastError());
+    }
+    ~PrivateConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    PrivateConnection(const PrivateConnection &) = delete;
+    PrivateConnection &operator=(const PrivateConnection &) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    QString error() const { return m_error; }
+
+private:
+    QString m_name;
+    QString m_error;
+};
+
+// A consistent copy of the database into `copyPath`. It goes through a connection of its own: the
+// program's connection may hold a query that is still being read, beside which VACUUM INTO refuses to run,
+// and a file copied while it is written is no database at all. Gives why it failed, or "".
+QString copyDatabase(const QString &source, const QString &copyPath)
+{
+    if (!QFileInfo(source).isFile())
+        return QStringLiteral("Banco de dados não encontrado: %1").arg(QDir::toNativeSeparators(source));
+    QString why;
+    {
+        const PrivateConnection connection(QStringLiteral("talvora_backup_copy"), source,
+                                           QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        why = connection.error();
+        if (why.isEmpty()) {
+            QSqlQuery q(connection.db());
+            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+                why = Database::errorDescription(q.lastError());
+            else {
+                q.addBindValue(copyPath);
+                if (!q.exec())
+                    why = Database::errorDescription(q.lastError());
+            }
+        }
+    }
+    if (!why.isEmpty())
+        return QStringLiteral("Não foi possível copiar o banco de dados: %1").arg(why);
+    return QString();
+}
+
+// Whether a database taken from an archive is sound and one of this program's. Gives why not, or "".
+QString checkDatabase(const QString &path)
+{
+    QString why;
+    {
+        const PrivateConnection connection(QStringLiteral("talvora_restore_check"), path,
+                                           QStringLiteral("QSQLITE_OPEN_READONLY"));
+        why = connection.error();
+        if (why.isEmpty()) {
+            QSqlQuery q(connection.db());
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+                why = Database::errorDescription(q.lastError());
+            } else {
+                QStringList problems;
+                while (q.next() && problems.size() < 5)
+                    problems << q.value(0).toString();
+                q.finish();
+                if (problems != QStringList{QStringLiteral("ok")})
+                    why = problems.join(QLatin1Char('\r'));
+            }
+        }
+        if (why.isEmpty()) {
+            QSqlQuery q(connection.db());
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+            q.addBindValue(QStringLiteral("Utilitarios"));
+            if (!q.exec() || !q.next())
+                why = Database::errorDescription(q.lastError());
+            else if (q.value(0).toInt() == 0)
+                why = QStringLiteral("O arquivo não é um banco de dados deste sistema.");
+        }
+    }
+    return why;
+}
+
+struct Replacement
+{
+    QString source;
+    QString destination;
+};
+
+// Every file is first written in full beside its destination; only then are they put in place, the
+// first one first. Gives why it failed and whether anything had already been replaced.
+QString replaceFiles(const QList<Replacement> &list, bool &changedSomething)
+{
+    changedSomething = false;
+    std::vector<std::unique_ptr<QSaveFile>> written;
+    for (const Replacement &r : list) {
+        QFile in(r.source);
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("Não foi possível ler %1: %2").arg(QDir::toNativeSeparators(r.source), in.errorString());
+        auto out = std::make_unique<QSaveFile>(r.destination);
+        if (!out->open(QIODevice::WriteOnly))
+            return QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(r.destination), out->errorString());
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(256 * 1024);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                return QStringLiteral("Não foi possível ler %1: %2").arg(QDir::toNativeSeparators(r.source), in.errorString());
+            if (out->write(chunk) != chunk.size())
+                return QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(r.destination), out->errorString());
+        }
+        written.push_back(std::move(out));
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!written[i]->commit())
+            return QStringLiteral("Não foi possível substituir %1: %2")
+                .arg(QDir::toNativeSeparators(list.at(qsizetype(i)).destination), written[i]->errorString());
+        changedSomething = true;
+    }
+    return QString();
+}
+
+class RunningGuard
+{
+public:
+    explicit RunningGuard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningGuard() { m_flag = false; }
+    RunningGuard(const RunningGuard &) = delete;
+    RunningGuard &operator=(const RunningGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+// ---- frmBackup ----
+
+frmBackup::frmBackup(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(tr8(Caption));
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    Frame1 = new QGroupBox(QStringLiteral("Dados:"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Label2 = new QLabel(tr8(TextoBackup), Frame1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    txtArqCompactado = new QLineEdit(Frame1);
+    txtArqCompactado->setObjectName(QStringLiteral("txtArqCompactado"));
+    Command1 = new QPushButton(QStringLiteral("Procurar"), Frame1);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    // The zip layer's latest message: of no meaning to the operator.
+    txtZip = new QLineEdit(Frame1);
+    txtZip->setObjectName(QStringLiteral("txtZip"));
+    txtZip->setReadOnly(true);
+    txtZip->hide();
+    auto *data = new QGridLayout(Frame1);
+    data->addWidget(Label2, 0, 0, 1, 2);
+    data->addWidget(txtArqCompactado, 1, 0);
+    data->addWidget(Command1, 1, 1);
+    data->addWidget(txtZip, 2, 0, 1, 2);
+
+    Frame2 = new QGroupBox(tr8("Operação:"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Option1[0] = new QRadioButton(QStringLiteral("Backup"), Frame2);
+    Option1[0]->setObjectName(QStringLiteral("Option1_0"));
+    Option1[1] = new QRadioButton(QStringLiteral("Restaurar"), Frame2);
+    Option1[1]->setObjectName(QStringLiteral("Option1_1"));
+    Option1[0]->setChecked(true);
+    auto *operation = new QHBoxLayout(Frame2);
+    operation->addWidget(Option1[0]);
+    operation->addWidget(Option1[1]);
+    operation->addStretch(1);
+
+    Frame3 = new QGroupBox(QStringLiteral("Progresso:"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    lblProgresso = new QLabel(Frame3);
+    lblProgresso->setObjectName(QStringLiteral("lblProgresso"));
+    lblProgresso->setMinimumWidth(twipsToPixels(6000, logicalDpiX()));
+    auto *progress = new QVBoxLayout(Frame3);
+    progress->addWidget(lblProgresso);
+
+    cmdIniciar = new QPushButton(QStringLiteral("Iniciar"), this);
+    cmdIniciar->setObjectName(QStringLiteral("cmdIniciar"));
+    cmdAjuda = new QPushButton(QStringLiteral("Ajuda"), this);
+    cmdAjuda->setObjectName(QStringLiteral("cmdAjuda"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdIniciar);
+    buttons->addWidget(cmdAjuda);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    layout->addWidget(Frame3);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint());
+
+    for (QRadioButton *option : Option1)
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                Option1_Click();
+        });
+    connect(Command1, &QPushButton::clicked, this, &frmBackup::Command1_Click);
+    connect(cmdIniciar, &QPushButton::clicked, this, &frmBackup::cmdIniciar_Click);
+    connect(cmdAjuda, &QPushButton::clicked, this, &frmBackup::cmdAjuda_Click);
+    connect(txtZip, &QLineEdit::textChanged, this, &frmBackup::txtZip_Change);
+}
+
+void frmBackup::registerWindows()
+{
+    WindowRegistry::registerWindow(QStringLiteral("frmBackup"), []() -> QWidget * { return new frmBackup; });
+    WindowRegistry::registerWindow(QStringLiteral("frmAjuda"), []() -> QWidget * { return new frmAjuda; });
+}
+
+QString frmBackup::NomeArquivoBackup(const QDate &date)
+{
+    return QStringLiteral("Backup_%1%2%3%4.zip")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(Meses[date.month() - 1]))
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(QLatin1String(DiasSemana[date.dayOfWeek() - 1]));
+}
+
+int frmBackup::loadedWindows()
+{
+    int count = 0;
+    MainWindow *main = WindowRegistry::existingMainWindow();
+    QWidget *frame = main ? main->widget() : nullptr;
+    if (frame) {
+        ++count;
+        if (auto *mdi = dynamic_cast<MDIPrincipal *>(main))
+            count += int(mdi->openSubWindows().size());
+    }
+    const QWidgetList topLevel = QApplication::topLevelWidgets();
+    for (QWidget *w : topLevel) {
+        if (w == frame || !w->isVisible())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog)
+            ++count;
+    }
+    return count;
+}
+
+bool frmBackup::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        followMdiArea();
+    return QWidget::event(event);
+}
+
+void frmBackup::followMdiArea()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (area == m_mdiArea)
+        return;
+    if (m_mdiArea)
+        disconnect(m_mdiArea, nullptr, this, nullptr);
+    m_mdiArea = area;
+    if (area) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
+            if (activated && activated == parentWidget())
+                Form_Activate();
+        });
+    }
+}
+
+void frmBackup::showEvent(QShowEvent *event)
+{
+    followMdiArea();
+    QWidget::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+}
+
+void frmBackup::closeEvent(QCloseEvent *event)
+{
+    // The zip work yields to the window system: closing now would destroy the window under it.
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void frmBackup::Form_Load()
+{
+    if (loadedWindows() > 4) {
+        if (msgBox(QStringLiteral("Todos os formulário abertos devem ser fechados para efetuar o backup!\rDeseja fechar agora?"),
+                   MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Confirmação...")) == MsgResult::Yes)
+            closeOtherWindows();
+    }
+    modAddZip::InicializaZip(this, txtZip);
+}
+
+void frmBackup::closeOtherWindows()
+{
+    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::existingMainWindow());
+    if (!main)
+        return;
+    QWidget *own = parentWidget();
+    const QList<QMdiSubWindow *> open = main->openSubWindows();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (*it == own)
+            continue;
+        // A window that stays open (its own exit confirmation answered No) stops the closing: asking it
+        // again would only repeat the question, and "Iniciar" refuses while it is open.
+        if (!(*it)->close())
+            return;
+    }
+}
+
+void frmBackup::Form_Activate()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    MainWindow *main = WindowRegistry::existingMainWindow();
+    if (sub && main) {
+        const QSize outer = main->placementGeometry().size();
+        const int up = twipsToPixels(1000, logicalDpiY());
+        const int top = outer.height() / 2 - sub->height() / 2 - up;
+        const int left = outer.width() / 2 - sub->width() / 2;
+        sub->move(qMax(0, left), qMax(0, top));
+    }
+    Principal::HabilitaNavegacao(false);
+}
+
+void frmBackup::Option1_Click()
+{
+    Label2->setText(tr8(Option1[0]->isChecked() ? TextoBackup : TextoRestaurar));
+    txtArqCompactado->clear();
+}
+
+void frmBackup::Command1_Click()
+{
+    if (m_running)
+        return;
+    const QString proposed = NomeArquivoBackup(Clock::today());
+    const QString caption = QStringLiteral("Local para salvar backup...");
+    const QString filter = QStringLiteral("Zip (*.zip)");
+    // The archive to restore is an existing file: a save dialog would ask whether to replace it.
+    QString chosen = Option1[0]->isChecked() ? chooseFileToSave(this, caption, defaultFolder() + proposed, filter)
+                                             : chooseFileToOpen(this, caption, defaultFolder() + proposed, filter);
+    if (!chosen.isEmpty()) {
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".zip");
+        if (chosen != proposed)
+            txtArqCompactado->setText(QDir::toNativeSeparators(chosen));
+    }
+    QDir::setCurrent(basePath());
+    QCoreApplication::processEvents();
+}
+
+void frmBackup::cmdIniciar_Click()
+{
+    if (m_running)
+        return;
+    if (loadedWindows() > 2) {
+        msgBox(tr8("É preciso fechar todos os formulários abertos..."), MsgButtons::Ok, MsgIcon::Information,
+               tr8(TituloAtencao));
+        return;
+    }
+    if (msgBox(tr8("Nenhum outro usuário poderá estar utilizando o sistema no momento, deseja continuar?"),
+               MsgButtons::YesNo, MsgIcon::Question, tr8("Confirmação")) != MsgResult::Yes)
+        return;
+    const bool backup = Option1[0]->isChecked();
+    const QString typed = txtArqCompactado->text().trimmed();
+    if (typed.isEmpty()) {
+        msgBox(tr8(backup ? "Voce precisa informar o local onde será salvo o arquivo!\rClique no botão 'Procurar'..."
+                          : "Voce precisa informar o local onde está o arquivo de backup!\rClique no botão 'Procurar'..."),
+               MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
+        return;
+    }
+    // A relative path is read from the program folder, the current folder of the old program.
+    const QString archive = QDir::cleanPath(QDir(basePath()).absoluteFilePath(typed));
+    const RunningGuard guard(m_running);
+    m_zipError.clear();
+    if (backup)
+        realizaBackup(archive);
+    else
+        realizaRestauracao(archive);
+}
+
+void frmBackup::realizaBackup(const QString &archive)
+{
+    const bool hadArchive = QFileInfo::exists(archive);
+    const auto fail = [&](const QString &why) {
+        lblProgresso->setText(tr8("Backup não realizado."));
+        QString text = tr8("O backup não foi realizado!\r") + why;
+        if (hadArchive)
+            text += tr8("\rO backup anterior foi mantido.");
+        msgBox(text, MsgButtons::Ok, MsgIcon::Critical, tr8(TituloErro));
+    };
+
+    DatabaseLocation location;
+    try {
+        location = databaseLocation();
+    } catch (const AppError &e) {
+        fail(e.description());
+        return;
+    }
+    if (location.kind == DatabaseLocation::Server) {
+        msgBox(tr8("O banco de dados deste sistema fica no servidor PostgreSQL e não faz parte desta cópia: "
+                   "a cópia de segurança do próprio servidor o preserva.\r"
+                   "Serão copiados os demais arquivos da pasta do sistema."),
+               MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
+    } else if (location.kind == DatabaseLocation::FileElsewhere) {
+        msgBox(tr8("O banco de dados deste sistema (%1) fica fora da pasta do sistema e não faz parte desta cópia.\r"
+                   "Serão copiados os demais arquivos da pasta do sistema.")
+                   .arg(QDir::toNativeSeparators(location.path)),
+               MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
+    }
+
+    if (hadArchive) {
+        const QDateTime changed = QFileInfo(archive).lastModified();
+        if (msgBox(tr8("Substituir o backup anterior criado em: \r") + BrFormat::storedDateTime(changed),
+                   MsgButtons::YesNo, MsgIcon::Question, tr8("Confirmação...")) != MsgResult::Yes)
+            return;
+        // The old archive stays until the new one is complete: a backup that fails leaves it as it was.
+    }
+
+    QStringList excluded;
+    QList<ZipArchive::Substitute> substitutes;
+    QTemporaryDir work;
+    if (location.kind == DatabaseLocation::FileInFolder) {
+        if (!work.isValid()) {
+            fail(tr8("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
+            return;
+        }
+        // The open database is never archived as it lies on disk, nor its journal beside it.
+        excluded = journalsOf(location.name);
+        const QString copy = work.filePath(location.name);
+        const QString why = copyDatabase(location.path, copy);
+        if (!why.isEmpty()) {
+            fail(why);
+            return;
+        }
+        substitutes << ZipArchive::Substitute{location.name, copy};
+    }
+
+    if (!modAddZip::CompactaArquivos(archive, basePath() + QStringLiteral("*.*"), excluded, substitutes)) {
+        fail(zipError());
+        return;
+    }
+    lblProgresso->setText(tr8("Backup realizado com sucesso!"));
+}
+
+void frmBackup::realizaRestauracao(const QString &archive)
+{
+    if (!QFileInfo(archive).isFile()) {
+        msgBox(tr8("Arquivo de backup não encontrado, verifique o endereço informado!"), MsgButtons::Ok,
+               MsgIcon::Information, tr8(TituloAtencao));
+        return;
+    }
+    const auto fail = [&](const QString &why, bool unchanged = true) {
+        lblProgresso->setText(tr8("Restauração não realizada."));
+        QString text = tr8("A restauração não foi realizada!\r") + why;
+        if (unchanged)
+            text += tr8("\rOs dados do sistema não foram alterados.");
+        msgBox(text, MsgButtons::Ok, MsgIcon::Critical, tr8(TituloErro));
+    };
+
+    DatabaseLocation location;
+    try {
+        location = databaseLocation();
+    } catch (const AppError &e) {
+        fail(e.description());
+        return;
+    }
+    const bool withDatabase = location.kind == DatabaseLocation::FileInFolder;
+    if (location.kind == DatabaseLocation::Server) {
+        msgBox(tr8("O banco de dados deste sistema fica no servidor PostgreSQL e não é alterado pela restauração: "
+                   "ele se recupera pela cópia de segurança do próprio servidor.\r"
+                   "Serão restaurados apenas os registros de sessão dos operadores."),
+               MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
+    } else if (location.kind == DatabaseLocation::FileElsewhere) {
+        msgBox(tr8("O banco de dados deste sistema (%1) fica fora da pasta do sistema e não é alterado pela restauração.\r"
+                   "Serão restaurados apenas os registros de sessão dos operadores.")
+                   .arg(QDir::toNativeSeparators(location.path)),
+               MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
+    }
+
+    if (msgBox(tr8("Esta operação irá substituir todos os dados existentes no sistema!\rTem certeza que deseja continuar?"),
+               MsgButtons::YesNo, MsgIcon::Question, tr8("Confirmação")) != MsgResult::Yes)
+        return;
+
+    // The archive is extracted into a private folder first: the zip layer refuses a hostile archive whole,
+    // only the program's data files are taken from it, and the database is checked before it replaces
+    // anything.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        fail(tr8("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
+        return;
+    }
+    if (!modAddZip::DescompactaArquivos(archive, QStringLiteral("*.*"), work.path(), 0)) {
+        fail(zipError());
+        return;
+    }
+
+    QList<Replacement> replacements;
+    if (withDatabase) {
+        const QString copy = work.filePath(location.name);
+        if (!QFileInfo(copy).isFile()) {
+            fail(tr8("O arquivo de backup não contém o banco de dados do sistema (%1).").arg(location.name));
+            return;
+        }
+        const QString why = checkDatabase(copy);
+        if (!why.isEmpty()) {
+            fail(tr8("O banco de dados do arquivo de backup está danificado:\r") + why);
+            return;
+        }
+        replacements << Replacement{copy, location.path};
+    }
+    const QStringList names = QDir(work.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names)
+        if (isSessionLog(name))
+            replacements << Replacement{work.filePath(name), basePath() + name};
+    if (replacements.isEmpty()) {
+        fail(tr8("O arquivo de backup não contém dados do sistema."));
+        return;
+    }
+
+    if (withDatabase) {
+        // Nothing may hold the old file open while it is replaced, and a journal left beside it would be
+        // played back into the restored database.
+        Database::close();
+        for (const QString &journal : journalsOf(location.name))
+            QFile::remove(basePath() + journal);
+    }
+    bool changed = false;
+    const QString why = replaceFiles(replacements, changed);
+    if (!why.isEmpty()) {
+        fail(why, !changed);
+        return;
+    }
+    lblProgresso->setText(tr8("Restauração realizada com sucesso!"));
+    if (!withDatabase)
+        return;
+
+    // The session belongs to the database that was replaced: the operator logs in again on the restored
+    // one (whose schema the login brings up to date), or the run ends.
+    QCoreApplication::processEvents();
+    if (!FrmSenha::showOverSession())
+        Run::end();
+}
+
+QString frmBackup::zipError() const
+{
+    return m_zipError.isEmpty() ? modAddZip::CampoZip(txtZip->text(), QStringLiteral("|"), 5) : m_zipError;
+}
+
+void frmBackup::cmdAjuda_Click()
+{
+    MainWindow *main = WindowRegistry::existingMainWindow();
+    QWidget *window = main ? main->showChild(QStringLiteral("frmAjuda")) : nullptr;
+    auto *help = qobject_cast<frmAjuda *>(window);
+    if (!help) {
+        help = new frmAjuda;
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->show();
+    }
+    help->setWindowTitle(QStringLiteral("Ajuda sobre sistema de backup..."));
+    help->txtAjuda->setPlainText(QString(frmAjuda::TextoAjuda()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void frmBackup::txtZip_Change()
+{
+    const QString message = txtZip->text();
+    const QString separator = QStringLiteral("|");
+    // The first error tells what went wrong; the ones after it only that the archive was not finished.
+    if (m_running && m_zipError.isEmpty() && modAddZip::CampoZip(message, separator, 2).trimmed() == QLatin1String("22"))
+        m_zipError = modAddZip::CampoZip(message, separator, 5);
+    try {
+        lblProgresso->setText(modAddZip::DescricaoAcaoZip(modAddZip::ZipAcao(message)) + QLatin1Char(' ')
+                              + modAddZip::ZipArquivo(message) + QStringLiteral(" -> ")
+                              + QString::number(modAddZip::ZipPercentual(message)) + QLatin1Char('%'));
+    } catch (const AppError &) {
+        // A number beyond 16 bits: the label keeps the previous step.
+    }
+    QCoreApplication::processEvents();
+}
+
+// ---- frmAjuda ----
+
+frmAjuda::frmAjuda(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmAjuda"));
+    setWindowTitle(QStringLiteral("Ajuda sobre sistema de backup..."));
+    txtAjuda = new QPlainTextEdit(this);
+    txtAjuda->setObjectName(QStringLiteral("txtAjuda"));
+    txtAjuda->setReadOnly(true);
+    txtAjuda->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtAjuda->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Command1 = new QPushButton(QStringLiteral("&OK"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(txtAjuda);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    layout->addLayout(buttons);
+    const int dpi = logicalDpiX();
+    resize(twipsToPixels(7500, dpi), twipsToPixels(5500, dpi));
+    connect(Command1, &QPushButton::clicked, this, &frmAjuda::Command1_Click);
+}
+
+QString frmAjuda::TextoAjuda()
+{
+    const QStringList parts = {
+        QStringLiteral("Instruções para realização do backup."),
+        QStringLiteral("Informações Iniciais:"),
+        QStringLiteral("O sistema de backup gera um arquivo com o o nome do dia da semana respectivo. "
+                       "Por exemplo, o backup feito na segunda-feira, 14 de dezembro de 2026, gera o arquivo "
+                       "'Backup_14dez2026Seg.zip'. "
+                       "Este arquivo será gravado por padrão na pasta '\\Backup', localizada na mesma pasta em que o "
+                       "sistema foi instalado. (Esta pasta padrão pode ser alterada pelo usuário.)"),
+        QStringLiteral("Desta forma, o sistema irá registrar um backup diferente para cada dia da semana, garantindo "
+                       "assim maior segurança para os dados. Assim, caso o usuário detecte algum problema nos dados, "
+                       "terá opção de voltar o backup de até 7 dias atrás."),
+        QStringLiteral("Procedimento: "),
+        QStringLiteral("1. 'Efetuar backup de:' - Informar neste campo o caminho e o nome dos arquivos que deseja "
+                       "realizar o backup. (Podem ser usados caracteres curinga como '*.*')"),
+        QStringLiteral("2. 'Arquivo compactado:' - Informar o nome do aquivo que está sendo gerado ou o nome do arquivo "
+                       "que estará sendo restaurado no momento. Esta opção é preenchida automaticamente pelo sistma."),
+        QStringLiteral("3. 'Local para restauração:' - Informar a pasta onde será descompactado os arquivos gerados "
+                       "pelo backup."),
+        QStringLiteral("4. 'Operação' - Selecione a opção desejada 'Backup' ou 'Restaurar' e clique em 'Iniciar' para "
+                       "iniciar o processo.\""),
+    };
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+void frmAjuda::Command1_Click()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+} // namespace talvora

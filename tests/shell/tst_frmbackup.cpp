@@ -1,0 +1,828 @@
+#include "common/navigation.h"
+#include "common/windowregistry.h"
+#include "foundation/certificatepassword.h"
+#include "foundation/frmsenha.h"
+#include "foundation/operatorpassword.h"
+#include "platform/brformat.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/programfolder.h"
+#include "platform/units.h"
+#include "shell/frmbackup.h"
+#include "shell/mdiprincipal.h"
+#include "shell/modaddzip.h"
+#include "support/loginfixture.h"
+#include "support/seams.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace talvora;
+using namespace talvora::test;
+
+namespace {
+
+struct Entry
+{
+    QString name;
+    QByteArray data;
+    bool link = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+namespace {
+
+#define ONLY_ON(name)                                        \
+    do {                                                     \
+        QFETCH_GLOBAL(QString, engine);                      \
+        if (engine != QLatin1String(name))                   \
+            QSKIP("this case runs on the " name " row only"); \
+    } while (false)
+
+QString folder()
+{
+    return ProgramFolder::path();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<nenhum>");
+}
+
+// Everything below the program folder but the database file, which changes whenever it is opened.
+QMap<QString, QByteArray> folderSnapshot()
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(folder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(folder());
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString rel = base.relativeFilePath(info.filePath());
+        if (rel == QLatin1String("teste.db"))
+            continue;
+        result.insert(rel, info.isDir() ? QByteArray("pasta") : readFile(info.filePath()));
+    }
+    return result;
+}
+
+void emptyProgramFolder()
+{
+    QDir dir(folder());
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : entries) {
+        if (info.isDir() && !info.isSymLink())
+            QDir(info.filePath()).removeRecursively();
+        else
+            QFile::remove(info.filePath());
+    }
+}
+
+const QByteArray Log1 = "\r\n\"16/12/2026 \xC3\xA0s 08:00:00- Sess\xC3\xA3o iniciada\"\r\n";
+const QByteArray Log2 = "\r\n\"15/12/2026 \xC3\xA0s 14:10:00- Sess\xC3\xA3o iniciada\"\r\n";
+
+// The program folder of a clinic: session logs, a file of its own, the certificate key and the default
+// folder of archives.
+void writeFixtureFolder()
+{
+    writeFile(folder() + "00001.log", Log1);
+    writeFile(folder() + "00002.log", Log2);
+    writeFile(folder() + "leiame.txt", "original");
+    QDir().mkpath(folder() + "Data");
+    writeFile(folder() + CertificatePassword::KeyFile, "chave do certificado");
+    QDir().mkpath(folder() + "backup");
+}
+
+// What the database holds, as rows of text.
+QStringList databaseDump()
+{
+    QStringList rows;
+    QSqlQuery q = Database::run("SELECT Emp_Codigo, Nome_Fantasia FROM Cadastro_Empresas ORDER BY Emp_Codigo");
+    while (q.next())
+        rows << "empresa " + q.value(0).toString() + " " + q.value(1).toString();
+    q = Database::run("SELECT CodOperador, Nome FROM Operador ORDER BY CodOperador");
+    while (q.next())
+        rows << "operador " + q.value(0).toString() + " " + q.value(1).toString();
+    return rows;
+}
+
+QStringList archiveNames(const QString &path)
+{
+    QStringList names;
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        return {"<não é um zip>"};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+    zip_discard(za);
+    names.sort();
+    return names;
+}
+
+// An archive as a hostile or foreign program could write it.
+void buildArchive(const QString &path, const QList<Entry> &entries)
+{
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(za);
+    for (const Entry &e : entries) {
+        void *copy = std::malloc(size_t(qMax<qsizetype>(e.data.size(), 1)));
+        std::memcpy(copy, e.data.constData(), size_t(e.data.size()));
+        zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(e.data.size()), 1);
+        QVERIFY(src);
+        const zip_int64_t index = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        QVERIFY2(index >= 0, zip_strerror(za));
+        if (e.link)
+            QVERIFY(zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16) == 0);
+    }
+    QVERIFY2(zip_close(za) == 0, zip_strerror(za));
+}
+
+// A sound SQLite database that is not this program's.
+QByteArray foreignDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("outro.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst_foreign");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec("CREATE TABLE Clientes (id INTEGER PRIMARY KEY, nome TEXT)");
+            q.exec("INSERT INTO Clientes (nome) VALUES ('A')");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("tst_foreign");
+    return readFile(path);
+}
+
+void typeLogin(FrmSenha *login, const QString &user, const QString &password)
+{
+    login->txtSenha[0]->setText(user);
+    login->txtSenha[1]->setText(password);
+    login->ComboEmpresas->setCurrentIndex(0);
+    QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+}
+
+// A record window in the middle of an edit: its exit confirmation decides whether it closes.
+class EditingWindow : public QWidget
+{
+public:
+    EditingWindow() { resize(200, 120); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (msgBox("Sr(a). ADMINISTRADOR\rDeseja sair do formulário atual?", MsgButtons::YesNo, MsgIcon::Question,
+                   "Confirmação") == MsgResult::No)
+            event->ignore();
+    }
+};
+
+} // namespace
+
+class TestFrmBackup : public QObject
+{
+    Q_OBJECT
+
+    MDIPrincipal *m_main = nullptr;
+
+    // The session's main window, shown, with no child window open.
+    void openSession()
+    {
+        WindowRegistry::discardMainWindow();
+        m_main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+        QVERIFY(m_main);
+        m_main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QCoreApplication::processEvents();
+        if (QWidget *panel = m_main->childWindow("frmSuporte"))
+            panel->parentWidget()->close();
+        QCOMPARE(m_main->openSubWindows().size(), 0);
+    }
+
+    frmBackup *openBackup()
+    {
+        auto *window = qobject_cast<frmBackup *>(m_main->showChild("frmBackup"));
+        return window;
+    }
+
+    QString todaysArchive() const
+    {
+        return folder() + "backup/" + frmBackup::NomeArquivoBackup(Clock::today());
+    }
+
+    void runBackup(frmBackup *w, const QString &archive)
+    {
+        w->Option1[0]->setChecked(true);
+        w->txtArqCompactado->setText(archive);
+        w->cmdIniciar->click();
+    }
+
+    void runRestore(frmBackup *w, const QString &archive)
+    {
+        w->Option1[1]->setChecked(true);
+        w->txtArqCompactado->setText(archive);
+        w->cmdIniciar->click();
+    }
+
+    static void checkFailure(const QString &start, const QString &why, const QString &end)
+    {
+        const MessageBoxCall box = MessageBoxes::last();
+        QCOMPARE(box.icon, MsgIcon::Critical);
+        QCOMPARE(box.title, QString("Erro"));
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+        QVERIFY2(box.text.startsWith(start + "\n"), qPrintable(box.text));
+        QVERIFY2(box.text.contains(why), qPrintable(box.text));
+        QVERIFY2(end.isEmpty() ? !box.text.contains("mantido") : box.text.endsWith("\n" + end), qPrintable(box.text));
+    }
+
+private slots:
+    void initTestCase_data() { TestDb::addEngines(); }
+
+    void initTestCase() { OperatorPassword::setHashIterations(1000); }
+
+    void init()
+    {
+        resetSeams();
+        Run::resetEndRequests();
+        FrmSenha::resetRun();
+        FrmSenha::setUpgrade({});
+        WindowRegistry::discardMainWindow();
+        Database::close();
+        emptyProgramFolder();
+        TALVORA_FRESH_DATABASE();
+        LoginFixture::createStartingDatabase();
+        LoginFixture::setSettings(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
+        LoginFixture::addCompany(2, "CLINICA NORTE");
+        openSession();
+    }
+
+    void cleanup()
+    {
+        WindowRegistry::discardMainWindow();
+        m_main = nullptr;
+        Navigation::setEnabler({});
+    }
+
+    void proposedArchiveName_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Wednesday") << QDate(2026, 12, 16) << false << "Backup_16dez2026Qua.zip";
+        QTest::newRow("Sunday") << QDate(2026, 1, 4) << false << "Backup_04jan2026Dom.zip";
+        QTest::newRow("Thursday, leap day") << QDate(2024, 2, 29) << false << "Backup_29fev2024Qui.zip";
+        QTest::newRow("Saturday") << QDate(2025, 3, 1) << false << "Backup_01mar2025Sab.zip";
+        QTest::newRow("Tuesday") << QDate(2025, 5, 6) << false << "Backup_06mai2025Ter.zip";
+        QTest::newRow("Friday") << QDate(2025, 8, 8) << false << "Backup_08ago2025Sex.zip";
+        QTest::newRow("Monday") << QDate(2026, 9, 14) << false << "Backup_14set2026Seg.zip";
+        QTest::newRow("restore proposes the same name") << QDate(2027, 10, 31) << true << "Backup_31out2027Dom.zip";
+    }
+    void proposedArchiveName()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(QDate, today);
+        QFETCH(bool, restore);
+        QFETCH(QString, name);
+        Clock::setFixed(QDateTime(today, QTime(23, 59, 0)));
+        frmBackup *w = openBackup();
+        QVERIFY(w);
+        w->Option1[restore ? 1 : 0]->setChecked(true);
+        w->txtArqCompactado->setText("anterior.zip");
+
+        FileDialogs::answer("");  // cancelled
+        w->Command1->click();
+        const FileDialogCall call = FileDialogs::shown().last();
+        QCOMPARE(call.kind, restore ? FileDialogKind::Open : FileDialogKind::Save);
+        QCOMPARE(call.caption, QString("Local para salvar backup..."));
+        QCOMPARE(call.folder, folder() + "backup/" + name);
+        QCOMPARE(call.filter, QString("Zip (*.zip)"));
+        QCOMPARE(w->txtArqCompactado->text(), QString("anterior.zip"));
+        QCOMPARE(QDir::currentPath() + "/", folder());
+
+        FileDialogs::answer("/mnt/pendrive/" + name);
+        w->Command1->click();
+        QCOMPARE(w->txtArqCompactado->text(), "/mnt/pendrive/" + name);
+        if (!restore) {
+            FileDialogs::answer("/mnt/pendrive/copia");  // the default extension is added
+            w->Command1->click();
+            QCOMPARE(w->txtArqCompactado->text(), QString("/mnt/pendrive/copia.zip"));
+        }
+        QVERIFY(!QFileInfo::exists(folder() + "backup"));  // never created
+    }
+
+    void operationChoiceAndActivation()
+    {
+        ONLY_ON("sqlite");
+        QList<bool> navigation;
+        Navigation::setEnabler([&](bool enabled) { navigation << enabled; });
+        frmBackup *w = openBackup();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Cópia de Segurança do Sistema...."));
+        QVERIFY(w->Option1[0]->isChecked());
+        QCOMPARE(w->Label2->text(), QString("Indique um local para salvar a cópia de segurança:"));
+        QCOMPARE(w->txtArqCompactado->text(), QString());
+        QVERIFY(!w->txtZip->isVisible());
+
+        // Activation centres the window on the main window, 1000 twips up, and switches the navigation off.
+        QVERIFY(!navigation.isEmpty());
+        QCOMPARE(navigation.last(), false);
+        const QWidget *sub = w->parentWidget();
+        const QSize outer = m_main->placementGeometry().size();
+        const int up = twipsToPixels(1000, w->logicalDpiY());
+        QCOMPARE(sub->pos(), QPoint(qMax(0, outer.width() / 2 - sub->width() / 2),
+                                    qMax(0, outer.height() / 2 - sub->height() / 2 - up)));
+
+        w->txtArqCompactado->setText("/mnt/a.zip");
+        w->Option1[1]->setChecked(true);
+        QCOMPARE(w->Label2->text(), QString("Informe o local onde se encontra o arquivo para restaurar:"));
+        QCOMPARE(w->txtArqCompactado->text(), QString());
+        w->txtArqCompactado->setText("/mnt/b.zip");
+        w->Option1[0]->setChecked(true);
+        QCOMPARE(w->Label2->text(), QString("Indique um local para salvar a cópia de segurança:"));
+        QCOMPARE(w->txtArqCompactado->text(), QString());
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    void windowCountRule_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::addColumn<int>("refusing");  // the window that keeps itself open, -1 for none
+        QTest::addColumn<QString>("answer");  // on opening; "" when nothing is asked
+        QTest::addColumn<int>("left");
+        QTest::newRow("alone") << 0 << -1 << "" << 0;
+        QTest::newRow("two others: nothing asked") << 2 << -1 << "" << 2;
+        QTest::newRow("three others, closed") << 3 << -1 << "yes" << 0;
+        QTest::newRow("three others, kept") << 3 << -1 << "no" << 3;
+        QTest::newRow("three others, the middle one refuses") << 3 << 1 << "yes" << 2;
+    }
+    void windowCountRule()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(int, others);
+        QFETCH(int, refusing);
+        QFETCH(QString, answer);
+        QFETCH(int, left);
+        writeFixtureFolder();
+        for (int i = 0; i < others; ++i) {
+            QWidget *window = i == refusing ? new EditingWindow : new QWidget;
+            window->setWindowTitle(QString("janela %1").arg(i));
+            m_main->addChild(window);
+        }
+        if (!answer.isEmpty())
+            MessageBoxes::answer(answer == "yes" ? MsgResult::Yes : MsgResult::No);
+        if (refusing >= 0)
+            MessageBoxes::answer(MsgResult::No);
+        frmBackup *w = openBackup();
+        QVERIFY(w);
+        const QList<MessageBoxCall> asked = MessageBoxes::shown();
+        if (answer.isEmpty()) {
+            QCOMPARE(asked.size(), 0);
+        } else {
+            QCOMPARE(asked.first().text, QString("Todos os formulário abertos devem ser fechados para efetuar o backup!\nDeseja fechar agora?"));
+            QCOMPARE(asked.first().buttons, MsgButtons::YesNo);
+            QCOMPARE(asked.first().icon, MsgIcon::Question);
+            QCOMPARE(asked.first().title, QString("Confirmação..."));
+        }
+        QCOMPARE(m_main->childWindow("frmBackup"), static_cast<QWidget *>(w));
+        QCOMPARE(m_main->openSubWindows().size(), left + 1);
+        if (refusing >= 0)
+            QVERIFY(m_main->openSubWindows().first()->windowTitle() == "janela 0");
+
+        MessageBoxes::reset();
+        if (left > 0) {
+            MessageBoxes::answer(MsgResult::Ok);
+            runBackup(w, todaysArchive());
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            QCOMPARE(MessageBoxes::last().text, QString("É preciso fechar todos os formulários abertos..."));
+            QCOMPARE(MessageBoxes::last().icon, MsgIcon::Information);
+            QCOMPARE(MessageBoxes::last().title, QString("Atenção!"));
+            QCOMPARE(m_main->openSubWindows().size(), left + 1);  // the refusal closes nothing
+        } else {
+            MessageBoxes::answer(MsgResult::No);
+            runBackup(w, todaysArchive());
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            QCOMPARE(MessageBoxes::last().text,
+                     QString("Nenhum outro usuário poderá estar utilizando o sistema no momento, deseja continuar?"));
+            QCOMPARE(MessageBoxes::last().buttons, MsgButtons::YesNo);
+            QCOMPARE(MessageBoxes::last().title, QString("Confirmação"));
+        }
+        QCOMPARE(w->txtArqCompactado->text(), todaysArchive());
+        QVERIFY(!QFileInfo::exists(todaysArchive()));
+        QCOMPARE(w->lblProgresso->text(), QString());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("backup without a path")
+            << false << "" << "Voce precisa informar o local onde será salvo o arquivo!\nClique no botão 'Procurar'...";
+        QTest::newRow("restore with a blank path")
+            << true << "   " << "Voce precisa informar o local onde está o arquivo de backup!\nClique no botão 'Procurar'...";
+        QTest::newRow("restore from a path with no file")
+            << true << "backup/nao-existe.zip" << "Arquivo de backup não encontrado, verifique o endereço informado!";
+    }
+    void refusals()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(bool, restore);
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        if (restore)
+            runRestore(w, path);
+        else
+            runBackup(w, path);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QCOMPARE(MessageBoxes::last().text, text);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Information);
+        QCOMPARE(MessageBoxes::last().title, QString("Atenção!"));
+        QCOMPARE(w->txtArqCompactado->text(), path);
+    }
+
+    void progressMessages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("compressing") << "1|12||/opt/clinica/00001.log|||45" << "Compactando /opt/clinica/00001.log -> 45%";
+        QTest::newRow("error with its reason") << "2|22||/opt/clinica/b.txt|Arquivo não encontrado||0"
+                                               << "Erro /opt/clinica/b.txt -> 0%";
+        QTest::newRow("only three fields") << "3|15|" << "Descompactado  -> 0%";
+        QTest::newRow("unknown action") << "4|27||a.txt|||100" << "-=Desconhecido=- a.txt -> 100%";
+        QTest::newRow("numbers read from the start") << "5| 14 x||f.db|||99.5 %" << "Descompactando f.db -> 100%";
+        QTest::newRow("a number beyond 16 bits keeps the label") << "6|99999||f.db|||1" << "antes";
+    }
+    void progressMessages()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        frmBackup *w = openBackup();
+        w->lblProgresso->setText("antes");
+        w->txtZip->setText(message);
+        QCOMPARE(w->lblProgresso->text(), shown);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("loginAgain");
+        QTest::newRow("the operator logs in again") << true;
+        QTest::newRow("the login is cancelled: the run ends") << false;
+    }
+    void roundTrip()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(bool, loginAgain);
+        whenModal([](QWidget *modal) { typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123"); });
+        QVERIFY(FrmSenha::showOverSession());
+        if (QWidget *panel = m_main->childWindow("frmSuporte"))
+            panel->parentWidget()->close();  // the login showed it; the backup does not start beside it
+        writeFixtureFolder();
+        const QStringList data = databaseDump();
+        QVERIFY(data.contains("empresa 2 CLINICA NORTE"));
+        const QMap<QString, QByteArray> files = folderSnapshot();
+
+        frmBackup *w = openBackup();
+        QStringList labels;
+        connect(w->txtZip, &QLineEdit::textChanged, this, [&]() { labels << w->lblProgresso->text(); });
+        const QString archive = todaysArchive();
+        {
+            // A query still being read on the program's connection does not stop the copy of the database.
+            QSqlQuery reading = Database::run("SELECT Emp_Codigo FROM Cadastro_Empresas ORDER BY Emp_Codigo");
+            QVERIFY(reading.next());
+            MessageBoxes::answer(MsgResult::Yes);
+            runBackup(w, archive);
+            QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+            QVERIFY(reading.next());
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        // The folder's own files, the database as a consistent copy; never the certificate key or a subfolder.
+        QCOMPARE(archiveNames(archive), (QStringList{"00001.log", "00002.log", "leiame.txt", "teste.db"}));
+        QVERIFY2(labels.contains("Compactando " + folder() + "00001.log -> 0%"), qPrintable(labels.join('\n')));
+        QVERIFY2(labels.contains("Compactado " + folder() + "teste.db -> 100%"), qPrintable(labels.join('\n')));
+
+        // The clinic goes on working, then comes back to the archive.
+        Database::run("DELETE FROM Cadastro_Empresas WHERE Emp_Codigo = 2");
+        Database::run("UPDATE Operador SET Nome = ? WHERE CodOperador = 1", {QString("OUTRO NOME")});
+        writeFile(folder() + "00001.log", "mudado");
+        QFile::remove(folder() + "00002.log");
+        writeFile(folder() + "00003.log", "novo");
+        writeFile(folder() + "leiame.txt", "mudado");
+        QMap<QString, QByteArray> expected = files;
+        expected.insert("00003.log", "novo");    // not in the archive: left as it is
+        expected.insert("leiame.txt", "mudado");  // not a data file: never restored
+        expected.insert("backup/" + QFileInfo(archive).fileName(), readFile(archive));
+
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        bool loginShown = false;
+        QMap<QString, QByteArray> atLogin;
+        QStringList dataAtLogin;
+        whenModal([&](QWidget *modal) {
+            auto *login = qobject_cast<FrmSenha *>(modal);
+            QVERIFY(login);
+            loginShown = true;
+            atLogin = folderSnapshot();
+            dataAtLogin = databaseDump();
+            if (loginAgain)
+                typeLogin(login, "ADMINISTRADOR", "adm123");
+            else
+                QTest::mouseClick(login->CmdCancel, Qt::LeftButton);
+        });
+        runRestore(w, archive);
+        QVERIFY(loginShown);
+        QCOMPARE(atLogin, expected);
+        QCOMPARE(dataAtLogin, data);
+        QCOMPARE(databaseDump(), data);
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+        const QList<MessageBoxCall> boxes = MessageBoxes::shown();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.at(1).text, QString("Esta operação irá substituir todos os dados existentes no sistema!\nTem certeza que deseja continuar?"));
+        QCOMPARE(boxes.at(1).title, QString("Confirmação"));
+        QCOMPARE(boxes.at(1).icon, MsgIcon::Question);
+        QCOMPARE(Run::endRequests(), loginAgain ? 0 : 1);
+    }
+
+    void databaseArchivedAsAConsistentCopy()
+    {
+        ONLY_ON("sqlite");
+        // In WAL mode the rows written last live in the -wal file beside the database until a checkpoint:
+        // the file on disk alone is not the database.
+        {
+            QSqlQuery wal = Database::run("PRAGMA journal_mode=WAL");
+            QVERIFY(wal.next());
+            QCOMPARE(wal.value(0).toString(), QString("wal"));
+        }
+        Database::run("PRAGMA wal_autocheckpoint=0");
+        LoginFixture::addCompany(3, "CLINICA SUL");
+        writeFixtureFolder();
+        QVERIFY(QFileInfo::exists(folder() + "teste.db-wal"));
+        QVERIFY(QFileInfo::exists(folder() + "teste.db-shm"));
+
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        const QString archive = todaysArchive();
+        runBackup(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+        QCOMPARE(archiveNames(archive), (QStringList{"00001.log", "00002.log", "leiame.txt", "teste.db"}));
+
+        QTemporaryDir out;
+        const ZipArchive::Result r = ZipArchive::extract(archive, {"teste.db", out.path(), false});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QStringList companies;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst_copy");
+            db.setDatabaseName(out.filePath("teste.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT Nome_Fantasia FROM Cadastro_Empresas ORDER BY Emp_Codigo"));
+            while (q.next())
+                companies << q.value(0).toString();
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tst_copy");
+        QVERIFY2(companies.contains("CLINICA SUL"), qPrintable(companies.join(", ")));
+        QVERIFY(!QFileInfo::exists(out.filePath("teste.db-wal")));
+    }
+
+    void replaceQuestion_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("No writes nothing") << false;
+        QTest::newRow("Yes replaces the old archive") << true;
+    }
+    void replaceQuestion()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(bool, replace);
+        writeFixtureFolder();
+        const QString archive = todaysArchive();
+        writeFile(archive, "o backup de hoje cedo");
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(8, 5, 9)), QFileDevice::FileModificationTime));
+        }
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(replace ? MsgResult::Yes : MsgResult::No);
+        runBackup(w, archive);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        const MessageBoxCall box = MessageBoxes::last();
+        QCOMPARE(box.text, QString("Substituir o backup anterior criado em: \n17/12/2026 08:05:09"));
+        QCOMPARE(box.buttons, MsgButtons::YesNo);
+        QCOMPARE(box.icon, MsgIcon::Question);
+        QCOMPARE(box.title, QString("Confirmação..."));
+        if (replace) {
+            QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+            QCOMPARE(archiveNames(archive), (QStringList{"00001.log", "00002.log", "leiame.txt", "teste.db"}));
+        } else {
+            QCOMPARE(w->lblProgresso->text(), QString());
+            QCOMPARE(readFile(archive), QByteArray("o backup de hoje cedo"));
+        }
+        QCOMPARE(QDir(folder() + "backup").entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void failedBackupKeepsTheOldArchive_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a file vanishes while the archive is written") << "vanishing";
+        QTest::newRow("the default folder of archives is missing") << "no folder";
+    }
+    void failedBackupKeepsTheOldArchive()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(QString, failure);
+        writeFixtureFolder();
+        writeFile(folder() + "zz.txt", "o último");
+        const QString archive = todaysArchive();
+        const bool vanishing = failure == "vanishing";
+        if (vanishing)
+            writeFile(archive, "o backup de ontem");
+        else
+            QDir(folder() + "backup").removeRecursively();
+
+        frmBackup *w = openBackup();
+        connect(w->txtZip, &QLineEdit::textChanged, this, [&](const QString &m) {
+            if (vanishing && modAddZip::ZipArquivo(m).endsWith("/00001.log"))
+                QFile::remove(folder() + "zz.txt");
+        });
+        MessageBoxes::answer(MsgResult::Yes);
+        if (vanishing)
+            MessageBoxes::answer(MsgResult::Yes);  // replace the old archive
+        MessageBoxes::answer(MsgResult::Ok);
+        runBackup(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Backup não realizado."));
+        if (vanishing) {
+            checkFailure("O backup não foi realizado!", "zz.txt", "O backup anterior foi mantido.");
+            QCOMPARE(readFile(archive), QByteArray("o backup de ontem"));
+            QCOMPARE(QDir(folder() + "backup").entryList(QDir::Files | QDir::Hidden).size(), 1);
+        } else {
+            checkFailure("O backup não foi realizado!", "", "");
+            QVERIFY(!QFileInfo::exists(folder() + "backup"));
+        }
+    }
+
+    void refusedArchives_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("why");
+        const QString fora = "talvora-fora-" + QString::number(QCoreApplication::applicationPid()) + ".log";
+        QTest::newRow("an entry ../x") << QList<Entry>{{"00001.log", "novo"}, {"../" + fora, "mal"}}
+                                       << "Caminho fora da pasta de destino";
+        QTest::newRow("an absolute path") << QList<Entry>{{"@FORA@/" + fora, "mal"}} << "Caminho absoluto";
+        QTest::newRow("a link") << QList<Entry>{{"00001.log", ("@FORA@/" + fora).toUtf8(), true}} << "Link simbólico";
+        QTest::newRow("a damaged database")
+            << QList<Entry>{{"teste.db", "isto não é um banco de dados"}, {"00001.log", "novo"}} << "danificado";
+        QTest::newRow("another program's database")
+            << QList<Entry>{{"teste.db", foreignDatabase()}, {"00001.log", "novo"}} << "não é um banco de dados deste sistema";
+        QTest::newRow("no database") << QList<Entry>{{"00001.log", "novo"}}
+                                     << "não contém o banco de dados do sistema (teste.db)";
+    }
+    void refusedArchives()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, why);
+        QTemporaryDir outside;
+        const QString fora = "talvora-fora-" + QString::number(QCoreApplication::applicationPid()) + ".log";
+        writeFile(outside.filePath(fora), "de fora");
+        for (Entry &e : entries) {
+            e.name.replace("@FORA@", outside.path());
+            e.data.replace("@FORA@", outside.path().toUtf8());
+        }
+        writeFixtureFolder();
+        const QString archive = folder() + "backup/hostil.zip";
+        buildArchive(archive, entries);
+        const QMap<QString, QByteArray> before = folderSnapshot();
+        const QStringList data = databaseDump();
+
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        runRestore(w, archive);
+        checkFailure("A restauração não foi realizada!", why, "Os dados do sistema não foram alterados.");
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração não realizada."));
+        QCOMPARE(folderSnapshot(), before);
+        QCOMPARE(databaseDump(), data);
+        QCOMPARE(readFile(outside.filePath(fora)), QByteArray("de fora"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/" + fora));
+        QVERIFY(!QFileInfo::exists(QDir(folder()).filePath("../" + fora)));
+        QCOMPARE(Run::endRequests(), 0);
+    }
+
+    void postgresqlDatabaseStaysWithTheServer()
+    {
+        ONLY_ON("postgresql");
+        writeFixtureFolder();
+        const QStringList data = databaseDump();
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        const QString archive = todaysArchive();
+        runBackup(w, archive);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        MessageBoxCall notice = MessageBoxes::last();
+        QCOMPARE(notice.text, QString("O banco de dados deste sistema fica no servidor PostgreSQL e não faz parte desta cópia: "
+                                      "a cópia de segurança do próprio servidor o preserva.\n"
+                                      "Serão copiados os demais arquivos da pasta do sistema."));
+        QCOMPARE(notice.icon, MsgIcon::Information);
+        QCOMPARE(notice.title, QString("Atenção!"));
+        QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+        QCOMPARE(archiveNames(archive), (QStringList{"00001.log", "00002.log", "leiame.txt"}));
+
+        // A restore brings the logs back and leaves the server's database alone; the session goes on.
+        Database::run("DELETE FROM Cadastro_Empresas WHERE Emp_Codigo = 2");
+        writeFile(folder() + "00001.log", "mudado");
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Yes);
+        runRestore(w, archive);
+        QCOMPARE(MessageBoxes::shown().size(), 3);
+        notice = MessageBoxes::shown().at(1);
+        QVERIFY(notice.text.startsWith("O banco de dados deste sistema fica no servidor PostgreSQL e não é alterado pela restauração"));
+        QCOMPARE(notice.icon, MsgIcon::Information);
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+        QCOMPARE(readFile(folder() + "00001.log"), Log1);
+        QStringList expected = data;
+        expected.removeAll("empresa 2 CLINICA NORTE");
+        QCOMPARE(databaseDump(), expected);
+        QCOMPARE(Run::endRequests(), 0);
+    }
+
+    void helpWindow()
+    {
+        ONLY_ON("sqlite");
+        frmBackup *w = openBackup();
+        w->cmdAjuda->click();
+        auto *help = qobject_cast<frmAjuda *>(m_main->childWindow("frmAjuda"));
+        QVERIFY(help);
+        QCOMPARE(help->windowTitle(), QString("Ajuda sobre sistema de backup..."));
+        const QString text = frmAjuda::TextoAjuda();
+        QCOMPARE(help->txtAjuda->toPlainText(), QString(text).replace("\r\n", "\n"));
+        const QStringList parts = text.split("\r\n\r\n");
+        QCOMPARE(parts.size(), 9);
+        QCOMPARE(parts.at(0), QString("Instruções para realização do backup."));
+        QCOMPARE(parts.at(4), QString("Procedimento: "));
+        QVERIFY(parts.at(2).startsWith("O sistema de backup gera um arquivo com o o nome do dia da semana respectivo. "));
+        QVERIFY(parts.at(2).contains(frmBackup::NomeArquivoBackup(QDate(2026, 12, 14))));  // a Monday
+        QVERIFY(parts.at(2).endsWith(" Este arquivo será gravado por padrão na pasta '\\Backup', localizada na mesma pasta "
+                                     "em que o sistema foi instalado. (Esta pasta padrão pode ser alterada pelo usuário.)"));
+        QVERIFY(text.endsWith("clique em 'Iniciar' para iniciar o processo.\""));
+
+        // The help window is a loaded window: the backup does not start while it is open.
+        MessageBoxes::answer(MsgResult::Ok);
+        runBackup(w, todaysArchive());
+        QCOMPARE(MessageBoxes::last().text, QString("É preciso fechar todos os formulários abertos..."));
+
+        help->Command1->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!m_main->childWindow("frmAjuda"));
+    }
+};
+
+TALVORA_TEST_MAIN(TestFrmBackup)
+#include "tst_frmbackup.moc"
