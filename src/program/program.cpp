@@ -3,6 +3,7 @@
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
 #include "registries/clinic/cataloguewindows.h"
+#include "registries/clinic/clinicrecordwindows.h"
 #include "registries/clinic/doctorwindows.h"
 #include "shell/shell.h"
 
@@ -15,6 +16,7 @@ void registerAllWindows()
     registerDoctorAndRiskWindows();
     registerSettingsWindows();
     registerCatalogueWindows();
+    registerClinicRecordWindows();
 }
 
 } // namespace talvora::Program
