@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "common/windowregistry.h"
+#include "shell/frmpesquisa.h"
 #include "shell/frmsuporte.h"
 #include "shell/mdiprincipal.h"
 
@@ -20,6 +21,7 @@ void registerWindows()
     initShellResources();
     WindowRegistry::registerMainWindow([]() -> MainWindow * { return new MDIPrincipal; });
     WindowRegistry::registerWindow(QStringLiteral("frmSuporte"), []() -> QWidget * { return new frmSuporte; });
+    WindowRegistry::registerWindow(QStringLiteral("frmPesquisa"), []() -> QWidget * { return new frmPesquisa; });
 }
 
 } // namespace talvora::Shell
