@@ -4,7 +4,6 @@
 #include "common/formulariocadastro.h"
 #include "common/searchhandoff.h"
 #include "common/session.h"
-#include "common/windowregistry.h"
 #include "foundation/frmsenha.h"
 #include "platform/apperror.h"
 #include "platform/messagebox.h"
@@ -153,13 +152,13 @@ void runWindowCommand(MDIPrincipal *main, const WindowCommand &command)
         refuseLimited();
         return;
     }
-    if (!WindowRegistry::isRegistered(command.className)) {
+    QWidget *window = main->showChild(command.className);
+    if (!window) {
         msgBox(QStringLiteral("Esta função ainda não está disponível!"), MsgButtons::Ok, MsgIcon::Information,
                QStringLiteral("Atenção!"));
         return;
     }
-    QWidget *window = main->showChild(command.className);
-    if (window && command.takesFocus)
+    if (command.takesFocus)
         window->setFocus(Qt::OtherFocusReason);
 }
 
@@ -256,19 +255,19 @@ void ToolbarPadrao::setNavigationEnabled(bool enabled)
 
 void ToolbarPadrao::ToolbarPadrao_ButtonClick(const QString &key)
 {
-    if (key == QLatin1String("Menu")) {
+    if (key == QStringLiteral("Menu")) {
         // The side pane's strip, shown when hidden and hidden when shown.
         if (auto *strip = m_main->findChild<QWidget *>(QStringLiteral("Picture2")))
             strip->setHidden(!strip->isHidden());
-    } else if (key == QLatin1String("Caixa")) {
+    } else if (key == QStringLiteral("Caixa")) {
         runWindowCommand(m_main, {QString(), QStringLiteral("frmCaixa"), true, true});
-    } else if (key == QLatin1String("cliente")) {
+    } else if (key == QStringLiteral("cliente")) {
         runWindowCommand(m_main, {QStringLiteral("mnCadastros 5"), QStringLiteral("frmClientes"), false, false});
-    } else if (key == QLatin1String("funcionario")) {
+    } else if (key == QStringLiteral("funcionario")) {
         runWindowCommand(m_main, {QStringLiteral("mnCadastros 6"), QStringLiteral("frmFuncionarios_Pesquisar"), false, false});
-    } else if (key == QLatin1String("atestado")) {
+    } else if (key == QStringLiteral("atestado")) {
         runWindowCommand(m_main, {QStringLiteral("mnFinanceiro 15"), QStringLiteral("frmASO"), false, false});
-    } else if (key == QLatin1String("empresa")) {
+    } else if (key == QStringLiteral("empresa")) {
         if (!entryAvailable(QStringLiteral("mnUtil 2"))) {
             refusePermission();
             return;
@@ -278,13 +277,13 @@ void ToolbarPadrao::ToolbarPadrao_ButtonClick(const QString &key)
         if (!m_main->mnFechatudo_Click())
             return;
         FrmSenha::showOverSession();
-    } else if (key == QLatin1String("usuario")) {
+    } else if (key == QStringLiteral("usuario")) {
         runWindowCommand(m_main, {QStringLiteral("mnCadastros 1"), QStringLiteral("frmOperador"), true, false});
-    } else if (key == QLatin1String("suporte")) {
+    } else if (key == QStringLiteral("suporte")) {
         m_main->Suporte();
-    } else if (key == QLatin1String("config")) {
+    } else if (key == QStringLiteral("config")) {
         runWindowCommand(m_main, {QStringLiteral("mnUtil 11"), QStringLiteral("frmCadastro_Inicial"), false, true});
-    } else if (key == QLatin1String("backup")) {
+    } else if (key == QStringLiteral("backup")) {
         runWindowCommand(m_main, {QStringLiteral("mnUtil 8"), QStringLiteral("frmBackup"), false, false});
     } else if (navigationKeys().contains(key)) {
         navega(key);
@@ -310,19 +309,19 @@ void ToolbarPadrao::navega(const QString &key)
     if (!rs || rs->recordCount() == 0)
         return;
     try {
-        if (key == QLatin1String("Primeiro")) {
+        if (key == QStringLiteral("Primeiro")) {
             rs->moveFirst();
-        } else if (key == QLatin1String("Voltar")) {
+        } else if (key == QStringLiteral("Voltar")) {
             rs->movePrevious();
             if (rs->isBOF())
                 rs->moveFirst();
-        } else if (key == QLatin1String("Avançar")) {
+        } else if (key == QStringLiteral("Avançar")) {
             rs->moveNext();
             if (rs->isEOF())
                 rs->movePrevious();
-        } else if (key == QLatin1String("Ultimo")) {
+        } else if (key == QStringLiteral("Ultimo")) {
             rs->moveLast();
-        } else if (key == QLatin1String("Procurar")) {
+        } else if (key == QStringLiteral("Procurar")) {
             const QString title = window->windowTitle();
             SearchHandoff::PesquisaAtiva = true;
             QWidget *search = m_main->showChild(QStringLiteral("frmPesquisa"));
