@@ -261,18 +261,17 @@ frmPesquisa::frmPesquisa(QWidget *parent) : QWidget(parent)
     cmdEditar->setEnabled(false);
     cmdExcluir->setEnabled(false);
 
+    grid->setVerticalSpacing(2);
     grid->addWidget(lblCampo, 0, 0);
     grid->addWidget(cmbCampos, 1, 0);
-    grid->addWidget(lblParametro, 0, 1);
-    grid->addWidget(txtFind, 1, 1);
-    grid->addWidget(criterio, 0, 2, 3, 1);
-    grid->addWidget(Proximo, 0, 3);
-    grid->addWidget(cmdNovo, 1, 3);
-    grid->addWidget(cmdEditar, 0, 4);
-    grid->addWidget(cmdExcluir, 1, 4);
-    grid->setColumnStretch(0, 2);
-    grid->setColumnStretch(1, 3);
-    grid->setRowStretch(2, 1);
+    grid->addWidget(lblParametro, 2, 0);
+    grid->addWidget(txtFind, 3, 0);
+    grid->addWidget(criterio, 0, 1, 4, 1);
+    grid->addWidget(Proximo, 0, 2, 2, 1);
+    grid->addWidget(cmdNovo, 2, 2, 2, 1);
+    grid->addWidget(cmdEditar, 0, 3, 2, 1);
+    grid->addWidget(cmdExcluir, 2, 3, 2, 1);
+    grid->setColumnStretch(0, 1);
 
     connect(m_data, &DataControl::recordsetChanged, this, &frmPesquisa::recordsetHanded);
     connect(m_data, &DataControl::moveComplete, this, &frmPesquisa::syncGridToRecordset);
