@@ -62,6 +62,11 @@ ColumnDef key(ColumnDef c)
     c.key = KeyKind::Primary;
     return c;
 }
+ColumnDef secret(ColumnDef c)
+{
+    c.secret = true;
+    return c;
+}
 ColumnDef withDefault(ColumnDef c, const char *value)
 {
     c.defaultValue = QString::fromLatin1(value);
@@ -131,7 +136,7 @@ QList<TableDef> buildTables()
               {
                   key(integer("CodOperador")),
                   text("nome", 50),
-                  text("Senha", 128),  // a salted hash of the password (platform/passwordhash.h)
+                  secret(text("Senha", 128)),  // a salted hash of the password (platform/passwordhash.h)
                   truth("InAtivo"),
               }});
 
@@ -144,7 +149,7 @@ QList<TableDef> buildTables()
     t.append({QStringLiteral("Cadastro_Empresas"),
               companyColumns() + QList<ColumnDef>{
                                      text("certificado_arquivo", 250),
-                                     text("certificado_senha", 250),  // encrypted, base64
+                                     secret(text("certificado_senha", 250)),  // encrypted, base64
                                      integer("certificado_ambiente"),
                                  }});
 

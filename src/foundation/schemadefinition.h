@@ -29,6 +29,7 @@ struct ColumnDef
     KeyKind key = KeyKind::None;
     bool truthValue = false;      // a yes/no column: Integer holding 0 or 1, read as true when non-zero
     QString defaultValue;         // SQL literal, empty for none
+    bool secret = false;          // a password's stored form: read and written, never shown or searched
 
     bool isDate() const { return type == ColumnType::Date || type == ColumnType::DateTime; }
 };

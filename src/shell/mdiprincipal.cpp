@@ -10,6 +10,7 @@
 #include "platform/programfolder.h"
 #include "platform/units.h"
 #include "shell/keyboardlocks.h"
+#include "shell/toolbarpadrao.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,12 +85,15 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     m_area = new WallpaperArea(this);
     m_area->setObjectName(QStringLiteral("MDIArea"));
     m_area->setWallpaper(builtInWallpaper());
+    // A child window that closes gives the front back to the one that was active before it (the search
+    // window's caller among them).
+    m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_area);
 
-    // The toolbar's buttons and the side pane come with the commands they run.
-    m_toolbar = addToolBar(QString());
-    m_toolbar->setObjectName(QStringLiteral("ToolbarPadrao"));
-    m_toolbar->setMovable(false);
+    // The side pane comes with the commands it runs.
+    m_toolbar = new ToolbarPadrao(this);
+    addToolBar(m_toolbar);
+    Principal::setNavigationToolbar(m_toolbar);
 
     buildMenus();
     buildStatusBar();
@@ -109,6 +113,7 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
 
 MDIPrincipal::~MDIPrincipal()
 {
+    Principal::setNavigationToolbar(nullptr);
     qApp->removeEventFilter(this);
 }
 

@@ -15,6 +15,8 @@ class QToolBar;
 
 namespace talvora {
 
+class ToolbarPadrao;
+
 // The child area: white, with the wallpaper at its top left corner, never stretched or repeated.
 class WallpaperArea : public QMdiArea
 {
@@ -46,6 +48,7 @@ public:
     QString panelText(int number) const;
 
     QMdiArea *mdiArea() const { return m_area; }
+    ToolbarPadrao *toolbarPadrao() const { return m_toolbar; }
     // Where the wallpaper came from: "" for the built-in picture, else the configured file.
     QString wallpaperSource() const { return m_wallpaperSource; }
     bool insertMode() const { return m_insert; }
@@ -98,7 +101,7 @@ private:
     QMdiSubWindow *subWindowOf(const QString &className) const;
 
     WallpaperArea *m_area = nullptr;
-    QToolBar *m_toolbar = nullptr;
+    ToolbarPadrao *m_toolbar = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;
     QList<QLabel *> m_panels;

@@ -2,6 +2,7 @@
 
 #include "common/windowregistry.h"
 #include "shell/frmbackup.h"
+#include "shell/frmpesquisa.h"
 #include "shell/frmsuporte.h"
 #include "shell/mdiprincipal.h"
 
@@ -22,6 +23,7 @@ void registerWindows()
     WindowRegistry::registerMainWindow([]() -> MainWindow * { return new MDIPrincipal; });
     WindowRegistry::registerWindow(QStringLiteral("frmSuporte"), []() -> QWidget * { return new frmSuporte; });
     frmBackup::registerWindows();
+    WindowRegistry::registerWindow(QStringLiteral("frmPesquisa"), []() -> QWidget * { return new frmPesquisa; });
 }
 
 } // namespace talvora::Shell

@@ -12,7 +12,9 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
+#include "shell/frmpesquisa.h"
 #include "shell/mdiprincipal.h"
+#include "shell/toolbarpadrao.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -26,6 +28,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QComboBox>
 #include <QSqlQuery>
 #include <optional>
 
@@ -172,6 +177,30 @@ private slots:
     {
         WindowRegistry::discardMainWindow();
         QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+    }
+
+    // The search over the register lists the operators but never their stored passwords.
+    void searchNeverShowsThePassword()
+    {
+        QVERIFY(openForm());
+        main->toolbarPadrao()->ToolbarPadrao_ButtonClick(QStringLiteral("Procurar"));
+        auto *search = qobject_cast<frmPesquisa *>(main->childWindow(QStringLiteral("frmPesquisa")));
+        QVERIFY(search);
+        QTRY_VERIFY(search->cmbCampos->count() > 0);
+        QAbstractItemModel *grid = search->DataGridPesquisa->model();
+        bool senhaListed = false;
+        for (int f = 0; f < search->cmbCampos->count(); ++f) {
+            if (search->cmbCampos->itemText(f).compare(QStringLiteral("Senha"), Qt::CaseInsensitive) != 0)
+                continue;
+            senhaListed = true;
+            QVERIFY(search->DataGridPesquisa->isColumnHidden(f));
+            const auto *items = qobject_cast<QStandardItemModel *>(search->cmbCampos->model());
+            QVERIFY(items && !items->item(f)->isEnabled());
+        }
+        QVERIFY(senhaListed);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                QVERIFY(!grid->index(r, c).data().toString().startsWith(QStringLiteral("$pbkdf2")));
     }
 
     void opensOnTheAdministrator()
