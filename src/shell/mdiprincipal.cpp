@@ -10,6 +10,8 @@
 #include "platform/programfolder.h"
 #include "platform/units.h"
 #include "shell/keyboardlocks.h"
+#include "shell/menucommands.h"
+#include "shell/sidepane.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -85,6 +87,7 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     m_area->setObjectName(QStringLiteral("MDIArea"));
     m_area->setWallpaper(builtInWallpaper());
     setCentralWidget(m_area);
+    m_sidePane = SidePane::install(this, m_area);
 
     // The toolbar's buttons and the side pane come with the commands they run.
     m_toolbar = addToolBar(QString());
@@ -156,9 +159,8 @@ void MDIPrincipal::buildMenus()
     connect(closeAll, &QAction::triggered, this, [this]() { mnFechatudo_Click(); });
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MDIPrincipal::fillWindowList);
 
-    QAction *quit = bar->addAction(QStringLiteral("&Sair..."));
-    quit->setObjectName(QStringLiteral("mnSair"));
-    connect(quit, &QAction::triggered, this, &MDIPrincipal::mnSair_Click);
+    // The commands' menus stand around the window menu, "&Sair..." last.
+    MenuCommands::buildMenuBar(this, m_windowMenu);
 }
 
 void MDIPrincipal::buildStatusBar()
@@ -296,6 +298,8 @@ void MDIPrincipal::setToolbarVisible(bool visible)
 void MDIPrincipal::cmdButton_Click(int group)
 {
     m_group = group;
+    if (m_sidePane)
+        m_sidePane->cmdButton_Click(group);
 }
 
 void MDIPrincipal::resizeEvent(QResizeEvent *event)

@@ -15,6 +15,8 @@ class QToolBar;
 
 namespace talvora {
 
+class SidePane;
+
 // The child area: white, with the wallpaper at its top left corner, never stretched or repeated.
 class WallpaperArea : public QMdiArea
 {
@@ -78,6 +80,7 @@ public:
     bool mnFechatudo_Click() override;
 
     int selectedGroup() const { return m_group; }
+    SidePane *sidePane() const { return m_sidePane; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -98,6 +101,7 @@ private:
     QMdiSubWindow *subWindowOf(const QString &className) const;
 
     WallpaperArea *m_area = nullptr;
+    SidePane *m_sidePane = nullptr;  // the strip `Picture2` at the left of the child area
     QToolBar *m_toolbar = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;

@@ -1,8 +1,10 @@
 #include "shell/shell.h"
 
 #include "common/windowregistry.h"
+#include "shell/frmcalendario.h"
 #include "shell/frmsuporte.h"
 #include "shell/mdiprincipal.h"
+#include "shell/preview_crystal.h"
 
 #include <QtGlobal>
 
@@ -20,6 +22,8 @@ void registerWindows()
     initShellResources();
     WindowRegistry::registerMainWindow([]() -> MainWindow * { return new MDIPrincipal; });
     WindowRegistry::registerWindow(QStringLiteral("frmSuporte"), []() -> QWidget * { return new frmSuporte; });
+    WindowRegistry::registerWindow(QStringLiteral("frmCalendario"), []() -> QWidget * { return new frmCalendario; });
+    WindowRegistry::registerWindow(QStringLiteral("Preview_Crystal"), []() -> QWidget * { return new Preview_Crystal; });
 }
 
 } // namespace talvora::Shell
