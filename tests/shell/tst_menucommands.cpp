@@ -220,7 +220,7 @@ private slots:
         QVERIFY(main);
         QStringList unbuilt;
         for (const MenuCommands::Entry &e : MenuCommands::entries())
-            if (!e.window.isEmpty() && e.offered && !e.limitedRefused && !WindowRegistry::isRegistered(e.window))
+            if (!e.window.isEmpty() && e.offered && !WindowRegistry::isRegistered(e.window))
                 unbuilt << e.name;
         if (unbuilt.isEmpty())
             QSKIP("every window of the menu bar is in the program");
