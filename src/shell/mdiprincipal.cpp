@@ -11,6 +11,8 @@
 #include "platform/units.h"
 #include "shell/keyboardlocks.h"
 #include "shell/toolbarpadrao.h"
+#include "shell/menucommands.h"
+#include "shell/sidepane.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,6 +91,7 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     // window's caller among them).
     m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_area);
+    m_sidePane = SidePane::install(this, m_area);
 
     // The side pane comes with the commands it runs.
     m_toolbar = new ToolbarPadrao(this);
@@ -161,9 +164,8 @@ void MDIPrincipal::buildMenus()
     connect(closeAll, &QAction::triggered, this, [this]() { mnFechatudo_Click(); });
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MDIPrincipal::fillWindowList);
 
-    QAction *quit = bar->addAction(QStringLiteral("&Sair..."));
-    quit->setObjectName(QStringLiteral("mnSair"));
-    connect(quit, &QAction::triggered, this, &MDIPrincipal::mnSair_Click);
+    // The commands' menus stand around the window menu, "&Sair..." last.
+    MenuCommands::buildMenuBar(this, m_windowMenu);
 }
 
 void MDIPrincipal::buildStatusBar()
@@ -301,6 +303,8 @@ void MDIPrincipal::setToolbarVisible(bool visible)
 void MDIPrincipal::cmdButton_Click(int group)
 {
     m_group = group;
+    if (m_sidePane)
+        m_sidePane->cmdButton_Click(group);
 }
 
 void MDIPrincipal::resizeEvent(QResizeEvent *event)

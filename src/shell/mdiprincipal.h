@@ -16,6 +16,7 @@ class QToolBar;
 namespace talvora {
 
 class ToolbarPadrao;
+class SidePane;
 
 // The child area: white, with the wallpaper at its top left corner, never stretched or repeated.
 class WallpaperArea : public QMdiArea
@@ -81,6 +82,7 @@ public:
     bool mnFechatudo_Click() override;
 
     int selectedGroup() const { return m_group; }
+    SidePane *sidePane() const { return m_sidePane; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,6 +103,7 @@ private:
     QMdiSubWindow *subWindowOf(const QString &className) const;
 
     WallpaperArea *m_area = nullptr;
+    SidePane *m_sidePane = nullptr;  // the strip `Picture2` at the left of the child area
     ToolbarPadrao *m_toolbar = nullptr;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;

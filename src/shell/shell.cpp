@@ -3,8 +3,10 @@
 #include "common/windowregistry.h"
 #include "shell/frmbackup.h"
 #include "shell/frmpesquisa.h"
+#include "shell/frmcalendario.h"
 #include "shell/frmsuporte.h"
 #include "shell/mdiprincipal.h"
+#include "shell/preview_crystal.h"
 
 #include <QtGlobal>
 
@@ -24,6 +26,8 @@ void registerWindows()
     WindowRegistry::registerWindow(QStringLiteral("frmSuporte"), []() -> QWidget * { return new frmSuporte; });
     frmBackup::registerWindows();
     WindowRegistry::registerWindow(QStringLiteral("frmPesquisa"), []() -> QWidget * { return new frmPesquisa; });
+    WindowRegistry::registerWindow(QStringLiteral("frmCalendario"), []() -> QWidget * { return new frmCalendario; });
+    WindowRegistry::registerWindow(QStringLiteral("Preview_Crystal"), []() -> QWidget * { return new Preview_Crystal; });
 }
 
 } // namespace talvora::Shell
