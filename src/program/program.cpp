@@ -2,6 +2,8 @@
 
 #include "foundation/operatorwindows.h"
 #include "registries/clinic/doctorwindows.h"
+#include "registries/clinic/frmcadastro_inicial.h"
+#include "shell/frmacessorapido.h"
 #include "shell/shell.h"
 
 namespace talvora::Program {
@@ -11,6 +13,8 @@ void registerAllWindows()
     Shell::registerWindows();
     registerOperatorWindows();
     registerDoctorAndRiskWindows();
+    registerFrmAcessoRapido();
+    registerFrmCadastroInicial();
 }
 
 } // namespace talvora::Program
