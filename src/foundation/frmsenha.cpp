@@ -423,6 +423,8 @@ bool FrmSenha::startSession(qint16 codOperador, const QString &nome, bool limita
     if (!main)
         return true;
     main->cmdButton_Click(0);
+    // The home page, under the support panel.
+    main->showChild(QStringLiteral("frmAcessoRapido"));
     main->showChild(QStringLiteral("frmSuporte"));
 
     try {

@@ -5,6 +5,8 @@
 #include "registries/clinic/cataloguewindows.h"
 #include "registries/clinic/clinicrecordwindows.h"
 #include "registries/clinic/doctorwindows.h"
+#include "registries/clinic/frmcadastro_inicial.h"
+#include "shell/frmacessorapido.h"
 #include "shell/shell.h"
 
 namespace talvora::Program {
@@ -17,6 +19,8 @@ void registerAllWindows()
     registerSettingsWindows();
     registerCatalogueWindows();
     registerClinicRecordWindows();
+    registerFrmAcessoRapido();
+    registerFrmCadastroInicial();
 }
 
 } // namespace talvora::Program

@@ -408,7 +408,10 @@ void frmBackup::closeEvent(QCloseEvent *event)
 
 void frmBackup::Form_Load()
 {
-    if (loadedWindows() > 4) {
+    // Offered whenever "Iniciar" would refuse: with three or four windows loaded (the home page and the
+    // support panel after every login) the operator would otherwise be refused without being offered to
+    // close them.
+    if (loadedWindows() > 2) {
         if (msgBox(QStringLiteral("Todos os formulário abertos devem ser fechados para efetuar o backup!\rDeseja fechar agora?"),
                    MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Confirmação...")) == MsgResult::Yes)
             closeOtherWindows();

@@ -1,5 +1,7 @@
 #include "shell/toolbarpadrao.h"
 
+#include "shell/menucommands.h"
+
 #include "common/datacontrol.h"
 #include "common/formulariocadastro.h"
 #include "common/searchhandoff.h"
@@ -106,33 +108,6 @@ QIcon standard(QStyle::StandardPixmap which)
 }
 
 // ---- the window commands ----
-//
-// TODO(menus): the menu commands bring one runner for every entry, with the table of availability, the
-// limited-operator refusal and the notice for a window that this build does not have. Until they land the
-// toolbar applies the same checks here; replace runWindowCommand and entryAvailable by that runner.
-
-bool entryAvailable(const QString &entry)
-{
-    // The entries that are never available; none of the toolbar's is among them.
-    static const QSet<QString> unavailable{QStringLiteral("mnFinanceiro 13"), QStringLiteral("mnFinanceiro 16"),
-                                           QStringLiteral("mnFinanceiro 17"), QStringLiteral("mnFinanceiro 19"),
-                                           QStringLiteral("mnUtil 4"), QStringLiteral("mnDicas")};
-    return !unavailable.contains(entry);
-}
-
-void refusePermission()
-{
-    msgBox(QStringLiteral("Sr(a). ") + Session::instance().operatorPanelText() + QLatin1Char('\n')
-               + QStringLiteral("Você não tem permissão para acessar este menu!") + QLatin1Char('\n')
-               + QStringLiteral("Verifique suas permissões de acesso junto ao administrador do sistema..."),
-           MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
-}
-
-void refuseLimited()
-{
-    msgBox(QStringLiteral("Você não tem acesso a este menu. Procurar o administrador do sistema."), MsgButtons::Ok,
-           MsgIcon::Information, QStringLiteral("Atenação!"));
-}
 
 struct WindowCommand
 {
@@ -142,24 +117,18 @@ struct WindowCommand
     bool takesFocus = false;
 };
 
-void runWindowCommand(MDIPrincipal *main, const WindowCommand &command)
+// The menu's own checks, in its order: availability, then the limited operator, then the window (or the
+// notice of a window the program does not have yet).
+void runWindowCommand(const WindowCommand &command)
 {
-    if (!command.entry.isEmpty() && !entryAvailable(command.entry)) {
-        refusePermission();
+    if (!command.entry.isEmpty() && !MenuCommands::isAvailable(command.entry)) {
+        MenuCommands::refuseUnavailable();
         return;
     }
-    if (command.refusesLimited && Session::instance().isLimited()) {
-        refuseLimited();
+    if (command.refusesLimited && MenuCommands::refuseLimitedOperator())
         return;
-    }
-    QWidget *window = main->showChild(command.className);
-    if (!window) {
-        msgBox(QStringLiteral("Esta função ainda não está disponível!"), MsgButtons::Ok, MsgIcon::Information,
-               QStringLiteral("Atenção!"));
-        return;
-    }
-    if (command.takesFocus)
-        window->setFocus(Qt::OtherFocusReason);
+    MenuCommands::openWindow(command.className,
+                             command.takesFocus ? MenuCommands::Show::Focus : MenuCommands::Show::NoFocus);
 }
 
 } // namespace
@@ -260,16 +229,16 @@ void ToolbarPadrao::ToolbarPadrao_ButtonClick(const QString &key)
         if (auto *strip = m_main->findChild<QWidget *>(QStringLiteral("Picture2")))
             strip->setHidden(!strip->isHidden());
     } else if (key == QStringLiteral("Caixa")) {
-        runWindowCommand(m_main, {QString(), QStringLiteral("frmCaixa"), true, true});
+        runWindowCommand({QString(), QStringLiteral("frmCaixa"), true, true});
     } else if (key == QStringLiteral("cliente")) {
-        runWindowCommand(m_main, {QStringLiteral("mnCadastros 5"), QStringLiteral("frmClientes"), false, false});
+        runWindowCommand({QStringLiteral("mnCadastros_5"), QStringLiteral("frmClientes"), false, false});
     } else if (key == QStringLiteral("funcionario")) {
-        runWindowCommand(m_main, {QStringLiteral("mnCadastros 6"), QStringLiteral("frmFuncionarios_Pesquisar"), false, false});
+        runWindowCommand({QStringLiteral("mnCadastros_6"), QStringLiteral("frmFuncionarios_Pesquisar"), false, false});
     } else if (key == QStringLiteral("atestado")) {
-        runWindowCommand(m_main, {QStringLiteral("mnFinanceiro 15"), QStringLiteral("frmASO"), false, false});
+        runWindowCommand({QStringLiteral("mnFinanceiro_15"), QStringLiteral("frmASO"), false, false});
     } else if (key == QStringLiteral("empresa")) {
-        if (!entryAvailable(QStringLiteral("mnUtil 2"))) {
-            refusePermission();
+        if (!MenuCommands::isAvailable(QStringLiteral("mnUtil_2"))) {
+            MenuCommands::refuseUnavailable();
             return;
         }
         // Every child window closes first, each by its own rules; one that stays open keeps the session
@@ -278,13 +247,13 @@ void ToolbarPadrao::ToolbarPadrao_ButtonClick(const QString &key)
             return;
         FrmSenha::showOverSession();
     } else if (key == QStringLiteral("usuario")) {
-        runWindowCommand(m_main, {QStringLiteral("mnCadastros 1"), QStringLiteral("frmOperador"), true, false});
+        runWindowCommand({QStringLiteral("mnCadastros_1"), QStringLiteral("frmOperador"), true, false});
     } else if (key == QStringLiteral("suporte")) {
         m_main->Suporte();
     } else if (key == QStringLiteral("config")) {
-        runWindowCommand(m_main, {QStringLiteral("mnUtil 11"), QStringLiteral("frmCadastro_Inicial"), false, true});
+        runWindowCommand({QStringLiteral("mnUtil_11"), QStringLiteral("frmCadastro_Inicial"), false, true});
     } else if (key == QStringLiteral("backup")) {
-        runWindowCommand(m_main, {QStringLiteral("mnUtil 8"), QStringLiteral("frmBackup"), false, false});
+        runWindowCommand({QStringLiteral("mnUtil_8"), QStringLiteral("frmBackup"), false, false});
     } else if (navigationKeys().contains(key)) {
         navega(key);
     }

@@ -267,7 +267,7 @@ private slots:
         QVERIFY(loginOverSession(QStringLiteral("ADMINISTRADOR"), QStringLiteral("adm123"), 0));
         QCOMPARE(logOf(1), QByteArray("\r\n") + StartLine + EndLine + QByteArray("\r\n") + StartLine);
         QCOMPARE(main->panelText(4), QStringLiteral("CLINICA CENTRAL"));
-        QCOMPARE(main->openSubWindows().size(), 2);  // the support panel brought to the front, not doubled
+        QCOMPARE(main->openSubWindows().size(), 3);  // the home page and the support panel brought to the front, not doubled
 
         // A cancelled login over the session changes nothing and does not end the run.
         whenModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<FrmSenha *>(modal)->CmdCancel, Qt::LeftButton); });

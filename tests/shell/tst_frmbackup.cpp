@@ -385,9 +385,10 @@ private slots:
         QTest::addColumn<QString>("answer");  // on opening; "" when nothing is asked
         QTest::addColumn<int>("left");
         QTest::newRow("alone") << 0 << -1 << "" << 0;
-        QTest::newRow("two others: nothing asked") << 2 << -1 << "" << 2;
+        QTest::newRow("one other, closed") << 1 << -1 << "yes" << 0;
+        QTest::newRow("two others, closed") << 2 << -1 << "yes" << 0;
+        QTest::newRow("two others, kept") << 2 << -1 << "no" << 2;
         QTest::newRow("three others, closed") << 3 << -1 << "yes" << 0;
-        QTest::newRow("three others, kept") << 3 << -1 << "no" << 3;
         QTest::newRow("three others, the middle one refuses") << 3 << 1 << "yes" << 2;
     }
     void windowCountRule()
@@ -513,14 +514,16 @@ private slots:
         QFETCH(bool, loginAgain);
         whenModal([](QWidget *modal) { typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123"); });
         QVERIFY(FrmSenha::showOverSession());
-        if (QWidget *panel = m_main->childWindow("frmSuporte"))
-            panel->parentWidget()->close();  // the login showed it; the backup does not start beside it
         writeFixtureFolder();
         const QStringList data = databaseDump();
         QVERIFY(data.contains("empresa 2 CLINICA NORTE"));
         const QMap<QString, QByteArray> files = folderSnapshot();
 
+        // The login opened the home page and the support panel: the backup offers to close them.
+        MessageBoxes::answer(MsgResult::Yes);
         frmBackup *w = openBackup();
+        QCOMPARE(m_main->openSubWindows().size(), 1);
+        MessageBoxes::reset();
         QStringList labels;
         connect(w->txtZip, &QLineEdit::textChanged, this, [&]() { labels << w->lblProgresso->text(); });
         const QString archive = todaysArchive();

@@ -121,7 +121,11 @@ void frmMedicos::fieldsToRow(Recordset &rs)
 
 bool frmMedicos::deleteGuard()
 {
-    const QVariant codMedico = recordset()->value(QStringLiteral("CodMedico"));
+    return ExclusaoPermitida(recordset()->value(QStringLiteral("CodMedico")));
+}
+
+bool frmMedicos::ExclusaoPermitida(const QVariant &codMedico)
+{
     bool named = false;
     for (const DoctorReference &ref : DoctorReferences) {
         // Whether any row names the doctor, not how many: a count would overflow the helper's 16 bits for a

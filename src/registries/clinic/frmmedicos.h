@@ -20,6 +20,10 @@ public:
 
     void Form_Activate() override;
 
+    // The delete guard of the register, for every window that deletes doctors: refuses, with its message, a
+    // doctor whom a stored document names. True when the doctor may be deleted; throws AppError.
+    static bool ExclusaoPermitida(const QVariant &codMedico);
+
     QLineEdit *txtFields[5] = {};  // code, name, CRM, CPF, UF
     QLabel *lblLabels[5] = {};
     QCheckBox *chkCoordenador = nullptr;
