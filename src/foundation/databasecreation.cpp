@@ -53,14 +53,15 @@ void createStartingDatabase(const Administrator &administrator)
                   {Schema::CurrentVersion, 0, 0.0, 0, 0});
     Database::run(QStringLiteral("INSERT INTO Operador (CodOperador, nome, Senha, InAtivo) VALUES (?, ?, ?, ?)"),
                   {1, administrator.nome, OperatorPassword::hash(administrator.senha), 0});
-    // The clinic row that the first login chooses and the first-run wizard completes.
+    // The clinic row that the first login chooses and the first-run wizard completes. Its test data include
+    // a CNPJ (a well-formed example number), so that the wizard's "go on with the test data" can finish.
     const QString noPhone = QStringLiteral("(  )    -    ");
     Database::run(QStringLiteral("INSERT INTO Cadastro_Empresas (Emp_Codigo, Atividade, Nome_Fantasia, Razao_Social, Pais, "
-                                 "Tipo, Telefone, Celular, fax, Ativo, certificado_ambiente) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 "Tipo, CGC_CPF, Telefone, Celular, fax, Ativo, certificado_ambiente) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {1, QStringLiteral("Segurança do Trabalho"), QStringLiteral("CLÍNICA DE TESTE"),
-                   QStringLiteral("CLÍNICA DE TESTE"), QStringLiteral("BRASIL"), 1, noPhone,
-                   QStringLiteral("(  )     -    "), noPhone, 1, 2});
+                   QStringLiteral("CLÍNICA DE TESTE"), QStringLiteral("BRASIL"), 1, QStringLiteral("11.222.333/0001-81"),
+                   noPhone, QStringLiteral("(  )     -    "), noPhone, 1, 2});
 }
 
 Result prepare(const AdministratorAsker &askAdministrator)

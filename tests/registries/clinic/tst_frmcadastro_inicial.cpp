@@ -467,12 +467,13 @@ private slots:
     void testDataLeavesTheSetUpUndone()
     {
         openForm();
-        form->txtFields[1]->setText(QStringLiteral("00.000.000/0001-00"));  // the starting row has none
+        // The starting row's test data are complete enough to finish with, CNPJ included.
+        QCOMPARE(form->txtFields[1]->text(), QStringLiteral("11.222.333/0001-81"));
         form->chkDadosTeste->click();
         form->cmdConcluir->click();
         QVERIFY(closed());
         QCOMPARE(clinicRow().value(QStringLiteral("Razao_Social")), QVariant(QStringLiteral("CLÍNICA DE TESTE")));
-        QCOMPARE(clinicRow().value(QStringLiteral("CGC_CPF")), QVariant(QStringLiteral("00.000.000/0001-00")));
+        QCOMPARE(clinicRow().value(QStringLiteral("CGC_CPF")), QVariant(QStringLiteral("11.222.333/0001-81")));
         QCOMPARE(setting(QStringLiteral("config_inicial_concluida")).toInt(), 0);
     }
 
