@@ -1,5 +1,6 @@
 #include "common/formulariocadastro.h"
 
+#include "common/activation.h"
 #include "common/placement.h"
 #include "common/navigation.h"
 #include "common/searchhandoff.h"
@@ -69,6 +70,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 FormularioCadastro::FormularioCadastro(QWidget *parent) : QWidget(parent)
 {
+    m_activation = new ActivationWatcher(this, [this] { Form_Activate(); });
     m_data = new DataControl(this);
     m_data->setObjectName(QStringLiteral("datPrimaryRS"));
     connect(m_data, &DataControl::moveComplete, this, [this] { datPrimaryRS_MoveComplete(); });
@@ -568,23 +570,6 @@ QMdiSubWindow *FormularioCadastro::subWindow() const
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
-void FormularioCadastro::followMdiArea()
-{
-    QMdiSubWindow *sub = subWindow();
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area == m_mdiArea)
-        return;
-    if (m_mdiArea)
-        disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
-    m_mdiArea = area;
-    if (area) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
-            if (activated && activated == subWindow())
-                Form_Activate();
-        });
-    }
-}
-
 // ---- keys and closing ----
 
 void FormularioCadastro::installKeyPreview()
@@ -666,16 +651,8 @@ void FormularioCadastro::closeForm()
         close();
 }
 
-bool FormularioCadastro::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange)
-        followMdiArea();
-    return QWidget::event(event);
-}
-
 void FormularioCadastro::showEvent(QShowEvent *event)
 {
-    followMdiArea();
     Form_Load();
     QWidget::showEvent(event);
 }

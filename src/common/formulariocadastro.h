@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace talvora {
 
+class ActivationWatcher;
+
 class AppError;
 
 // The record form: a child window over one table that shows one row at a time and adds, edits, saves,
@@ -126,7 +128,6 @@ protected:
 
     QString keyText(const QVariant &key) const;   // the key as the key field shows it
 
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -151,7 +152,6 @@ private:
     void setModoConsulta();
     void setModoAlteracao();
     void installKeyPreview();
-    void followMdiArea();
     QMdiSubWindow *subWindow() const;
     Recordset &rs() const;
     QWidget *firstField() const;
@@ -178,7 +178,7 @@ private:
     bool m_opensPendingRow = true;
     bool m_incluindo = false;  // Novo without a pending row: the save adds the row
     bool m_loaded = false;
-    QPointer<QMdiArea> m_mdiArea;
+    ActivationWatcher *m_activation = nullptr;
 };
 
 } // namespace talvora

@@ -1,5 +1,6 @@
 #include "shell/frmbackup.h"
 
+#include "common/activation.h"
 #include "common/windowregistry.h"
 #include "foundation/frmsenha.h"
 #include "foundation/principal.h"
@@ -255,6 +256,7 @@ private:
 
 frmBackup::frmBackup(QWidget *parent) : QWidget(parent)
 {
+    m_activation = new ActivationWatcher(this, [this] { Form_Activate(); });
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(tr8(Caption));
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -362,33 +364,8 @@ int frmBackup::loadedWindows()
     return count;
 }
 
-bool frmBackup::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange)
-        followMdiArea();
-    return QWidget::event(event);
-}
-
-void frmBackup::followMdiArea()
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area == m_mdiArea)
-        return;
-    if (m_mdiArea)
-        disconnect(m_mdiArea, nullptr, this, nullptr);
-    m_mdiArea = area;
-    if (area) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
-            if (activated && activated == parentWidget())
-                Form_Activate();
-        });
-    }
-}
-
 void frmBackup::showEvent(QShowEvent *event)
 {
-    followMdiArea();
     QWidget::showEvent(event);
     if (!m_loaded) {
         m_loaded = true;

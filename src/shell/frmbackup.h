@@ -15,6 +15,8 @@ class QRadioButton;
 
 namespace talvora {
 
+class ActivationWatcher;
+
 // "Cópia de Segurança do Sistema....": writes the program folder's files into one zip archive, or brings
 // the program's data back from such an archive. A child window of the main window.
 class frmBackup : public QWidget
@@ -46,7 +48,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     void Form_Load();
@@ -60,13 +61,12 @@ private:
     void closeOtherWindows();
     void realizaBackup(const QString &archive);
     void realizaRestauracao(const QString &archive);
-    void followMdiArea();
     QString zipError() const;
 
     QGroupBox *Frame1 = nullptr;  // "Dados:"
     QGroupBox *Frame2 = nullptr;  // "Operação:"
     QGroupBox *Frame3 = nullptr;  // "Progresso:"
-    QPointer<QMdiArea> m_mdiArea;
+    ActivationWatcher *m_activation = nullptr;
     bool m_loaded = false;
     bool m_running = false;
     QString m_zipError;  // what the zip layer's first error of the running operation said

@@ -1,5 +1,6 @@
 #include "shell/frmpesquisa.h"
 
+#include "common/activation.h"
 #include "common/formulariocadastro.h"
 #include "common/searchhandoff.h"
 #include "foundation/schemadefinition.h"
@@ -225,6 +226,7 @@ QVariant PesquisaModel::headerData(int section, Qt::Orientation orientation, int
 
 frmPesquisa::frmPesquisa(QWidget *parent) : QWidget(parent)
 {
+    m_activation = new ActivationWatcher(this, [this] { scheduleActivation(); });
     setObjectName(QStringLiteral("frmPesquisa"));
     setWindowTitle(CaptionAtRest);
 
@@ -412,7 +414,6 @@ void frmPesquisa::resizeEvent(QResizeEvent *event)
 
 void frmPesquisa::showEvent(QShowEvent *event)
 {
-    followMdiArea();
     Form_Load();
     QWidget::showEvent(event);
 }
@@ -420,30 +421,6 @@ void frmPesquisa::showEvent(QShowEvent *event)
 QMdiSubWindow *frmPesquisa::subWindow() const
 {
     return qobject_cast<QMdiSubWindow *>(parentWidget());
-}
-
-void frmPesquisa::followMdiArea()
-{
-    QMdiSubWindow *sub = subWindow();
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area == m_mdiArea)
-        return;
-    if (m_mdiArea)
-        disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
-    m_mdiArea = area;
-    if (area) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
-            if (activated && activated == subWindow())
-                scheduleActivation();
-        });
-    }
-}
-
-bool frmPesquisa::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange)
-        followMdiArea();
-    return QWidget::event(event);
 }
 
 void frmPesquisa::scheduleActivation()
@@ -457,7 +434,7 @@ void frmPesquisa::scheduleActivation()
         this,
         [this]() {
             m_activationPending = false;
-            if (m_mdiArea && m_mdiArea->currentSubWindow() == subWindow())
+            if (m_activation->mdiArea() && m_activation->mdiArea()->currentSubWindow() == subWindow())
                 Form_Activate();
         },
         Qt::QueuedConnection);

@@ -23,6 +23,8 @@ class QTableView;
 
 namespace talvora {
 
+class ActivationWatcher;
+
 // The grid's view of the shared rows: it reads them from the set as they are drawn, so a set of any size
 // opens at once and nothing is copied.
 class PesquisaModel : public QAbstractTableModel
@@ -99,7 +101,6 @@ public:
     static bool matches(const QVariant &value, const QString &text, bool startOnly);
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -111,7 +112,6 @@ private:
     void Form_Unload();
     void layoutControls();
     void closeSearch();
-    void followMdiArea();
     void scheduleActivation();
     void recordsetHanded();
     void syncGridToRecordset();
@@ -130,7 +130,7 @@ private:
     bool m_loaded = false;
     bool m_syncing = false;
     bool m_activationPending = false;
-    QPointer<QMdiArea> m_mdiArea;
+    ActivationWatcher *m_activation = nullptr;
 };
 
 } // namespace talvora

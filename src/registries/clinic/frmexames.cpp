@@ -1,5 +1,6 @@
 #include "registries/clinic/frmexames.h"
 
+#include "common/activation.h"
 #include "common/placement.h"
 #include "common/datacontrol.h"
 #include "common/formulariocadastro.h"
@@ -130,6 +131,7 @@ private:
 
 frmEXAMES::frmEXAMES(QWidget *parent) : QWidget(parent)
 {
+    m_activation = new ActivationWatcher(this, [this] { Form_Activate(); });
     setObjectName(QStringLiteral("frmEXAMES"));
     setWindowTitle(QStringLiteral("Cadastro de Exames"));
 
@@ -603,23 +605,6 @@ void frmEXAMES::placeWindow()
     placeWindowOnScreen(this, 1000, 1000);
 }
 
-void frmEXAMES::followMdiArea()
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (area == m_mdiArea)
-        return;
-    if (m_mdiArea)
-        disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
-    m_mdiArea = area;
-    if (area) {
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
-            if (activated && activated == parentWidget())
-                Form_Activate();
-        });
-    }
-}
-
 // ---- the grid and its recordset ----
 
 Recordset &frmEXAMES::grid()
@@ -760,16 +745,8 @@ bool frmEXAMES::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool frmEXAMES::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange)
-        followMdiArea();
-    return QWidget::event(event);
-}
-
 void frmEXAMES::showEvent(QShowEvent *event)
 {
-    followMdiArea();
     Form_Load();
     QWidget::showEvent(event);
 }

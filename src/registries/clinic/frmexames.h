@@ -15,6 +15,8 @@ class QTableView;
 
 namespace talvora {
 
+class ActivationWatcher;
+
 class DataControl;
 class Recordset;
 
@@ -68,7 +70,6 @@ public:
     QPushButton *cmdQuit = nullptr;
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -95,14 +96,13 @@ private:
     void showRow(const Recordset &rs, bool withProvider);
     bool refuse(const QString &text, QWidget *field);
     void placeWindow();
-    void followMdiArea();
 
     GridModel *m_model = nullptr;
     bool m_gridLoaded = false;  // PreencheExames has run since the window opened
     QVariant m_gridProvider;    // the provider whose exams the grid holds
     bool m_syncing = false;
     bool m_loaded = false;
-    QPointer<QMdiArea> m_mdiArea;
+    ActivationWatcher *m_activation = nullptr;
 };
 
 } // namespace talvora
