@@ -1,5 +1,6 @@
 #include "common/formulariocadastro.h"
 
+#include "platform/values.h"
 #include "common/activation.h"
 #include "common/placement.h"
 #include "common/navigation.h"
@@ -33,23 +34,6 @@
 namespace talvora {
 
 namespace {
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-// A stored value as a text box shows it when the field has no format of its own.
-QString displayText(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDate: return BrFormat::date(v.toDate());
-    case QMetaType::QDateTime: return BrFormat::storedDateTime(v.toDateTime());
-    case QMetaType::Double:
-    case QMetaType::Float: return BrFormat::number(v.toDouble());
-    default: return v.toString();
-    }
-}
 
 QString zeroPadded(qlonglong n, int digits)
 {
@@ -249,11 +233,11 @@ void FormularioCadastro::writeField(const Field &f)
         box->setChecked(isTrue(v));
         return;
     }
-    if (isNull(v))
+    if (Values::isNull(v))
         return;
     QString text;
     switch (f.kind) {
-    case FieldKind::Text: text = displayText(v); break;
+    case FieldKind::Text: text = Values::text(v); break;
     case FieldKind::Integer: {
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
@@ -393,7 +377,7 @@ QVariant FormularioCadastro::newKey()
 
 qint16 FormularioCadastro::lastPlusOne(const QVariant &lastKey)
 {
-    if (isNull(lastKey))
+    if (Values::isNull(lastKey))
         throw AppError::invalidNull();
     bool ok = false;
     qlonglong n = lastKey.toLongLong(&ok);
@@ -420,11 +404,11 @@ void FormularioCadastro::novo()
             m_incluindo = true;
         if (const Field *kf = keyField()) {
             if (auto *edit = qobject_cast<QLineEdit *>(kf->widget))
-                edit->setText(isNull(key) ? QString() : keyText(key));
+                edit->setText(Values::isNull(key) ? QString() : keyText(key));
         }
         if (QWidget *first = firstField())
             first->setFocus(Qt::OtherFocusReason);
-        if (m_opensPendingRow && !isNull(key))
+        if (m_opensPendingRow && !Values::isNull(key))
             rs().setValue(keyColumn(), key);
         setModoAlteracao();
     } catch (const AppError &e) {

@@ -1,5 +1,6 @@
 #include "common/recordset.h"
 
+#include "platform/values.h"
 #include "platform/database.h"
 
 #include <QSqlQuery>
@@ -31,26 +32,13 @@ AppError rowNotLocated()
 
 namespace {
 
-bool isNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 std::optional<double> asNumber(const QVariant &v)
 {
-    if (isNullValue(v))
+    if (Values::isNull(v))
         return std::nullopt;
+    if (Values::isNumber(v))
+        return v.toDouble();
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble();
     case QMetaType::QString: {
         const QString text = v.toString().trimmed();
         if (text.isEmpty())
@@ -74,7 +62,7 @@ QString joined(const QStringList &parts, const QString &separator)
 
 bool isTrue(const QVariant &value)
 {
-    if (isNullValue(value))
+    if (Values::isNull(value))
         return false;
     if (const auto n = asNumber(value))
         return *n != 0;
@@ -389,7 +377,7 @@ void Recordset::insertPending()
         }
     } else if (m_source.keyColumns.size() == 1) {
         const int keyField = fieldIndex(m_source.keyColumns.first());
-        if (!m_assigned.testBit(keyField) || isNullValue(row.at(keyField)))
+        if (!m_assigned.testBit(keyField) || Values::isNull(row.at(keyField)))
             row[keyField] = q.lastInsertId();
     }
     q.finish();
@@ -489,8 +477,8 @@ bool Recordset::sameValue(const QVariant &a, const QVariant &b)
     const auto nb = asNumber(b);
     if (na && nb)
         return *na == *nb;
-    const bool aNull = isNullValue(a);
-    const bool bNull = isNullValue(b);
+    const bool aNull = Values::isNull(a);
+    const bool bNull = Values::isNull(b);
     if (aNull || bNull)
         return aNull && bNull;
     if (a.typeId() == b.typeId())

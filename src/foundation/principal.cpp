@@ -1,5 +1,6 @@
 #include "foundation/principal.h"
 
+#include "platform/values.h"
 #include "common/navigation.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
@@ -40,11 +41,6 @@ QVariant firstValue(const QString &sql, const QVariantList &params, bool &found)
     return v;
 }
 
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Nullptr;
-}
-
 double toDouble(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -72,19 +68,6 @@ double toDouble(const QVariant &v)
     default: break;
     }
     throw AppError::typeMismatch();
-}
-
-QString toText(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDate: return BrFormat::date(v.toDate());
-    case QMetaType::QDateTime: return BrFormat::storedDateTime(v.toDateTime());
-    case QMetaType::QTime: return BrFormat::time(v.toTime());
-    case QMetaType::Double:
-    case QMetaType::Float: return BrFormat::number(v.toDouble());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
-    default: return v.toString();
-    }
 }
 
 } // namespace
@@ -189,7 +172,7 @@ qint16 RetornaInteiroSQL(const QString &sql, const QVariantList &params)
     const QVariant v = firstValue(sql, params, found);
     if (!found)
         return 0;
-    if (isNull(v))
+    if (Values::isNull(v))
         throw AppError::invalidNull();
     double d = 0;
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::ULongLong) {
@@ -208,9 +191,9 @@ QString RetornaTextoSQL(const QString &sql, const QVariantList &params)
 {
     bool found = false;
     const QVariant v = firstValue(sql, params, found);
-    if (!found || isNull(v))
+    if (!found || Values::isNull(v))
         return QString();
-    return toText(v);
+    return Values::text(v);
 }
 
 double RetornaValorSQL(const QString &sql, const QVariantList &params)
@@ -219,7 +202,7 @@ double RetornaValorSQL(const QString &sql, const QVariantList &params)
     const QVariant v = firstValue(sql, params, found);
     if (!found)
         return 0.0;
-    if (isNull(v))
+    if (Values::isNull(v))
         throw AppError::invalidNull();
     return toDouble(v);
 }

@@ -1,5 +1,6 @@
 #include "shell/frmpesquisa.h"
 
+#include "platform/values.h"
 #include "common/activation.h"
 #include "common/formulariocadastro.h"
 #include "common/searchhandoff.h"
@@ -34,40 +35,6 @@
 namespace talvora {
 
 namespace {
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isNumberType(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
-
-// A value as the grid and the second hand-off field show it: dates and numbers in the Brazilian forms.
-QString displayText(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDate: return BrFormat::date(v.toDate());
-    case QMetaType::QDateTime: return BrFormat::storedDateTime(v.toDateTime());
-    case QMetaType::Double:
-    case QMetaType::Float: return BrFormat::number(v.toDouble());
-    default: return v.toString();
-    }
-}
 
 // The table the record source reads: the one it writes, or the first one its statement names.
 QString sourceTable(const RecordSource &source)
@@ -206,11 +173,11 @@ QVariant PesquisaModel::data(const QModelIndex &index, int role) const
     if (m_secret.contains(index.column()))
         return QVariant();
     const QVariant v = m_rs->valueAt(index.row(), index.column());
-    if (isNull(v))
+    if (Values::isNull(v))
         return QVariant();
-    if (m_money.contains(index.column()) && isNumberType(v))
+    if (m_money.contains(index.column()) && Values::isNumber(v))
         return BrFormat::amount(v.toDouble());
-    return displayText(v);
+    return Values::text(v);
 }
 
 QVariant PesquisaModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -320,12 +287,12 @@ frmPesquisa::~frmPesquisa() = default;
 
 std::optional<QString> frmPesquisa::firstFieldText(const QVariant &value)
 {
-    if (isNull(value))
+    if (Values::isNull(value))
         return std::nullopt;
-    if (isNumberType(value))
+    if (Values::isNumber(value))
         return plainNumber(value.toDouble());
     if (value.typeId() != QMetaType::QString)
-        return displayText(value);
+        return Values::text(value);
     const QString text = value.toString();
     // A text made only of a number is handed back as that number: a code stored with leading zeros or
     // blanks still finds its record.
@@ -346,14 +313,14 @@ std::optional<QString> frmPesquisa::firstFieldText(const QVariant &value)
 
 std::optional<QString> frmPesquisa::secondFieldText(const QVariant &value)
 {
-    if (isNull(value))
+    if (Values::isNull(value))
         return std::nullopt;
-    return displayText(value);
+    return Values::text(value);
 }
 
 bool frmPesquisa::matches(const QVariant &value, const QString &text, bool startOnly)
 {
-    if (isNull(value))
+    if (Values::isNull(value))
         return false;
     const QString field = value.toString();
     return startOnly ? field.startsWith(text, Qt::CaseInsensitive) : field.contains(text, Qt::CaseInsensitive);
@@ -554,7 +521,7 @@ bool frmPesquisa::isTextField(int field) const
     // A column the definition does not know is judged by what it holds.
     for (int r = 0; r < rs->recordCount(); ++r) {
         const QVariant v = rs->valueAt(r, field);
-        if (!isNull(v))
+        if (!Values::isNull(v))
             return v.typeId() == QMetaType::QString;
     }
     return true;
