@@ -433,19 +433,16 @@ void place(QMdiSubWindow *sub, const QRect &cell)
 
 void MDIPrincipal::tileVertically()
 {
-    const QList<QMdiSubWindow *> list = arrangeable(openSubWindows());
-    if (list.isEmpty())
-        return;
-    const QRect area = m_area->viewport()->rect();
-    const int n = int(list.size());
-    for (int i = 0; i < n; ++i) {
-        const int left = area.left() + area.width() * i / n;
-        const int right = area.left() + area.width() * (i + 1) / n;
-        place(list.at(i), QRect(left, area.top(), right - left, area.height()));
-    }
+    tile(Qt::Horizontal);
 }
 
 void MDIPrincipal::tileHorizontally()
+{
+    tile(Qt::Vertical);
+}
+
+// Equal cells across the child area: side by side (Qt::Horizontal) or one above the other (Qt::Vertical).
+void MDIPrincipal::tile(Qt::Orientation direction)
 {
     const QList<QMdiSubWindow *> list = arrangeable(openSubWindows());
     if (list.isEmpty())
@@ -453,9 +450,15 @@ void MDIPrincipal::tileHorizontally()
     const QRect area = m_area->viewport()->rect();
     const int n = int(list.size());
     for (int i = 0; i < n; ++i) {
-        const int top = area.top() + area.height() * i / n;
-        const int bottom = area.top() + area.height() * (i + 1) / n;
-        place(list.at(i), QRect(area.left(), top, area.width(), bottom - top));
+        if (direction == Qt::Horizontal) {
+            const int left = area.left() + area.width() * i / n;
+            const int right = area.left() + area.width() * (i + 1) / n;
+            place(list.at(i), QRect(left, area.top(), right - left, area.height()));
+        } else {
+            const int top = area.top() + area.height() * i / n;
+            const int bottom = area.top() + area.height() * (i + 1) / n;
+            place(list.at(i), QRect(area.left(), top, area.width(), bottom - top));
+        }
     }
 }
 

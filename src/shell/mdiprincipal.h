@@ -94,6 +94,7 @@ private:
     void MDIForm_Load();
     void MDIForm_Resize();
     void buildMenus();
+    void tile(Qt::Orientation direction);
     void buildStatusBar();
     void refreshSessionPanels();
     void refreshClockPanels();
