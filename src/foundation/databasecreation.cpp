@@ -66,20 +66,20 @@ void createStartingDatabase(const Administrator &administrator)
 
 Result prepare(const AdministratorAsker &askAdministrator)
 {
-    ConnectionSpec spec;
+    ConnectionSpec target;
     try {
-        spec = ConnectionSpec::parse(Database::connectionString());
+        target = ConnectionSpec::parse(Database::connectionString());
     } catch (const AppError &error) {
         return failed(error.description());
     }
 
     // QSQLITE makes a missing file as it opens it: decide before opening.
     bool fileMadeHere = false;
-    if (spec.engine == Engine::SQLite && !QFileInfo::exists(spec.dataSource)) {
-        const QFileInfo file(spec.dataSource);
+    if (target.engine == Engine::SQLite && !QFileInfo::exists(target.dataSource)) {
+        const QFileInfo file(target.dataSource);
         if (!file.absoluteDir().exists())
             return failed(QStringLiteral("A pasta do banco de dados não existe:\n%1").arg(QDir::toNativeSeparators(file.absolutePath())));
-        if (!isDefaultFile(spec.dataSource)) {
+        if (!isDefaultFile(target.dataSource)) {
             const MsgResult answer = msgBox(QStringLiteral("O arquivo do banco de dados não foi encontrado:\n%1\n\n"
                                                            "Deseja criar um banco de dados novo neste local?")
                                                 .arg(QDir::toNativeSeparators(file.absoluteFilePath())),
@@ -94,7 +94,7 @@ Result prepare(const AdministratorAsker &askAdministrator)
         if (hasTables())
             return Result{Outcome::Existing, {}};
         Schema::Transaction transaction(Schema::Transaction::Exclusive);
-        const QString lock = SqlDialect(spec.engine).creationLock();
+        const QString lock = SqlDialect(target.engine).creationLock();
         if (!lock.isEmpty())
             Database::run(lock);
         // Another workstation may have created it while this one waited for the lock.
@@ -106,7 +106,7 @@ Result prepare(const AdministratorAsker &askAdministrator)
         if (!administrator) {
             transaction.rollback();
             if (fileMadeHere)
-                removeAbandonedFile(spec.dataSource);
+                removeAbandonedFile(target.dataSource);
             return Result{Outcome::Cancelled, {}};
         }
         createStartingDatabase(*administrator);
@@ -114,7 +114,7 @@ Result prepare(const AdministratorAsker &askAdministrator)
         return Result{Outcome::Created, {}};
     } catch (const AppError &error) {
         if (fileMadeHere)
-            removeAbandonedFile(spec.dataSource);
+            removeAbandonedFile(target.dataSource);
         return failed(error.description());
     }
 }

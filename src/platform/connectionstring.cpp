@@ -64,25 +64,25 @@ ConnectionSpec ConnectionSpec::parse(const QString &connectionString)
 {
     const QList<Pair> pairs = splitPairs(connectionString);
     const QString provider = valueOf(pairs, {"Provider"});
-    ConnectionSpec spec;
+    ConnectionSpec target;
     if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
-        spec.engine = Engine::SQLite;
+        target.engine = Engine::SQLite;
         QString file = QDir::fromNativeSeparators(valueOf(pairs, {"Data Source"}));
         if (file.isEmpty())
             throw AppError(3706, QStringLiteral("A cadeia de conexão não informa o arquivo do banco de dados (Data Source)."));
         if (QDir::isRelativePath(file))
             file = ProgramFolder::path() + file;
-        spec.dataSource = QDir::cleanPath(file);
-        return spec;
+        target.dataSource = QDir::cleanPath(file);
+        return target;
     }
     if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
-        spec.engine = Engine::PostgreSQL;
-        spec.host = valueOf(pairs, {"Host", "Server"});
-        spec.port = valueOf(pairs, {"Port"}).toInt();
-        spec.database = valueOf(pairs, {"Database", "Initial Catalog"});
-        spec.user = valueOf(pairs, {"User ID", "User", "Username"});
-        spec.password = valueOf(pairs, {"Password"});
-        return spec;
+        target.engine = Engine::PostgreSQL;
+        target.host = valueOf(pairs, {"Host", "Server"});
+        target.port = valueOf(pairs, {"Port"}).toInt();
+        target.database = valueOf(pairs, {"Database", "Initial Catalog"});
+        target.user = valueOf(pairs, {"User ID", "User", "Username"});
+        target.password = valueOf(pairs, {"Password"});
+        return target;
     }
     if (provider.isEmpty())
         throw AppError(3706, QStringLiteral("A cadeia de conexão não informa o provedor do banco de dados (Provider)."));

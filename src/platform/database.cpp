@@ -144,22 +144,22 @@ QSqlDatabase connection()
             throw toAppError(db.lastError());
         return db;
     }
-    const ConnectionSpec spec = ConnectionSpec::parse(state().connectionString);
+    const ConnectionSpec target = ConnectionSpec::parse(state().connectionString);
     QSqlDatabase db;
-    if (spec.engine == Engine::SQLite) {
+    if (target.engine == Engine::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-        db.setDatabaseName(spec.dataSource);
+        db.setDatabaseName(target.dataSource);
         // Several workstations may share one file on a network folder: wait for a lock instead of failing.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
-        db.setHostName(spec.host);
-        if (spec.port > 0)
-            db.setPort(spec.port);
-        db.setDatabaseName(spec.database);
-        db.setUserName(spec.user);
-        if (!spec.password.isEmpty())
-            db.setPassword(spec.password);
+        db.setHostName(target.host);
+        if (target.port > 0)
+            db.setPort(target.port);
+        db.setDatabaseName(target.database);
+        db.setUserName(target.user);
+        if (!target.password.isEmpty())
+            db.setPassword(target.password);
     }
     if (!db.open()) {
         const AppError error = toAppError(db.lastError());
@@ -167,7 +167,7 @@ QSqlDatabase connection()
         QSqlDatabase::removeDatabase(ConnectionName);
         throw error;
     }
-    if (spec.engine == Engine::SQLite) {
+    if (target.engine == Engine::SQLite) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     } else {

@@ -84,11 +84,11 @@ struct DatabaseLocation
 
 DatabaseLocation databaseLocation()
 {
-    const ConnectionSpec spec = ConnectionSpec::parse(Database::connectionString());
+    const ConnectionSpec target = ConnectionSpec::parse(Database::connectionString());
     DatabaseLocation location;
-    if (spec.engine == Engine::PostgreSQL)
+    if (target.engine == Engine::PostgreSQL)
         return location;
-    const QFileInfo file(spec.dataSource);
+    const QFileInfo file(target.dataSource);
     location.path = file.absoluteFilePath();
     location.name = file.fileName();
     const QString folder = QDir(file.absolutePath()).canonicalPath();

@@ -86,27 +86,27 @@ public:
 protected:
     void run() override
     {
-        const ConnectionSpec spec = ConnectionSpec::parse(m_connectionString);
+        const ConnectionSpec target = ConnectionSpec::parse(m_connectionString);
         const QString name = QStringLiteral("outra_estacao");
         {
             QSqlDatabase db;
-            if (spec.engine == Engine::SQLite) {
+            if (target.engine == Engine::SQLite) {
                 db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(spec.dataSource);
+                db.setDatabaseName(target.dataSource);
             } else {
                 db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-                db.setHostName(spec.host);
-                if (spec.port > 0)
-                    db.setPort(spec.port);
-                db.setDatabaseName(spec.database);
-                db.setUserName(spec.user);
-                if (!spec.password.isEmpty())
-                    db.setPassword(spec.password);
+                db.setHostName(target.host);
+                if (target.port > 0)
+                    db.setPort(target.port);
+                db.setDatabaseName(target.database);
+                db.setUserName(target.user);
+                if (!target.password.isEmpty())
+                    db.setPassword(target.password);
             }
             if (db.open()) {
                 QSqlQuery q(db);
-                const QString lock = SqlDialect(spec.engine).creationLock();
-                const bool ok = q.exec(spec.engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
+                const QString lock = SqlDialect(target.engine).creationLock();
+                const bool ok = q.exec(target.engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
                                 && (lock.isEmpty() || q.exec(lock))
                                 && q.exec(QStringLiteral("CREATE TABLE Utilitarios (VersaoDB INTEGER)"));
                 if (!ok)

@@ -49,14 +49,14 @@ private slots:
         QFETCH(QString, database);
         QFETCH(QString, user);
         QFETCH(QString, password);
-        const ConnectionSpec spec = ConnectionSpec::parse(text);
-        QCOMPARE(spec.engine, engine);
-        QCOMPARE(spec.dataSource, source.replace(QStringLiteral("<PF>"), ProgramFolder::path()));
-        QCOMPARE(spec.host, host);
-        QCOMPARE(spec.port, port);
-        QCOMPARE(spec.database, database);
-        QCOMPARE(spec.user, user);
-        QCOMPARE(spec.password, password);
+        const ConnectionSpec target = ConnectionSpec::parse(text);
+        QCOMPARE(target.engine, engine);
+        QCOMPARE(target.dataSource, source.replace(QStringLiteral("<PF>"), ProgramFolder::path()));
+        QCOMPARE(target.host, host);
+        QCOMPARE(target.port, port);
+        QCOMPARE(target.database, database);
+        QCOMPARE(target.user, user);
+        QCOMPARE(target.password, password);
         QVERIFY(password.isEmpty() || !redactedConnectionString(text).contains(password));
     }
 

@@ -34,17 +34,17 @@ QString adminString()
 
 void adminExec(const QString &sql)
 {
-    const ConnectionSpec spec = ConnectionSpec::parse(adminString());
+    const ConnectionSpec target = ConnectionSpec::parse(adminString());
     {
         QSqlDatabase db = QSqlDatabase::contains(AdminConnection) ? QSqlDatabase::database(AdminConnection, false)
                                                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), AdminConnection);
-        db.setHostName(spec.host);
-        if (spec.port > 0)
-            db.setPort(spec.port);
-        db.setDatabaseName(spec.database.isEmpty() ? QStringLiteral("postgres") : spec.database);
-        db.setUserName(spec.user);
-        if (!spec.password.isEmpty())
-            db.setPassword(spec.password);
+        db.setHostName(target.host);
+        if (target.port > 0)
+            db.setPort(target.port);
+        db.setDatabaseName(target.database.isEmpty() ? QStringLiteral("postgres") : target.database);
+        db.setUserName(target.user);
+        if (!target.password.isEmpty())
+            db.setPassword(target.password);
         if (!db.isOpen() && !db.open())
             qFatal("cannot reach the PostgreSQL test server: %s", qPrintable(db.lastError().text()));
         QSqlQuery q(db);
@@ -83,14 +83,14 @@ bool postgresAvailable()
 QString connectionString(const QString &engine)
 {
     if (engine == QLatin1String("postgresql")) {
-        ConnectionSpec spec = ConnectionSpec::parse(adminString());
-        QString s = QStringLiteral("Provider=PostgreSQL;Host=%1;Database=%2").arg(spec.host, pgDatabaseName());
-        if (spec.port > 0)
-            s += QStringLiteral(";Port=%1").arg(spec.port);
-        if (!spec.user.isEmpty())
-            s += QStringLiteral(";User ID=%1").arg(spec.user);
-        if (!spec.password.isEmpty())
-            s += QStringLiteral(";Password=%1").arg(spec.password);
+        ConnectionSpec target = ConnectionSpec::parse(adminString());
+        QString s = QStringLiteral("Provider=PostgreSQL;Host=%1;Database=%2").arg(target.host, pgDatabaseName());
+        if (target.port > 0)
+            s += QStringLiteral(";Port=%1").arg(target.port);
+        if (!target.user.isEmpty())
+            s += QStringLiteral(";User ID=%1").arg(target.user);
+        if (!target.password.isEmpty())
+            s += QStringLiteral(";Password=%1").arg(target.password);
         return s;
     }
     return QStringLiteral("Provider=SQLite;Data Source=%1").arg(ProgramFolder::file(QStringLiteral("teste.db")));
@@ -107,8 +107,8 @@ void useFreshDatabase(const QString &engine)
         if (!q.exec(QStringLiteral("DROP SCHEMA public CASCADE")) || !q.exec(QStringLiteral("CREATE SCHEMA public")))
             qFatal("cannot empty the PostgreSQL test database: %s", qPrintable(q.lastError().text()));
     } else {
-        const ConnectionSpec spec = ConnectionSpec::parse(cs);
-        QFile::remove(spec.dataSource);
+        const ConnectionSpec target = ConnectionSpec::parse(cs);
+        QFile::remove(target.dataSource);
         Database::setConnectionString(cs);
     }
 }
