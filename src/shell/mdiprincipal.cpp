@@ -285,6 +285,10 @@ void MDIPrincipal::showSession()
 {
     if (isVisible())
         return;
+    // Without a window manager (or before it answers) maximizing does nothing: start from the whole
+    // available area, so the window is never left at its small default size.
+    if (QScreen *area = screen())
+        setGeometry(area->availableGeometry());
     showMaximized();
     activateWindow();
 }
@@ -371,10 +375,16 @@ QWidget *MDIPrincipal::showChild(const QString &className)
 
 QWidget *MDIPrincipal::addChild(QWidget *window)
 {
+    // A window laid out by hand (no layout) gives its size by resize(): keep it, since its size hint says
+    // nothing and the frame would shrink to its title bar.
+    const QSize designSize = !window->layout() && window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow *sub = m_area->addSubWindow(window, subWindowFlags(window));
     if (hasFixedSize(window)) {
         sub->adjustSize();
         sub->setFixedSize(sub->sizeHint());
+    } else if (designSize.isValid()) {
+        sub->ensurePolished();
+        sub->resize(designSize.grownBy(sub->contentsMargins()));
     }
     sub->show();
     m_area->setActiveSubWindow(sub);

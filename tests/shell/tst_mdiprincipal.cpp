@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <QVBoxLayout>
+
 using namespace talvora;
 using namespace talvora::test;
 
@@ -263,6 +265,25 @@ private slots:
             QCOMPARE(ga.left(), gb.left());
             QCOMPARE(ga.width(), area.width());
         }
+    }
+
+    // A window laid out by hand keeps the size it gave itself; one with a layout gets at least its hint.
+    void childWindowKeepsItsSize()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto *byHand = new QWidget;
+        byHand->resize(400, 250);
+        auto *laidOut = new QWidget;
+        auto *layout = new QVBoxLayout(laidOut);
+        auto *content = new QWidget;
+        content->setMinimumSize(300, 200);
+        layout->addWidget(content);
+        main->addChild(byHand);
+        main->addChild(laidOut);
+        QCOMPARE(byHand->size(), QSize(400, 250));
+        QVERIFY(laidOut->width() >= 300 && laidOut->height() >= 200);
     }
 
     void quitEndsAtOnceWithoutAsking()
