@@ -47,11 +47,7 @@ void insertPerson(int codigo, const QString &nome, int idade = 30)
 
 QList<int> storedCodes()
 {
-    QList<int> codes;
-    QSqlQuery q = Database::run(QStringLiteral("SELECT Codigo FROM Pessoa_Teste ORDER BY Codigo"));
-    while (q.next())
-        codes << q.value(0).toInt();
-    return codes;
+    return TestDb::integers(QStringLiteral("SELECT Codigo FROM Pessoa_Teste ORDER BY Codigo"));
 }
 
 QString storedName(int codigo)
@@ -222,15 +218,6 @@ class TestFormularioCadastro : public QObject
         edit->selectAll();
         edit->del();
         QTest::keyClicks(edit, text);
-    }
-
-    void expectBox(const MessageBoxCall &box, MsgIcon icon, const QString &title, const QString &text,
-                   MsgButtons buttons = MsgButtons::Ok)
-    {
-        QCOMPARE(box.text, text);
-        QCOMPARE(box.icon, icon);
-        QCOMPARE(box.title, title);
-        QCOMPARE(box.buttons, buttons);
     }
 
 private slots:

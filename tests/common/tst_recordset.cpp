@@ -46,11 +46,7 @@ RecordSource people()
 
 QList<int> storedCodes()
 {
-    QList<int> codes;
-    QSqlQuery q = Database::run(QStringLiteral("SELECT Codigo FROM Pessoa_Teste ORDER BY Codigo"));
-    while (q.next())
-        codes << q.value(0).toInt();
-    return codes;
+    return TestDb::integers(QStringLiteral("SELECT Codigo FROM Pessoa_Teste ORDER BY Codigo"));
 }
 
 int errorOf(const std::function<void()> &action)

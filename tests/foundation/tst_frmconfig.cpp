@@ -10,6 +10,7 @@
 #include "platform/units.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -30,14 +31,6 @@ using namespace talvora::test;
 namespace {
 
 const QString Advice = QStringLiteral("Se o erro persistir contate o desenvolvedor do software...");
-
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
-    transaction.commit();
-}
 
 // The columns of the settings row, each as the database holds it.
 struct SettingsRow
@@ -86,10 +79,7 @@ class TestFrmConfig : public QObject
 
     frmConfig *openForm()
     {
-        WindowRegistry::discardMainWindow();
-        m_main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        m_main->showSession();
-        if (!QTest::qWaitForWindowExposed(m_main))
+        if (!openSession(m_main))
             return nullptr;
         m_form = qobject_cast<frmConfig *>(m_main->showChild(QStringLiteral("frmConfig")));
         m_sub = m_form ? qobject_cast<QMdiSubWindow *>(m_form->parentWidget()) : nullptr;
@@ -114,9 +104,8 @@ private slots:
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
+        closeSession();
         m_main = nullptr;
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
     }
 
     void opensWithTheStoredValues_data()

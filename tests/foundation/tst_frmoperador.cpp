@@ -16,6 +16,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/toolbarpadrao.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -46,14 +47,6 @@ const QString MsgNome = QStringLiteral("Você deve preencher o campo nome do ope
 const QString MsgSenha = QStringLiteral("Para sua maior seguramça você deverá informar uma senha...");
 const QString MsgConfere = QStringLiteral("Senha não confere com a confirmação, digite novamente!");
 
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), AdminPassword});
-    transaction.commit();
-}
-
 void insertOperator(int code, const QString &nome, const QString &senha, bool limitado = false)
 {
     Database::run(QStringLiteral("INSERT INTO Operador (CodOperador, nome, Senha, InAtivo) VALUES (?, ?, ?, ?)"),
@@ -77,11 +70,7 @@ std::optional<StoredOperator> storedOperator(int code)
 
 QList<int> storedCodes()
 {
-    QList<int> codes;
-    QSqlQuery q = Database::run(QStringLiteral("SELECT CodOperador FROM Operador ORDER BY CodOperador"));
-    while (q.next())
-        codes << q.value(0).toInt();
-    return codes;
+    return TestDb::integers(QStringLiteral("SELECT CodOperador FROM Operador ORDER BY CodOperador"));
 }
 
 bool passwordIs(int code, const QString &typed)
@@ -141,15 +130,6 @@ class TestFrmOperador : public QObject
         QVERIFY(form->Command2->isEnabled());
     }
 
-    void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons = MsgButtons::Ok)
-    {
-        const MessageBoxCall box = MessageBoxes::shown().value(index);
-        QCOMPARE(box.text, text);
-        QCOMPARE(box.icon, icon);
-        QCOMPARE(box.title, title);
-        QCOMPARE(box.buttons, buttons);
-    }
-
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
 
@@ -165,18 +145,14 @@ private slots:
         SearchHandoff::reset();
         removeLogs();
         TALVORA_FRESH_DATABASE();
-        createStartingDatabase();
+        createStartingDatabase(AdminPassword);
         insertOperator(2, QStringLiteral("MARIA"), QStringLiteral("abc"));
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
     }
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+        closeSession();
     }
 
     // The search over the register lists the operators but never their stored passwords.

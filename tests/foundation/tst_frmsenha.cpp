@@ -117,7 +117,7 @@ private slots:
         FrmSenha::setUpgrade({});
         WindowRegistry::discardMainWindow();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createStartingDatabase();
+        createStartingDatabase();
         LoginFixture::setSettings(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
         Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET Nome_Fantasia = ? WHERE Emp_Codigo = 1"),
                       {QStringLiteral("CLINICA CENTRAL")});

@@ -43,7 +43,7 @@ private slots:
         resetSeams();
         Run::resetEndRequests();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createStartingDatabase();
+        createStartingDatabase();
     }
 
     void acceptanceModeStartsUnticked()

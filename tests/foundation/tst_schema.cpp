@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/passwordhash.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -22,14 +23,6 @@ namespace {
 bool isPostgres()
 {
     return Database::engine() == Engine::PostgreSQL;
-}
-
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
-    transaction.commit();
 }
 
 QList<QVariantList> rows(const QString &sql, const QVariantList &params = {})
@@ -184,7 +177,7 @@ private slots:
 
     void firstRows()
     {
-        createStartingDatabase();
+        createStartingDatabase(QStringLiteral("s3nh@"));
 
         const QList<QVariantList> settings =
             rows(QStringLiteral("SELECT VersaoDB, config_inicial_concluida, data_aceite_termos FROM Utilitarios"));

@@ -8,6 +8,7 @@
 #include "shell/mdiprincipal.h"
 #include "support/loginfixture.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -91,17 +92,13 @@ private slots:
         Run::resetEndRequests();
         FrmSenha::resetRun();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createStartingDatabase();
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        createStartingDatabase();
+        QVERIFY(openSession(main));
     }
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+        closeSession();
     }
 
     void emptyDatabase()

@@ -13,6 +13,7 @@
 #include "shell/modaddzip.h"
 #include "support/loginfixture.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -223,11 +224,7 @@ class TestFrmBackup : public QObject
     // The session's main window, shown, with no child window open.
     void openSession()
     {
-        WindowRegistry::discardMainWindow();
-        m_main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        QVERIFY(m_main);
-        m_main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QVERIFY(talvora::test::openSession(m_main));
         QCoreApplication::processEvents();
         if (QWidget *panel = m_main->childWindow("frmSuporte"))
             panel->parentWidget()->close();
@@ -285,7 +282,7 @@ private slots:
         Database::close();
         emptyProgramFolder();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createStartingDatabase();
+        createStartingDatabase();
         LoginFixture::setSettings(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
         LoginFixture::addCompany(2, "CLINICA NORTE");
         openSession();

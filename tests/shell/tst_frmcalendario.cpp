@@ -7,6 +7,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testmain.h"
 
 #include <QCalendarWidget>
@@ -36,11 +37,7 @@ private slots:
     {
         resetSeams();
         Database::setConnectionString(QString());
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        QVERIFY(main);
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
     }
 
     void cleanup() { WindowRegistry::discardMainWindow(); }

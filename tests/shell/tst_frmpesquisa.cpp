@@ -9,6 +9,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/toolbarpadrao.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -101,10 +102,7 @@ class TestFrmPesquisa : public QObject
 
     MDIPrincipal *openMain()
     {
-        WindowRegistry::discardMainWindow();
-        m_main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        m_main->showSession();
-        if (!QTest::qWaitForWindowExposed(m_main))
+        if (!openSession(m_main))
             qWarning("main window not exposed");
         return m_main;
     }
@@ -166,16 +164,6 @@ class TestFrmPesquisa : public QObject
         m_search->Proximo->click();
     }
 
-    void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons = MsgButtons::Ok)
-    {
-        const QList<MessageBoxCall> shown = MessageBoxes::shown();
-        QVERIFY(index < shown.size());
-        QCOMPARE(shown.at(index).text, text);
-        QCOMPARE(shown.at(index).icon, icon);
-        QCOMPARE(shown.at(index).title, title);
-        QCOMPARE(shown.at(index).buttons, buttons);
-    }
-
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
 
@@ -189,9 +177,8 @@ private slots:
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
+        closeSession();
         m_main = nullptr;
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
     }
 
     // The toolbar hands the search the window's own set, on the window's current row; the fields are those

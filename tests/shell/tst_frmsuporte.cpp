@@ -4,6 +4,7 @@
 #include "shell/frmsuporte.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -36,10 +37,7 @@ private slots:
     {
         resetSeams();
         QFile::remove(InstallationSettings::filePath());
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
     }
 
     void cleanup() { WindowRegistry::discardMainWindow(); }

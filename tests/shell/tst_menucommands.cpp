@@ -10,6 +10,7 @@
 #include "shell/menucommands.h"
 #include "support/loginfixture.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -81,12 +82,8 @@ void registerStub(const QString &className, bool modal = false)
 
 MDIPrincipal *shownMainWindow()
 {
-    WindowRegistry::discardMainWindow();
-    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-    main->showSession();
-    if (!QTest::qWaitForWindowExposed(main))
-        return nullptr;
-    return main;
+    MDIPrincipal *main = nullptr;
+    return openSession(main) ? main : nullptr;
 }
 
 QAction *menuAction(MDIPrincipal *main, const QString &name)
@@ -116,7 +113,7 @@ const QString LimitedRefusal = QStringLiteral("Você não tem acesso a este menu
 
 void startingDatabase()
 {
-    LoginFixture::createStartingDatabase();
+    createStartingDatabase();
     LoginFixture::setSettings(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
     LoginFixture::addOperator(2, QStringLiteral("MARIA"), QStringLiteral("maria"));
     LoginFixture::addOperator(3, QStringLiteral("JOSE"), QStringLiteral("jose"), true);

@@ -5,6 +5,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testmain.h"
 
 #include <QAction>
@@ -74,11 +75,7 @@ private slots:
     {
         resetSeams();
         Database::setConnectionString(QString());
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        QVERIFY(main);
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
     }
 
     void cleanup() { WindowRegistry::discardMainWindow(); }

@@ -6,6 +6,7 @@
 #include "shell/menucommands.h"
 #include "shell/sidepane.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testmain.h"
 
 #include <QLineEdit>
@@ -105,11 +106,7 @@ private slots:
         resetSeams();
         Session::instance().start(2, QStringLiteral("MARIA"), false, 1, QStringLiteral("CLINICA"));
         Database::setConnectionString(QString());
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        QVERIFY(main);
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
         pane = main->sidePane();
         QVERIFY(pane);
     }

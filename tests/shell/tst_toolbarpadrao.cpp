@@ -12,6 +12,7 @@
 #include "shell/toolbarpadrao.h"
 #include "support/loginfixture.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -81,10 +82,7 @@ class TestToolbarPadrao : public QObject
 
     void openMain()
     {
-        WindowRegistry::discardMainWindow();
-        m_main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        m_main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QVERIFY(openSession(m_main));
     }
 
     void openForm()
@@ -120,9 +118,8 @@ private slots:
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
+        closeSession();
         m_main = nullptr;
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
     }
 
     void buttons()
@@ -352,7 +349,7 @@ private slots:
     // "empresa" closes every child window first; a window that refuses keeps the session and no login opens.
     void empresa()
     {
-        LoginFixture::createStartingDatabase();
+        createStartingDatabase();
         createPeople(2);
         openForm();
         m_form->cmdUpdate()->click();  // editing: its exit confirmation asks

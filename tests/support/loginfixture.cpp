@@ -1,21 +1,11 @@
 #include "support/loginfixture.h"
 
-#include "foundation/databasecreation.h"
 #include "foundation/operatorpassword.h"
-#include "foundation/schemadefinition.h"
 #include "platform/database.h"
 
 #include <QDateTime>
 
 namespace talvora::test::LoginFixture {
-
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("adm123")});
-    transaction.commit();
-}
 
 void setSettings(const QVariant &aceite, const QVariant &configInicial, const QVariant &ferramentas,
                  const QVariant &logomarca)

@@ -65,6 +65,21 @@ void reset()
 }
 } // namespace MessageBoxes
 
+void expectBox(const MessageBoxCall &box, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons)
+{
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.buttons, buttons);
+}
+
+void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons)
+{
+    const QList<MessageBoxCall> shown = MessageBoxes::shown();
+    QVERIFY2(index >= 0 && index < shown.size(), qPrintable(QStringLiteral("no message box %1 was shown").arg(index)));
+    expectBox(shown.at(index), icon, title, text, buttons);
+}
+
 namespace FileDialogs {
 void answer(const QString &path) { files().answers.enqueue(path); }
 QList<FileDialogCall> shown() { return files().shown; }

@@ -21,6 +21,12 @@ int pendingAnswers();
 void reset();                   // forget queued answers and recorded boxes
 } // namespace MessageBoxes
 
+// Compares a recorded box with the one expected; a difference fails the running test.
+void expectBox(const MessageBoxCall &box, MsgIcon icon, const QString &title, const QString &text,
+               MsgButtons buttons = MsgButtons::Ok);
+// The same for the box shown `index`-th since the last reset; a box never shown fails too.
+void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons = MsgButtons::Ok);
+
 // File and folder dialogs in tests: queued answers ("" is a cancel), every call recorded;
 // an unexpected dialog fails the test and answers "".
 namespace FileDialogs {

@@ -129,4 +129,13 @@ void dropPostgresDatabase()
     }
 }
 
+QList<int> integers(const QString &sql, const QVariantList &params)
+{
+    QList<int> values;
+    QSqlQuery q = Database::run(sql, params);
+    while (q.next())
+        values << q.value(0).toInt();
+    return values;
+}
+
 } // namespace talvora::test::TestDb

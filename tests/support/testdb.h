@@ -2,7 +2,9 @@
 
 #include "platform/connectionstring.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QTest>
 
 namespace talvora::test {
@@ -24,6 +26,9 @@ void useFreshDatabase(const QString &engine);
 QString connectionString(const QString &engine);
 
 void dropPostgresDatabase();  // at the end of the run
+
+// The first column of every row the query gives, as whole numbers (codes read back, in the query's order).
+QList<int> integers(const QString &sql, const QVariantList &params = {});
 
 } // namespace TestDb
 } // namespace talvora::test

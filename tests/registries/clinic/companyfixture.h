@@ -10,6 +10,8 @@
 #include "platform/messagebox.h"
 #include "registries/clinic/formularioempresa.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,15 +32,7 @@
 namespace companytest {
 
 using namespace talvora;
-
-// Every table with its first rows, clinic 1 among them.
-inline void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
-    transaction.commit();
-}
+using namespace talvora::test;
 
 // A row of a company table; `values` names further columns (the test's own, never outside input).
 inline void insertCompany(const QString &table, int code, const QVariantMap &values = {})
@@ -82,11 +76,7 @@ inline QVariantMap storedRow(const QString &table, int code)
 
 inline QList<int> storedCodes(const QString &table)
 {
-    QList<int> codes;
-    QSqlQuery q = Database::run(QStringLiteral("SELECT Emp_Codigo FROM %1 ORDER BY Emp_Codigo").arg(table));
-    while (q.next())
-        codes << q.value(0).toInt();
-    return codes;
+    return TestDb::integers(QStringLiteral("SELECT Emp_Codigo FROM %1 ORDER BY Emp_Codigo").arg(table));
 }
 
 // Key presses for each character, accented ones included (QTest::keyClicks takes ASCII only).
@@ -122,15 +112,6 @@ inline void leaveField()
 {
     if (QWidget *w = QApplication::focusWidget())
         QTest::keyClick(w, Qt::Key_Tab);
-}
-
-inline void expectBox(const MessageBoxCall &box, MsgIcon icon, const QString &title, const QString &text,
-                      MsgButtons buttons = MsgButtons::Ok)
-{
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, icon);
-    QCOMPARE(box.title, title);
-    QCOMPARE(box.buttons, buttons);
 }
 
 inline QString dataError(int number, const QString &description)

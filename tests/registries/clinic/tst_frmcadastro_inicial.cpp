@@ -10,6 +10,7 @@
 #include "shell/mdiprincipal.h"
 #include "support/loginfixture.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -133,15 +134,6 @@ QString makePicture(const QString &relative, qint64 bytes)
     return path;
 }
 
-void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons = MsgButtons::Ok)
-{
-    const MessageBoxCall box = MessageBoxes::shown().value(index);
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, icon);
-    QCOMPARE(box.title, title);
-    QCOMPARE(box.buttons, buttons);
-}
-
 void logIn(FrmSenha *login)
 {
     login->txtSenha[0]->setText(QStringLiteral("ADMINISTRADOR"));
@@ -208,17 +200,13 @@ private slots:
         Run::resetEndRequests();
         FrmSenha::resetRun();
         TALVORA_FRESH_DATABASE();
-        LoginFixture::createStartingDatabase();
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        createStartingDatabase();
+        QVERIFY(openSession(main));
     }
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+        closeSession();
     }
 
     // The fields show the lowest clinic row; the phone box shows what fits its mask.

@@ -15,6 +15,7 @@
 #include "registries/clinic/frmexames.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -38,14 +39,6 @@ namespace {
 
 const QString Advice = QStringLiteral("Se o erro persistir contate o desenvolvedor do software...");
 enum { Codigo, Descricao, VlrExame, VlrCusto, ESocial };
-
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
-    transaction.commit();
-}
 
 void insertProvider(int code, const QString &razao)
 {
@@ -93,11 +86,7 @@ std::optional<Exam> storedExam(int code)
 
 QList<int> storedCodes()
 {
-    QList<int> codes;
-    QSqlQuery q = Database::run(QStringLiteral("SELECT CodExame FROM Cadastro_Exames ORDER BY CodExame"));
-    while (q.next())
-        codes << q.value(0).toInt();
-    return codes;
+    return TestDb::integers(QStringLiteral("SELECT CodExame FROM Cadastro_Exames ORDER BY CodExame"));
 }
 
 QString dataError(int number, const QString &description)
@@ -225,15 +214,6 @@ class TestFrmExames : public QObject
         QVERIFY(m_form->txtFields[Codigo]->isReadOnly());
     }
 
-    void expectBox(const MessageBoxCall &box, MsgIcon icon, const QString &title, const QString &text,
-                   MsgButtons buttons = MsgButtons::Ok)
-    {
-        QCOMPARE(box.text, text);
-        QCOMPARE(box.icon, icon);
-        QCOMPARE(box.title, title);
-        QCOMPARE(box.buttons, buttons);
-    }
-
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
 
@@ -254,9 +234,8 @@ private slots:
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
+        closeSession();
         m_main = nullptr;
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
     }
 
     void opensOnTheFirstProvider()

@@ -9,6 +9,7 @@
 #include "registries/clinic/frmmedicos.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -31,14 +32,6 @@ const QString MsgNome = QStringLiteral("Você deve preencher o campo nome do mé
 const QString MsgUf = QStringLiteral("A UF do CRM deve ter 2 letras (ex: SP, RJ).");
 const QString MsgGuard = QStringLiteral("Não é possível excluir este médico pois já existem ASOs ou Exames cadastrados para ele!");
 
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
-    transaction.commit();
-}
-
 void insertDoctor(int code, const QString &nome)
 {
     Database::run(QStringLiteral("INSERT INTO Cadastro_Medicos (CodMedico, nome, CRM, cpf_medico, UF_CRM, coordenador) "
@@ -49,11 +42,7 @@ void insertDoctor(int code, const QString &nome)
 
 QList<int> storedCodes()
 {
-    QList<int> codes;
-    QSqlQuery q = Database::run(QStringLiteral("SELECT CodMedico FROM Cadastro_Medicos ORDER BY CodMedico"));
-    while (q.next())
-        codes << q.value(0).toInt();
-    return codes;
+    return TestDb::integers(QStringLiteral("SELECT CodMedico FROM Cadastro_Medicos ORDER BY CodMedico"));
 }
 
 QVariantList storedDoctor(int code)
@@ -113,15 +102,6 @@ class TestFrmMedicos : public QObject
         QVERIFY(!form->chkCoordenador->isEnabled());
     }
 
-    void expectBox(int index, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons = MsgButtons::Ok)
-    {
-        const MessageBoxCall box = MessageBoxes::shown().value(index);
-        QCOMPARE(box.text, text);
-        QCOMPARE(box.icon, icon);
-        QCOMPARE(box.title, title);
-        QCOMPARE(box.buttons, buttons);
-    }
-
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
 
@@ -137,16 +117,12 @@ private slots:
         SearchHandoff::reset();
         TALVORA_FRESH_DATABASE();
         createStartingDatabase();
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
     }
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+        closeSession();
     }
 
     void emptyTableGivesCodeOne()

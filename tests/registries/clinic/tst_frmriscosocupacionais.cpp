@@ -7,6 +7,7 @@
 #include "registries/clinic/frmriscosocupacionais.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
+#include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -25,14 +26,6 @@ namespace {
 const QStringList Keys{"Fisicos", "Quimicos", "Biologicos", "Ergonomicos", "Acidentes", "Psicossociais"};
 const QString Atencao = QStringLiteral("Atenção!");
 const QString Saved = QStringLiteral("Riscos padrão salvos com sucesso!");
-
-void createStartingDatabase()
-{
-    Database::connection();
-    Schema::Transaction transaction;
-    DatabaseCreation::createStartingDatabase(Administrator{QStringLiteral("ADMINISTRADOR"), QStringLiteral("s3nh@")});
-    transaction.commit();
-}
 
 void setStored(const QString &risco, const QString &descricao)
 {
@@ -110,16 +103,12 @@ private slots:
         resetSeams();
         TALVORA_FRESH_DATABASE();
         createStartingDatabase();
-        WindowRegistry::discardMainWindow();
-        main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-        main->showSession();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(openSession(main));
     }
 
     void cleanup()
     {
-        WindowRegistry::discardMainWindow();
-        QCOMPARE(MessageBoxes::pendingAnswers(), 0);
+        closeSession();
     }
 
     void savedAndReadBack()
