@@ -258,6 +258,10 @@ QString errorDescription(const QSqlError &error)
         text = error.driverText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
+    // The PostgreSQL driver ends its text with the SQLSTATE in brackets, which the error's number already
+    // shows to the operator.
+    static const QRegularExpression sqlState(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)$"));
+    text.remove(sqlState);
     return text;
 }
 

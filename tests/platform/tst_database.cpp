@@ -7,6 +7,7 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 using namespace talvora;
@@ -111,6 +112,9 @@ private slots:
         } catch (const AppError &e) {
             QVERIFY(e.number() != 0);
             QVERIFY(e.description().contains(QStringLiteral("Tabela_Que_Nao_Existe"), Qt::CaseInsensitive));
+            // The number is shown on its own line by the data-error message: the text does not repeat it.
+            QVERIFY2(!e.description().contains(QRegularExpression(QStringLiteral("\\([0-9A-Z]{5}\\)$"))),
+                     qPrintable(e.description()));
         }
     }
 };
