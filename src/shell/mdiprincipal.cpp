@@ -323,12 +323,16 @@ void MDIPrincipal::MDIForm_Resize()
     // first login) has no panel to place.
     if (!isVisible() || isMinimized())
         return;
-    QWidget *panel = showChild(QStringLiteral("frmSuporte"));
-    if (!panel)
-        return;
-    auto *sub = qobject_cast<QMdiSubWindow *>(panel->parentWidget());
-    if (!sub)
-        return;
+    // An open panel is only moved: resizing the frame must not take the front from the window being worked in.
+    QMdiSubWindow *sub = subWindowOf(QStringLiteral("frmSuporte"));
+    if (!sub) {
+        QWidget *panel = showChild(QStringLiteral("frmSuporte"));
+        if (!panel)
+            return;
+        sub = qobject_cast<QMdiSubWindow *>(panel->parentWidget());
+        if (!sub)
+            return;
+    }
     const QSize outer = frameGeometry().size();
     sub->move(qMax(0, outer.width() - twips(7700)), qMax(0, outer.height() - twips(5000)));
 }

@@ -181,6 +181,26 @@ private slots:
         QCOMPARE(main->openSubWindows().size(), 1);
     }
 
+    void resizeMovesAnOpenPanelWithoutTakingTheFront()
+    {
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY(main->childWindow(QStringLiteral("frmSuporte")));
+        QPointer<QWidget> panel = main->childWindow(QStringLiteral("frmSuporte"));
+        auto *working = new EditingWindow(QStringLiteral("Em uso"));
+        main->addChild(working);
+        QMdiSubWindow *workingSub = main->mdiArea()->activeSubWindow();
+        QCOMPARE(workingSub->widget(), working);
+
+        main->showNormal();
+        main->resize(700, 650);
+        auto *panelSub = qobject_cast<QMdiSubWindow *>(panel->parentWidget());
+        QTRY_COMPARE(panelSub->pos(), supportPanelPlace(main, 7700));
+        QCOMPARE(main->childWindow(QStringLiteral("frmSuporte")), panel.data());
+        QCOMPARE(main->mdiArea()->activeSubWindow(), workingSub);
+    }
+
     void closeAllClosesEveryChildAndShowsThePanelAgain()
     {
         MDIPrincipal *main = freshMainWindow();
