@@ -53,11 +53,6 @@ std::optional<double> asNumber(const QVariant &v)
     }
 }
 
-QString joined(const QStringList &parts, const QString &separator)
-{
-    return parts.join(separator);
-}
-
 } // namespace
 
 bool isTrue(const QVariant &value)
@@ -332,7 +327,7 @@ std::optional<QVariantList> Recordset::reread(const QVariantList &keys) const
     QStringList conditions;
     for (const QString &k : m_source.keyColumns)
         conditions << k + QStringLiteral(" = ?");
-    const QString sql = QStringLiteral("SELECT * FROM (%1) AS saved_row WHERE %2").arg(inner, joined(conditions, QStringLiteral(" AND ")));
+    const QString sql = QStringLiteral("SELECT * FROM (%1) AS saved_row WHERE %2").arg(inner, conditions.join(QStringLiteral(" AND ")));
     try {
         QSqlQuery q = Database::run(sql, m_source.params + keys);
         if (q.record().count() != m_fields.size() || !q.next())
@@ -363,10 +358,10 @@ void Recordset::insertPending()
     QString sql = columns.isEmpty()
                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_source.table)
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(m_source.table, joined(columns, QStringLiteral(", ")), joined(marks, QStringLiteral(", ")));
+                            .arg(m_source.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     const bool postgres = Database::engine() == Engine::PostgreSQL;
     if (postgres)
-        sql += QStringLiteral(" RETURNING ") + joined(m_source.keyColumns, QStringLiteral(", "));
+        sql += QStringLiteral(" RETURNING ") + m_source.keyColumns.join(QStringLiteral(", "));
 
     QSqlQuery q = Database::run(sql, values);
     QVariantList row = m_buffer;
@@ -412,7 +407,7 @@ void Recordset::updatePending()
         conditions << k + QStringLiteral(" = ?");
     values += keyValuesOf(m_rows.at(m_pos));
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(m_source.table, joined(sets, QStringLiteral(", ")), joined(conditions, QStringLiteral(" AND ")));
+                            .arg(m_source.table, sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
     QSqlQuery q = Database::run(sql, values);
     const int affected = q.numRowsAffected();
     q.finish();
@@ -439,7 +434,7 @@ void Recordset::deleteCurrent()
     for (const QString &k : m_source.keyColumns)
         conditions << k + QStringLiteral(" = ?");
     QSqlQuery q = Database::run(
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_source.table, joined(conditions, QStringLiteral(" AND "))),
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_source.table, conditions.join(QStringLiteral(" AND "))),
         keyValuesOf(m_rows.at(m_pos)));
     const int affected = q.numRowsAffected();
     q.finish();

@@ -43,16 +43,9 @@ QVariant firstValue(const QString &sql, const QVariantList &params, bool &found)
 
 double toDouble(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (Values::isNumber(v))
         return v.toDouble();
+    switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? -1.0 : 0.0;
     case QMetaType::QString: {

@@ -1,5 +1,6 @@
 #include "shell/frmacessorapido.h"
 
+#include "common/placement.h"
 #include "shell/menucommands.h"
 
 #include "common/recordset.h"
@@ -210,21 +211,8 @@ void frmAcessoRapido::Form_Load()
 
 void frmAcessoRapido::placeWindow()
 {
-    // Centred by the screen's size, then 1000 twips up and to the left, kept whole within the child area.
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!sub || !sub->parentWidget())
-        return;
-    QScreen *screen = sub->screen() ? sub->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize screenSize = screen->geometry().size();
-    const QSize size = sub->frameGeometry().size();
-    const QSize area = sub->parentWidget()->size();
-    int top = (screenSize.height() - size.height()) / 2 - twipsY(1000);
-    int left = (screenSize.width() - size.width()) / 2 - twipsX(1000);
-    left = qMax(0, qMin(left, area.width() - size.width()));
-    top = qMax(0, qMin(top, area.height() - size.height()));
-    sub->move(left, top);
+    // 1000 twips above and 1000 twips left of the screen's centre.
+    placeWindowOnScreen(this, 1000, 1000);
 }
 
 void frmAcessoRapido::resizeEvent(QResizeEvent *event)

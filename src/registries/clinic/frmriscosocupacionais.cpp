@@ -1,5 +1,6 @@
 #include "registries/clinic/frmriscosocupacionais.h"
 
+#include "common/placement.h"
 #include "common/formulariocadastro.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
@@ -150,26 +151,8 @@ bool frmRiscosOcupacionais::saveRisks()
 
 void frmRiscosOcupacionais::placeWindow()
 {
-    // 1000 twips above and 1000 twips left of the screen's centre, kept whole within the main window's child area.
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QWidget *target = sub ? static_cast<QWidget *>(sub) : (isWindow() ? this : nullptr);
-    if (!target)
-        return;
-    QScreen *screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize screenSize = screen->geometry().size();
-    const QSize size = target->frameGeometry().size();
-    int top = (screenSize.height() - size.height()) / 2 - twipsToPixels(1000, logicalDpiY());
-    int left = (screenSize.width() - size.width()) / 2 - twipsToPixels(1000, logicalDpiX());
-    const QRect area = sub && sub->parentWidget() ? QRect(QPoint(0, 0), sub->parentWidget()->size())
-                                                  : screen->availableGeometry().translated(-screen->geometry().topLeft());
-    left = qMax(area.left(), qMin(left, area.right() + 1 - size.width()));
-    top = qMax(area.top(), qMin(top, area.bottom() + 1 - size.height()));
-    if (sub)
-        sub->move(left, top);
-    else
-        move(screen->geometry().topLeft() + QPoint(left, top));
+    // 1000 twips above and 1000 twips left of the screen's centre.
+    placeWindowOnScreen(this, 1000, 1000);
 }
 
 } // namespace talvora
