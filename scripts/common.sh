@@ -2,7 +2,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# TALVORA_JOBS lets several builds share one machine.
+JOBS="${TALVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 RUNTIME_PACKAGES=(
   cmake g++ make pkg-config
