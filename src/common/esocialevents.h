@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// The eSocial event operations that the client-company and ASO windows call. The eSocial library comes after
+// those windows' libraries, so it installs its operations here at start-up and the windows reach them
+// through this table. An operation not installed yet is empty: its caller makes its own checks and then
+// answers with the program's notice that the function is not available.
+namespace talvora::ESocialEvents {
+
+struct Operations
+{
+    // "" when an S-2220 can be built from the ASO row, else the pending items, each ending in ";".
+    std::function<QString(qint32 asoId)> ValidaS2220;
+    // The event text, or a text beginning with "ERRO:".
+    std::function<QString(qint32 asoId)> MontaXMLS2220;
+    std::function<bool(qint32 asoId)> SalvaXMLS2220;
+
+    std::function<QString(qint32 codFuncionario, qint32 codEmpresa)> ValidaS2190;
+    std::function<bool(qint32 codFuncionario, qint32 codEmpresa)> SalvaXMLS2190;
+
+    std::function<bool(qint32 codEmpresa)> SalvaXMLS1000;
+};
+
+// Installs the operations given; those left empty keep what was installed before, so that each event's
+// library installs its own.
+void install(const Operations &operations);
+const Operations &operations();
+// Back to nothing installed (tests).
+void reset();
+
+} // namespace talvora::ESocialEvents
