@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "aso/frmfcosectionwindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
 #include "registries/clinic/cataloguewindows.h"
@@ -21,6 +22,7 @@ void registerAllWindows()
     registerClinicRecordWindows();
     registerFrmAcessoRapido();
     registerFrmCadastroInicial();
+    registerQuestionnaireWindows();
 }
 
 } // namespace talvora::Program
