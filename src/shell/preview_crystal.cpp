@@ -3,6 +3,7 @@
 #include "common/windowregistry.h"
 #include "platform/filedialogs.h"
 #include "platform/messagebox.h"
+#include "platform/report.h"
 #include "platform/units.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -45,6 +48,30 @@ QString fileNameFor(const QString &title)
     QString name = title.trimmed();
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
     return name.isEmpty() ? QStringLiteral("Relatorio") : name;
+}
+
+// The viewer window still open in the main window for that report name (empty: the general viewer).
+Preview_Crystal *openViewer(MainWindow *main, const QString &reportName)
+{
+    const QList<Preview_Crystal *> windows = main->widget()->findChildren<Preview_Crystal *>();
+    for (Preview_Crystal *window : windows) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+        if (sub && !sub->isHidden() && window->reportName() == reportName)
+            return window;
+    }
+    return nullptr;
+}
+
+void bringToFront(Preview_Crystal *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!sub)
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    if (QMdiArea *area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    sub->raise();
 }
 
 } // namespace
@@ -299,7 +326,29 @@ Preview_Crystal *Preview_Crystal::open()
     MainWindow *main = WindowRegistry::mainWindow();
     if (!main)
         return nullptr;
-    return qobject_cast<Preview_Crystal *>(main->showChild(QStringLiteral("Preview_Crystal")));
+    if (Preview_Crystal *window = openViewer(main, QString())) {
+        bringToFront(window);
+        return window;
+    }
+    return qobject_cast<Preview_Crystal *>(main->addChild(new Preview_Crystal));
+}
+
+Preview_Crystal *Preview_Crystal::showReport(const Report &report)
+{
+    MainWindow *main = WindowRegistry::mainWindow();
+    if (!main)
+        return nullptr;
+    Preview_Crystal *window = openViewer(main, report.name());
+    if (window) {
+        bringToFront(window);
+    } else {
+        window = new Preview_Crystal;
+        window->m_reportName = report.name();
+        main->addChild(window);
+    }
+    window->setWindowTitle(report.caption());
+    window->CRViewer->setDocument(report.document());
+    return window;
 }
 
 void Preview_Crystal::resizeEvent(QResizeEvent *event)

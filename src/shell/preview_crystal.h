@@ -13,6 +13,8 @@ class QToolBar;
 
 namespace talvora {
 
+class Report;
+
 // The viewer of a paged document: the pages in a print preview, with page moves, zoom, printing and
 // saving as PDF. It is `CRViewer` of the report-viewer window; its callers hand it the document and set
 // its zoom.
@@ -78,7 +80,15 @@ public:
     explicit Preview_Crystal(QWidget *parent = nullptr);
 
     // Shows the window in the main window, creating it when it is not open; nullptr without a main window.
+    // A window opened for a report (below) is never taken for it.
     static Preview_Crystal *open();
+
+    // Shows the report as it stands, without waiting, in a viewer window of its own captioned with the
+    // report's caption: the window still open for a report of the same name shows it again, in front;
+    // otherwise a new window opens, so that two reports stand side by side. nullptr without a main window.
+    static Preview_Crystal *showReport(const Report &report);
+    // The name of the report the window was opened for; empty for the general viewer.
+    QString reportName() const { return m_reportName; }
 
     ReportViewer *CRViewer = nullptr;
 
@@ -86,6 +96,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString m_reportName;
 };
 
 } // namespace talvora

@@ -1,0 +1,470 @@
+#include "platform/report.h"
+
+#include "platform/values.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPen>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace talvora {
+
+namespace {
+
+// Borders and lines are drawn thin and solid: one pixel of a 96-dpi screen.
+constexpr int LineWidth = 15;
+// An image is drawn at 96 dots to the inch when not stretched.
+constexpr int TwipsPerImagePixel = 15;
+// A text line fits when its foot is no lower than this below its area's foot: rounding of the font's
+// measures, never a visible part of a line.
+constexpr qreal FitTolerance = 0.5;
+
+int mmToTwips(qreal mm)
+{
+    return qRound(mm * 1440 / 25.4);
+}
+
+QString lowerName(const QString &name)
+{
+    return name.toLower();
+}
+
+// The text as it is laid out: a carriage return, a line feed or the pair of them break the line, and a tab
+// prints as a blank, as the layouts had it.
+QString printable(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return out;
+}
+
+Qt::Alignment horizontalAlignment(ReportAlignment alignment)
+{
+    switch (alignment) {
+    case ReportAlignment::Center: return Qt::AlignHCenter;
+    case ReportAlignment::Right: return Qt::AlignRight;
+    case ReportAlignment::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Text from the top of its area, broken at word boundaries (a word wider than the area anywhere) to the
+// area's width. The area never grows: a line whose foot falls below it is left out, with every line after
+// it, so the page holds exactly what shows.
+void drawText(QPainter &painter, const QRect &area, const QString &text, const QFont &font, ReportAlignment alignment)
+{
+    const QString shown = printable(text);
+    if (shown.isEmpty() || area.width() <= 0 || area.height() <= 0)
+        return;
+    QTextLayout layout(shown, font);
+    QTextOption option(horizontalAlignment(alignment));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    qreal y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+
+    painter.setPen(Qt::black);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.y() + line.height() > area.height() + FitTolerance)
+            break;
+        line.draw(&painter, area.topLeft());
+    }
+}
+
+void drawImage(QPainter &painter, const ReportElement &element)
+{
+    if (element.picture.isNull() || element.area.width() <= 0 || element.area.height() <= 0)
+        return;
+    const QImage &picture = element.picture;
+    if (element.stretch) {
+        painter.drawImage(QRectF(element.area), picture, QRectF(picture.rect()));
+        return;
+    }
+    // Only the part inside the area goes to the page, so a cut picture holds nothing that does not show.
+    const qreal width = qMin<qreal>(picture.width() * TwipsPerImagePixel, element.area.width());
+    const qreal height = qMin<qreal>(picture.height() * TwipsPerImagePixel, element.area.height());
+    painter.drawImage(QRectF(element.area.left(), element.area.top(), width, height), picture,
+                      QRectF(0, 0, width / TwipsPerImagePixel, height / TwipsPerImagePixel));
+}
+
+QPen thinPen(Qt::PenCapStyle cap)
+{
+    return QPen(QBrush(Qt::black), LineWidth, Qt::SolidLine, cap, Qt::MiterJoin);
+}
+
+enum Band { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter, BandCount };
+
+// A band placed on a page: its top from the paper's top, and the row whose values its fields print (-1: none).
+struct PlacedBand
+{
+    int band = Detail;
+    int top = 0;
+    int row = -1;
+};
+
+class ReportDocument : public PagedDocument
+{
+public:
+    ReportDocument(const ReportDefinition &definition, const ReportDataSource *source);
+
+    int pageCount() const override { return int(m_pages.size()); }
+    QPageLayout pageLayout() const override
+    {
+        return QPageLayout(QPageSize(m_definition.paper), m_definition.orientation, QMarginsF());
+    }
+    void paintPage(QPainter &painter, int page) const override;
+    QString title() const override { return m_definition.caption; }
+
+private:
+    const ReportSection &band(int band) const;
+    QString fieldText(const ReportElement &element, int row) const;
+    void paintElement(QPainter &painter, const ReportElement &element, int row) const;
+    void paginate(int rows);
+
+    ReportDefinition m_definition;
+    QSize m_paper;                            // in twips, turned with the orientation
+    QList<QHash<QString, QString>> m_texts;   // per row: the printed text of each bound column (lower case)
+    QList<QList<PlacedBand>> m_pages;
+};
+
+ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportDataSource *source)
+    : m_definition(definition)
+{
+    const QSizeF mm = QPageSize(definition.paper).size(QPageSize::Millimeter);
+    m_paper = QSize(mmToTwips(mm.width()), mmToTwips(mm.height()));
+    if (definition.orientation == QPageLayout::Landscape)
+        m_paper.transpose();
+
+    // The values are taken now, as text: the rows' source may be closed as soon as the report is shown.
+    QStringList columns;
+    for (int b = 0; b < BandCount; ++b)
+        for (const ReportElement &element : band(b).elements)
+            if (element.kind == ReportElementKind::Field && !columns.contains(lowerName(element.column)))
+                columns << lowerName(element.column);
+    const int rows = source ? source->rowCount() : 0;
+    m_texts.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        QHash<QString, QString> texts;
+        for (const QString &column : std::as_const(columns))
+            texts.insert(column, source->hasColumn(column) ? Values::text(source->value(row, column)) : QString());
+        m_texts << texts;
+    }
+    // Without a data source the detail prints once, as a form with nothing bound.
+    paginate(source ? rows : 1);
+}
+
+const ReportSection &ReportDocument::band(int band) const
+{
+    switch (band) {
+    case ReportHeader: return m_definition.reportHeader;
+    case PageHeader: return m_definition.pageHeader;
+    case PageFooter: return m_definition.pageFooter;
+    case ReportFooter: return m_definition.reportFooter;
+    default: return m_definition.detail;
+    }
+}
+
+void ReportDocument::paginate(int rows)
+{
+    const int top = m_definition.margins.top;
+    const int footerTop = m_paper.height() - m_definition.margins.bottom - band(PageFooter).height;
+    const int dataRows = int(m_texts.size());
+    auto rowFor = [dataRows](int row) { return dataRows == 0 ? -1 : qBound(0, row, dataRows - 1); };
+
+    int y = top;
+    int bodyTop = top;      // where the bands after the page header start on the present page
+    int lastRow = 0;        // the last detail row placed so far
+    auto place = [&](int which, int row) {
+        m_pages.last() << PlacedBand{which, y, rowFor(row)};
+        y += band(which).height;
+    };
+    auto closePage = [&]() { m_pages.last() << PlacedBand{PageFooter, footerTop, rowFor(lastRow)}; };
+    auto newPage = [&](int nextRow) {
+        closePage();
+        m_pages.append(QList<PlacedBand>());
+        y = top;
+        place(PageHeader, nextRow);
+        bodyTop = y;
+    };
+    // A band that would run into the page footer goes to a new page, unless the page holds nothing but its
+    // header already: a band taller than a whole page is printed there, cut, rather than never.
+    auto fits = [&](int which) { return y + band(which).height <= footerTop || y == bodyTop; };
+
+    m_pages.append(QList<PlacedBand>());
+    place(ReportHeader, 0);
+    place(PageHeader, 0);
+    bodyTop = y;
+    for (int row = 0; row < rows; ++row) {
+        if (!fits(Detail))
+            newPage(row);
+        place(Detail, row);
+        lastRow = row;
+    }
+    if (!fits(ReportFooter))
+        newPage(lastRow);
+    place(ReportFooter, lastRow);
+    closePage();
+}
+
+QString ReportDocument::fieldText(const ReportElement &element, int row) const
+{
+    if (row < 0 || row >= m_texts.size())
+        return QString();
+    return m_texts.at(row).value(lowerName(element.column));
+}
+
+void ReportDocument::paintElement(QPainter &painter, const ReportElement &element, int row) const
+{
+    const QRect &area = element.area;
+    switch (element.kind) {
+    case ReportElementKind::Label:
+    case ReportElementKind::Field: {
+        const QFont font = reportFont(element.font.value_or(m_definition.font));
+        const QString text = element.kind == ReportElementKind::Label ? element.caption : fieldText(element, row);
+        drawText(painter, area, text, font, element.alignment);
+        break;
+    }
+    case ReportElementKind::Box:
+        if (element.fill.isValid())
+            painter.fillRect(area, element.fill);
+        painter.setPen(thinPen(Qt::SquareCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(area);
+        break;
+    case ReportElementKind::Line:
+        painter.setPen(thinPen(Qt::FlatCap));
+        painter.drawLine(QPoint(area.left(), area.top()), QPoint(area.left() + area.width(), area.top()));
+        break;
+    case ReportElementKind::VerticalLine:
+        painter.setPen(thinPen(Qt::FlatCap));
+        painter.drawLine(QPoint(area.left(), area.top()), QPoint(area.left(), area.top() + area.height()));
+        break;
+    case ReportElementKind::Image: drawImage(painter, element); break;
+    }
+}
+
+void ReportDocument::paintPage(QPainter &painter, int page) const
+{
+    if (page < 0 || page >= m_pages.size())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const PlacedBand &placed : m_pages.at(page)) {
+        painter.save();
+        painter.translate(m_definition.margins.left, placed.top);
+        for (const ReportElement &element : band(placed.band).elements)
+            if (element.visible)
+                paintElement(painter, element, placed.row);
+        painter.restore();
+    }
+}
+
+} // namespace
+
+QString reportFontFamily(const QString &family)
+{
+    static const QHash<QString, QString> substitutes = {
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    return substitutes.value(family.trimmed().toLower(), family);
+}
+
+QFont reportFont(const ReportFont &font)
+{
+    QFont out(reportFontFamily(font.family));
+    out.setPixelSize(qMax(1, qRound(font.points * 20)));
+    out.setBold(font.bold);
+    out.setItalic(font.italic);
+    out.setUnderline(font.underline);
+    // Unhinted, the text measures the same on the screen, the printer and the PDF.
+    out.setHintingPreference(QFont::PreferNoHinting);
+    return out;
+}
+
+bool ReportElement::loadPicture(const QString &path)
+{
+    QImage loaded;
+    if (path.isEmpty() || !loaded.load(path)) {
+        picture = QImage();
+        return false;
+    }
+    picture = loaded;
+    return true;
+}
+
+ReportElement ReportElement::label(const QString &name, const QRect &area, const QString &caption,
+                                   std::optional<ReportFont> font, ReportAlignment alignment)
+{
+    ReportElement element;
+    element.name = name;
+    element.kind = ReportElementKind::Label;
+    element.area = area;
+    element.font = std::move(font);
+    element.alignment = alignment;
+    element.caption = caption;
+    return element;
+}
+
+ReportElement ReportElement::field(const QString &name, const QRect &area, const QString &column,
+                                   std::optional<ReportFont> font, ReportAlignment alignment)
+{
+    ReportElement element = label(name, area, QString(), std::move(font), alignment);
+    element.kind = ReportElementKind::Field;
+    element.column = column;
+    return element;
+}
+
+ReportElement ReportElement::box(const QString &name, const QRect &area)
+{
+    ReportElement element;
+    element.name = name;
+    element.kind = ReportElementKind::Box;
+    element.area = area;
+    return element;
+}
+
+ReportElement ReportElement::line(const QString &name, int left, int top, int width)
+{
+    ReportElement element = box(name, QRect(left, top, width, 0));
+    element.kind = ReportElementKind::Line;
+    return element;
+}
+
+ReportElement ReportElement::verticalLine(const QString &name, int left, int top, int height)
+{
+    ReportElement element = box(name, QRect(left, top, 0, height));
+    element.kind = ReportElementKind::VerticalLine;
+    return element;
+}
+
+ReportElement ReportElement::image(const QString &name, const QRect &area)
+{
+    ReportElement element = box(name, area);
+    element.kind = ReportElementKind::Image;
+    return element;
+}
+
+ReportElement ReportElement::hidden() const
+{
+    ReportElement element = *this;
+    element.visible = false;
+    return element;
+}
+
+ReportElement ReportElement::stretched() const
+{
+    ReportElement element = *this;
+    element.stretch = true;
+    return element;
+}
+
+ReportElement ReportElement::filled(const QColor &colour) const
+{
+    ReportElement element = *this;
+    element.fill = colour;
+    return element;
+}
+
+ReportElement *ReportSection::element(const QString &name)
+{
+    for (ReportElement &element : elements)
+        if (element.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &element;
+    return nullptr;
+}
+
+const ReportElement *ReportSection::element(const QString &name) const
+{
+    return const_cast<ReportSection *>(this)->element(name);
+}
+
+ReportRows::ReportRows(const QStringList &columns) : m_columns(columns) {}
+
+void ReportRows::addRow(const QVariantList &values)
+{
+    QVariantList row = values.mid(0, m_columns.size());
+    while (row.size() < m_columns.size())
+        row << QVariant();
+    m_rows << row;
+}
+
+int ReportRows::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool ReportRows::hasColumn(const QString &column) const
+{
+    return columnIndex(column) >= 0;
+}
+
+QVariant ReportRows::value(int row, const QString &column) const
+{
+    const int index = columnIndex(column);
+    if (row < 0 || row >= m_rows.size() || index < 0)
+        return QVariant();
+    return m_rows.at(row).at(index);
+}
+
+Report::Report(ReportDefinition definition) : m_definition(std::move(definition)) {}
+
+void Report::setDataSource(std::shared_ptr<const ReportDataSource> source)
+{
+    m_source = std::move(source);
+}
+
+ReportSection *Report::section(const QString &name)
+{
+    for (ReportSection *section : {&m_definition.reportHeader, &m_definition.pageHeader, &m_definition.detail,
+                                   &m_definition.pageFooter, &m_definition.reportFooter})
+        if (!section->name.isEmpty() && section->name.compare(name, Qt::CaseInsensitive) == 0)
+            return section;
+    return nullptr;
+}
+
+ReportElement *Report::element(const QString &sectionName, const QString &elementName)
+{
+    ReportSection *found = section(sectionName);
+    return found ? found->element(elementName) : nullptr;
+}
+
+QStringList Report::missingColumns() const
+{
+    QStringList missing;
+    if (!m_source)
+        return missing;
+    for (const ReportSection *section : {&m_definition.reportHeader, &m_definition.pageHeader, &m_definition.detail,
+                                         &m_definition.pageFooter, &m_definition.reportFooter})
+        for (const ReportElement &element : section->elements)
+            if (element.kind == ReportElementKind::Field && !m_source->hasColumn(element.column)
+                && !missing.contains(element.column, Qt::CaseInsensitive))
+                missing << element.column;
+    return missing;
+}
+
+std::shared_ptr<const PagedDocument> Report::document() const
+{
+    return std::make_shared<ReportDocument>(m_definition, m_source.get());
+}
+
+} // namespace talvora

@@ -1,0 +1,527 @@
+#include "platform/report.h"
+#include "support/pdfpages.h"
+#include "support/testmain.h"
+
+#include <QDate>
+#include <QFontInfo>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QTemporaryDir>
+
+using namespace talvora;
+using namespace talvora::test;
+
+Q_DECLARE_METATYPE(ReportAlignment)
+
+namespace {
+
+// Twips to the points that poppler measures in.
+qreal pt(qreal twips)
+{
+    return twips / 20.0;
+}
+
+// Across, a word's box is its glyphs' advance; down, poppler's box starts at the font's ascent, which may
+// sit a little lower than the line's top.
+constexpr qreal Across = 1.5;
+constexpr qreal Down = 3;
+
+// The layout the tests print on: the margins and width of the certificate, and bands of round heights so
+// that where a band starts is plain. Report header at 1000, page header at 1600 on the first page (1000 on
+// the others), detail from 2000; the page footer ends 500 above the foot of the A4 paper (16838).
+ReportDefinition testReport(QList<ReportElement> detail = {})
+{
+    return ReportDefinition{
+        .name = QStringLiteral("rptTeste"),
+        .caption = QStringLiteral("Relatório de teste"),
+        .width = 10701,
+        .margins = {.left = 600, .top = 1000, .right = 300, .bottom = 500},
+        .font = {.family = QStringLiteral("Arial"), .points = 8.25},
+        .reportHeader = {QStringLiteral("Section4"), 600, {}},
+        .pageHeader = {QStringLiteral("Section2"), 400, {}},
+        .detail = {QStringLiteral("Section1"), 1000, std::move(detail)},
+        .pageFooter = {QStringLiteral("Section3"), 300, {}},
+        .reportFooter = {QStringLiteral("Section5"), 500, {}},
+    };
+}
+
+constexpr int DetailTop = 2000;
+constexpr int Left = 600;
+
+ReportFont font(const QString &family, qreal points, bool bold = false)
+{
+    return ReportFont{.family = family, .points = points, .bold = bold};
+}
+
+#define SKIP_WITHOUT_POPPLER()                        \
+    do {                                              \
+        const QString missing = Pdf::popplerMissing(); \
+        if (!missing.isEmpty())                       \
+            QSKIP(qPrintable(missing));               \
+    } while (false)
+
+// Liberation Mono at 10 points: every character 6 points wide, so places in a line can be counted.
+const ReportFont Mono = ReportFont{.family = QStringLiteral("Courier New"), .points = 10};
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir out;
+    int files = 0;
+
+    // The document written as a PDF file in the test's folder; its path.
+    QString pdf(const Report &report)
+    {
+        const QString path = out.filePath(QStringLiteral("relatorio%1.pdf").arg(++files));
+        if (!Pdf::write(*report.document(), path))
+            return QString();
+        return path;
+    }
+
+private slots:
+
+    void fontsResolveToTheirSubstitutes_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("resolved");
+        for (bool bold : {false, true}) {
+            const char *weight = bold ? " bold" : "";
+            QTest::addRow("Arial%s", weight) << "Arial" << bold << "Liberation Sans";
+            QTest::addRow("Arial Narrow%s", weight) << "Arial Narrow" << bold << "Liberation Sans Narrow";
+            QTest::addRow("Courier New%s", weight) << "Courier New" << bold << "Liberation Mono";
+            QTest::addRow("Verdana%s", weight) << "Verdana" << bold << "DejaVu Sans";
+        }
+    }
+    // A family that the system resolves to any other font would print wider or narrower text than the areas
+    // were drawn for.
+    void fontsResolveToTheirSubstitutes()
+    {
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        QFETCH(QString, resolved);
+        QCOMPARE(reportFontFamily(family), resolved);
+        QCOMPARE(reportFontFamily(family.toUpper()), resolved);
+        const QFont font = reportFont(ReportFont{.family = family, .points = 9.75, .bold = bold});
+        QCOMPARE(font.pixelSize(), 195);
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), resolved);
+        QCOMPARE(info.bold(), bold);
+        QCOMPARE(QRawFont::fromFont(font).familyName(), resolved);
+        QCOMPARE(QRawFont::fromFont(font).weight() >= QFont::Bold, bold);
+    }
+
+    void thePdfCarriesOnlyTheSubstitutes()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QList<ReportElement> labels;
+        for (const QString &family : {QStringLiteral("Arial"), QStringLiteral("Arial Narrow"), QStringLiteral("Courier New"),
+                                      QStringLiteral("Verdana")})
+            for (bool bold : {false, true})
+                labels << ReportElement::label(QStringLiteral("Label%1").arg(labels.size()), QRect(0, 300 * labels.size(), 5000, 300),
+                                               QStringLiteral("Atestado Saúde"), font(family, 10, bold));
+        const QString path = pdf(Report(testReport(labels)));
+        QVERIFY(!path.isEmpty());
+        QStringList fonts = Pdf::fonts(path);
+        fonts.sort();
+        QCOMPARE(fonts, QStringList({QStringLiteral("DejaVuSans"), QStringLiteral("DejaVuSans-Bold"),
+                                     QStringLiteral("LiberationMono"), QStringLiteral("LiberationMono-Bold"),
+                                     QStringLiteral("LiberationSans"), QStringLiteral("LiberationSans-Bold"),
+                                     QStringLiteral("LiberationSansNarrow"), QStringLiteral("LiberationSansNarrow-Bold")}));
+    }
+
+    void textStandsWhereItsElementPutsIt_data()
+    {
+        QTest::addColumn<ReportAlignment>("alignment");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("left, Arial 9.75") << ReportAlignment::Left << "Arial" << 9.75 << false;
+        QTest::newRow("centre, Arial 14.25 bold") << ReportAlignment::Center << "Arial" << 14.25 << true;
+        QTest::newRow("centre, Arial Narrow 11.25 bold") << ReportAlignment::Center << "Arial Narrow" << 11.25 << true;
+        QTest::newRow("right, Arial 9") << ReportAlignment::Right << "Arial" << 9.0 << false;
+        QTest::newRow("right, Verdana 12") << ReportAlignment::Right << "Verdana" << 12.0 << false;
+        QTest::newRow("left, Courier New 10") << ReportAlignment::Left << "Courier New" << 10.0 << false;
+    }
+    void textStandsWhereItsElementPutsIt()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QFETCH(ReportAlignment, alignment);
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        QFETCH(bool, bold);
+        const QRect area(1000, 200, 4000, 500);
+        Report report(testReport({ReportElement::label(QStringLiteral("lblMarca"), area, QStringLiteral("Marca"),
+                                                       font(family, points, bold), alignment)}));
+        const QString path = pdf(report);
+        const QList<Pdf::Word> words = Pdf::find(Pdf::words(path), QStringLiteral("Marca"));
+        QCOMPARE(words.size(), 1);
+        const QRectF box = words.first().box;
+        QCOMPARE(words.first().page, 1);
+
+        const qreal left = pt(Left + area.left());
+        const qreal right = pt(Left + area.right() + 1);
+        switch (alignment) {
+        case ReportAlignment::Left: QVERIFY2(qAbs(box.left() - left) < Across, qPrintable(QString::number(box.left()))); break;
+        case ReportAlignment::Right: QVERIFY2(qAbs(box.right() - right) < Across, qPrintable(QString::number(box.right()))); break;
+        case ReportAlignment::Center:
+            QVERIFY2(qAbs(box.center().x() - (left + right) / 2) < Across, qPrintable(QString::number(box.center().x())));
+            break;
+        }
+        const qreal top = pt(DetailTop + area.top());
+        QVERIFY2(box.top() > top - 0.5 && box.top() < top + Down, qPrintable(QString::number(box.top())));
+        QVERIFY2(box.height() > points && box.height() < points * 1.5, qPrintable(QString::number(box.height())));
+    }
+
+    void wrapsAndCutsAtItsArea_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("placed");  // "word line column": its line and its place in the line
+        QTest::addColumn<QStringList>("absent");
+
+        // Ten characters to the line (1200 twips, a character a little over 120 twips wide, so that nine
+        // characters and a blank fit); a line is about 227 twips high.
+        const QString five = QStringLiteral("aaaa bbbb cccc dddd eeee");
+        QTest::newRow("two lines fit, the third is left out")
+            << five << QSize(1200, 500) << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc 1 0", "dddd 1 5"} << QStringList{"eeee"};
+        QTest::newRow("one line fits") << five << QSize(1200, 240) << QStringList{"aaaa 0 0", "bbbb 0 5"}
+                                       << QStringList{"cccc", "dddd", "eeee"};
+        QTest::newRow("an area lower than a line prints nothing")
+            << five << QSize(1200, 200) << QStringList{} << QStringList{"aaaa", "bbbb", "cccc", "dddd", "eeee"};
+        QTest::newRow("wide enough for all") << five << QSize(3000, 240)
+                                             << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc 0 10", "dddd 0 15", "eeee 0 20"}
+                                             << QStringList{};
+        QTest::newRow("a word wider than the area breaks inside")
+            << QStringLiteral("abcdefghijklmnop qr") << QSize(1210, 500) << QStringList{"abcdefghij 0 0", "klmnop 1 0", "qr 1 7"}
+            << QStringList{};
+        QTest::newRow("carriage returns and line feeds break lines, a pair once")
+            << QStringLiteral("aaaa\rbbbb\r\ncccc\n\rdddd") << QSize(3000, 1200)
+            << QStringList{"aaaa 0 0", "bbbb 1 0", "cccc 2 0", "dddd 4 0"} << QStringList{};
+        QTest::newRow("a tab prints as a blank") << QStringLiteral("aaaa\tbbbb\t\t") << QSize(3000, 240)
+                                                 << QStringList{"aaaa 0 0", "bbbb 0 5"} << QStringList{};
+    }
+    void wrapsAndCutsAtItsArea()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QFETCH(QString, caption);
+        QFETCH(QSize, size);
+        QFETCH(QStringList, placed);
+        QFETCH(QStringList, absent);
+        const QRect area(QPoint(2000, 100), size);
+        Report report(testReport({ReportElement::label(QStringLiteral("lblTexto"), area, caption, Mono)}));
+        const QString path = pdf(report);
+        const QList<Pdf::Word> words = Pdf::words(path);
+        const qreal lineHeight = pt(QFontMetricsF(reportFont(Mono)).height());
+        QVERIFY(lineHeight > 10 && lineHeight < 12);
+
+        for (const QString &expected : std::as_const(placed)) {
+            const QStringList parts = expected.split(QLatin1Char(' '));
+            const QList<Pdf::Word> found = Pdf::find(words, parts.at(0));
+            QString all;
+            for (const Pdf::Word &word : words)
+                all += word.text + QLatin1Char(' ');
+            QVERIFY2(found.size() == 1, qPrintable(expected + QStringLiteral(" among ") + all));
+            const QRectF box = found.first().box;
+            const qreal top = pt(DetailTop + area.top()) + parts.at(1).toInt() * lineHeight;
+            const qreal left = pt(Left + area.left()) + parts.at(2).toInt() * 6;
+            QVERIFY2(box.top() > top - 0.5 && box.top() < top + Down, qPrintable(expected + QStringLiteral(" top %1").arg(box.top())));
+            QVERIFY2(qAbs(box.left() - left) < Across, qPrintable(expected + QStringLiteral(" left %1").arg(box.left())));
+        }
+        // Nothing of a line that does not fit is in the file, not even cut glyphs.
+        for (const QString &word : std::as_const(absent))
+            QVERIFY2(Pdf::find(words, word).isEmpty(), qPrintable(word));
+        QCOMPARE(words.size(), placed.size());
+    }
+
+    void fieldsPrintTheirValuesAndVisibilityIsHonoured()
+    {
+        SKIP_WITHOUT_POPPLER();
+        const ReportFont arial = font(QStringLiteral("Arial"), 9.75);
+        Report report(testReport({
+            ReportElement::field(QStringLiteral("Text1"), QRect(0, 0, 3000, 240), QStringLiteral("nome"), arial),
+            ReportElement::field(QStringLiteral("Text2"), QRect(3000, 0, 2000, 240), QStringLiteral("NASCIMENTO"), arial),
+            ReportElement::field(QStringLiteral("Text3"), QRect(5000, 0, 2000, 240), QStringLiteral("nulo"), arial),
+            ReportElement::field(QStringLiteral("Text4"), QRect(7000, 0, 2000, 240), QStringLiteral("valor"), arial,
+                                 ReportAlignment::Right),
+            ReportElement::field(QStringLiteral("Text5"), QRect(0, 300, 3000, 240), QStringLiteral("inexistente"), arial),
+            ReportElement::field(QStringLiteral("Text6"), QRect(3000, 300, 3000, 240), QStringLiteral("exame"), arial),
+            ReportElement::label(QStringLiteral("lblOculto"), QRect(0, 600, 2000, 240), QStringLiteral("Oculto"), arial).hidden(),
+            ReportElement::label(QStringLiteral("lblRevelado"), QRect(2000, 600, 2000, 240), QStringLiteral("Revelado"), arial)
+                .hidden(),
+            ReportElement::label(QStringLiteral("lblEscondido"), QRect(4000, 600, 2000, 240), QStringLiteral("Escondido"), arial),
+            ReportElement::label(QStringLiteral("lblTrocado"), QRect(6000, 600, 3000, 240), QStringLiteral("Original"), arial),
+        }));
+        auto rows = std::make_shared<ReportRows>(QStringList{"Nome", "nascimento", "nulo", "valor", "exame"});
+        rows->addRow({QStringLiteral("MARIA"), QDate(1980, 5, 7), QVariant(), 1234.5, QDateTime(QDate(2026, 12, 1), QTime())});
+        report.setDataSource(rows);
+        QCOMPARE(report.missingColumns(), QStringList{"inexistente"});
+
+        QVERIFY(report.element(QStringLiteral("section1"), QStringLiteral("LBLREVELADO")));
+        report.element(QStringLiteral("Section1"), QStringLiteral("lblRevelado"))->visible = true;
+        report.element(QStringLiteral("Section1"), QStringLiteral("lblEscondido"))->visible = false;
+        report.element(QStringLiteral("Section1"), QStringLiteral("lblTrocado"))->caption = QStringLiteral("Trocado");
+        QVERIFY(!report.element(QStringLiteral("Section1"), QStringLiteral("lblNenhum")));
+        QVERIFY(!report.element(QStringLiteral("Section9"), QStringLiteral("lblTrocado")));
+        QVERIFY(!report.section(QStringLiteral("Section9")));
+
+        const QList<Pdf::Word> words = Pdf::words(pdf(report));
+        auto at = [&](int left, int top, int width) {
+            return Pdf::textsIn(words, 1, QRectF(pt(Left + left) - 1, pt(DetailTop + top) - 1, pt(width) + 2, 16));
+        };
+        QCOMPARE(at(0, 0, 3000), QStringList{"MARIA"});
+        QCOMPARE(at(3000, 0, 2000), QStringList{"07/05/1980"});
+        QCOMPARE(at(5000, 0, 2000), QStringList{});
+        QCOMPARE(at(7000, 0, 2000), QStringList{"1234,5"});
+        QCOMPARE(at(0, 300, 3000), QStringList{});
+        QCOMPARE(at(3000, 300, 3000), QStringList{"01/12/2026"});
+        QCOMPARE(at(0, 600, 2000), QStringList{});
+        QCOMPARE(at(2000, 600, 2000), QStringList{"Revelado"});
+        QCOMPARE(at(4000, 600, 2000), QStringList{});
+        QCOMPARE(at(6000, 600, 3000), QStringList{"Trocado"});
+        QCOMPARE(words.size(), 6);
+    }
+
+    void aDocumentKeepsWhatItWasMadeWith()
+    {
+        SKIP_WITHOUT_POPPLER();
+        Report report(testReport({
+            ReportElement::label(QStringLiteral("lblTexto"), QRect(0, 0, 3000, 240), QStringLiteral("Primeiro")),
+            ReportElement::field(QStringLiteral("Text1"), QRect(3000, 0, 3000, 240), QStringLiteral("nome")),
+        }));
+        auto rows = std::make_shared<ReportRows>(QStringList{"nome"});
+        rows->addRow({QStringLiteral("JOSE")});
+        report.setDataSource(rows);
+        const std::shared_ptr<const PagedDocument> first = report.document();
+
+        report.element(QStringLiteral("Section1"), QStringLiteral("lblTexto"))->caption = QStringLiteral("Segundo");
+        rows->addRow({QStringLiteral("ANA")});
+        const std::shared_ptr<const PagedDocument> second = report.document();
+
+        const QString firstPath = out.filePath(QStringLiteral("primeiro.pdf"));
+        const QString secondPath = out.filePath(QStringLiteral("segundo.pdf"));
+        QVERIFY(Pdf::write(*first, firstPath));
+        QVERIFY(Pdf::write(*second, secondPath));
+        auto texts = [](const QString &path) {
+            QStringList all;
+            for (const Pdf::Word &word : Pdf::words(path))
+                all << word.text;
+            return all;
+        };
+        QCOMPARE(texts(firstPath), QStringList({"Primeiro", "JOSE"}));
+        QCOMPARE(texts(secondPath), QStringList({"Segundo", "JOSE", "Segundo", "ANA"}));
+    }
+
+    void printsOnAnA4Page()
+    {
+        SKIP_WITHOUT_POPPLER();
+        // Without a data source the detail prints once, as a form.
+        Report report(testReport({ReportElement::label(QStringLiteral("lblForm"), QRect(0, 0, 3000, 240), QStringLiteral("Formulário"))}));
+        const std::shared_ptr<const PagedDocument> document = report.document();
+        QCOMPARE(document->pageCount(), 1);
+        QCOMPARE(document->pageLayout().pageSize().id(), QPageSize::A4);
+        QCOMPARE(document->pageLayout().orientation(), QPageLayout::Portrait);
+        QCOMPARE(document->title(), QStringLiteral("Relatório de teste"));
+
+        const QString path = pdf(report);
+        QCOMPARE(Pdf::pageCount(path), 1);
+        const QSizeF size = Pdf::pageSize(path);
+        QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QCOMPARE(Pdf::find(Pdf::words(path), QStringLiteral("Formulário")).size(), 1);
+        // The report's width and margins fit the paper's width.
+        QVERIFY(pt(report.definition().margins.left + report.definition().width + report.definition().margins.right) <= size.width());
+    }
+
+    void theDetailRunsOntoNewPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("detailHeight");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("footerPage");
+        QTest::addColumn<int>("footerTop");  // twips from the paper's top
+
+        // 14 details of 1000 fit the first page (2000 to 16000, the page footer starting at 16038) and 14 the
+        // next ones (from 1400).
+        QTest::newRow("no rows") << 0 << 1000 << 1 << 1 << 2000;
+        QTest::newRow("three rows") << 3 << 1000 << 1 << 1 << 5000;
+        QTest::newRow("a full first page sends the report footer on") << 14 << 1000 << 2 << 2 << 1400;
+        QTest::newRow("fifteen rows") << 15 << 1000 << 2 << 2 << 2400;
+        QTest::newRow("twenty-nine rows") << 29 << 1000 << 3 << 3 << 2400;
+        QTest::newRow("a detail taller than a page prints once a page")
+            << 2 << 20000 << 3 << 3 << 1400;
+    }
+    void theDetailRunsOntoNewPages()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QFETCH(int, rows);
+        QFETCH(int, detailHeight);
+        QFETCH(int, pages);
+        QFETCH(int, footerPage);
+        QFETCH(int, footerTop);
+        ReportDefinition definition = testReport({ReportElement::field(QStringLiteral("Text1"), QRect(500, 100, 3000, 240),
+                                                                       QStringLiteral("linha"), Mono)});
+        definition.detail.height = detailHeight;
+        definition.reportHeader.elements << ReportElement::label(QStringLiteral("Label1"), QRect(0, 100, 5000, 240),
+                                                                 QStringLiteral("Titulo"), Mono);
+        definition.pageHeader.elements << ReportElement::label(QStringLiteral("Label2"), QRect(0, 100, 5000, 240),
+                                                               QStringLiteral("Cabecalho"), Mono);
+        definition.pageFooter.elements << ReportElement::label(QStringLiteral("Label3"), QRect(0, 0, 5000, 240),
+                                                               QStringLiteral("Rodape"), Mono);
+        definition.reportFooter.elements << ReportElement::label(QStringLiteral("Label4"), QRect(0, 100, 5000, 240),
+                                                                 QStringLiteral("Final"), Mono);
+        Report report(definition);
+        auto data = std::make_shared<ReportRows>(QStringList{"linha"});
+        for (int row = 1; row <= rows; ++row)
+            data->addRow({QStringLiteral("Linha%1").arg(row, 2, 10, QLatin1Char('0'))});
+        report.setDataSource(data);
+        QCOMPARE(report.document()->pageCount(), pages);
+
+        const QString path = pdf(report);
+        QCOMPARE(Pdf::pageCount(path), pages);
+        const QList<Pdf::Word> words = Pdf::words(path);
+        auto expectAt = [&](const QString &text, int page, int top) {
+            const QList<Pdf::Word> found = Pdf::find(words, text);
+            bool placed = false;
+            for (const Pdf::Word &word : found)
+                placed = placed || (word.page == page && word.box.top() > pt(top) - 0.5 && word.box.top() < pt(top) + Down);
+            return placed;
+        };
+
+        QCOMPARE(Pdf::find(words, QStringLiteral("Titulo")).size(), 1);
+        QVERIFY(expectAt(QStringLiteral("Titulo"), 1, 1100));
+        QCOMPARE(Pdf::find(words, QStringLiteral("Cabecalho")).size(), pages);
+        QCOMPARE(Pdf::find(words, QStringLiteral("Rodape")).size(), pages);
+        for (int page = 1; page <= pages; ++page) {
+            QVERIFY2(expectAt(QStringLiteral("Cabecalho"), page, page == 1 ? 1700 : 1100), qPrintable(QString::number(page)));
+            QVERIFY2(expectAt(QStringLiteral("Rodape"), page, 16838 - 500 - 300), qPrintable(QString::number(page)));
+        }
+        // Each row once, in order, where the pages before it leave it.
+        const int perPage = detailHeight == 1000 ? 14 : 1;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = QStringLiteral("Linha%1").arg(row + 1, 2, 10, QLatin1Char('0'));
+            QCOMPARE(Pdf::find(words, text).size(), 1);
+            const int page = 1 + row / perPage;
+            const int top = (page == 1 ? 2000 : 1400) + (row % perPage) * detailHeight + 100;
+            QVERIFY2(expectAt(text, page, top), qPrintable(text));
+        }
+        QCOMPARE(Pdf::find(words, QStringLiteral("Final")).size(), 1);
+        QVERIFY(expectAt(QStringLiteral("Final"), footerPage, footerTop + 100));
+    }
+
+    void boxesLinesAndImagesAreDrawnWhereTheyStand()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QImage small(20, 10, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QImage large(100, 100, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        QImage tiny(2, 2, QImage::Format_RGB32);
+        tiny.fill(Qt::blue);
+
+        ReportDefinition definition = testReport();
+        definition.reportHeader.height = 3000;
+        definition.reportHeader.elements = {
+            ReportElement::box(QStringLiteral("Shape1"), QRect(400, 200, 3000, 1000)),
+            ReportElement::box(QStringLiteral("Shape2"), QRect(400, 2000, 1000, 500)).filled(QColor(192, 192, 192)),
+            ReportElement::line(QStringLiteral("Line1"), 400, 1500, 3000),
+            ReportElement::verticalLine(QStringLiteral("Line2"), 5000, 200, 1000),
+            ReportElement::image(QStringLiteral("Image1"), QRect(6000, 200, 2000, 1000)),
+            ReportElement::image(QStringLiteral("Image2"), QRect(6000, 1500, 600, 300)),
+            ReportElement::image(QStringLiteral("Image3"), QRect(8000, 200, 1000, 500)).stretched(),
+            ReportElement::image(QStringLiteral("Image4"), QRect(8000, 1500, 1000, 500)),  // no picture: nothing
+            ReportElement::box(QStringLiteral("Shape3"), QRect(8000, 2000, 1000, 500)).hidden(),
+        };
+        Report report(definition);
+        report.element(QStringLiteral("Section4"), QStringLiteral("Image1"))->picture = small;
+        report.element(QStringLiteral("Section4"), QStringLiteral("Image2"))->picture = large;
+        report.element(QStringLiteral("Section4"), QStringLiteral("Image3"))->picture = tiny;
+
+        // 144 dots to the inch: ten twips to the pixel; the report's area starts 60 pixels from the left and the
+        // report header 100 from the top.
+        const QImage page = Pdf::render(pdf(report), 1, 144);
+        QVERIFY(!page.isNull());
+        auto pixel = [&](int left, int top) { return page.pixelColor(60 + left / 10, 100 + top / 10); };
+        auto dark = [&](int left, int top) {
+            // A 15-twip line covers one or two pixels: look one pixel either side.
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (page.pixelColor(60 + left / 10 + dx, 100 + top / 10 + dy).lightness() < 80)
+                        return true;
+            return false;
+        };
+        auto white = [&](int left, int top) { return pixel(left, top).lightness() > 245; };
+        auto red = [&](int left, int top) {
+            const QColor c = pixel(left, top);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+
+        // The box: its four sides, nothing inside or beyond them.
+        QVERIFY(dark(400, 700));
+        QVERIFY(dark(3400, 700));
+        QVERIFY(dark(1900, 200));
+        QVERIFY(dark(1900, 1200));
+        QVERIFY(white(1900, 700));
+        QVERIFY(white(250, 700));
+        QVERIFY(white(3550, 700));
+        // The filled box is grey inside.
+        QVERIFY(qAbs(pixel(900, 2250).red() - 192) < 8);
+        QVERIFY(dark(400, 2250));
+        // The horizontal line, along its length only.
+        QVERIFY(dark(1900, 1500));
+        QVERIFY(white(1900, 1400));
+        QVERIFY(white(1900, 1600));
+        QVERIFY(white(3550, 1500));
+        // The vertical line.
+        QVERIFY(dark(5000, 700));
+        QVERIFY(white(4900, 700));
+        QVERIFY(white(5100, 700));
+        QVERIFY(white(5000, 1350));
+        // 20 × 10 pixels unscaled: 300 × 150 twips of a 2000 × 1000 area.
+        QVERIFY(red(6150, 275));
+        QVERIFY(red(6280, 330));
+        QVERIFY(white(6350, 275));
+        QVERIFY(white(6150, 380));
+        // 100 × 100 pixels in a 600 × 300 area: cut at it.
+        QVERIFY(red(6580, 1780));
+        QVERIFY(white(6650, 1650));
+        QVERIFY(white(6300, 1850));
+        // Stretched, two pixels fill the whole area.
+        const QColor blue = pixel(8950, 650);
+        QVERIFY(blue.blue() > 200 && blue.red() < 60);
+        QVERIFY(pixel(8050, 250).blue() > 200);
+        // An image without a picture and a hidden box leave the paper blank.
+        QVERIFY(white(8000, 1500));
+        QVERIFY(white(8500, 1750));
+        QVERIFY(white(8000, 2250));
+        QVERIFY(white(8500, 2000));
+    }
+
+    void picturesLoadFromFiles()
+    {
+        ReportElement image = ReportElement::image(QStringLiteral("Image1"), QRect(0, 0, 1000, 1000));
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString path = out.filePath(QStringLiteral("logo.png"));
+        QVERIFY(picture.save(path));
+        QVERIFY(image.loadPicture(path));
+        QCOMPARE(image.picture.size(), QSize(4, 3));
+
+        const QString notAPicture = out.filePath(QStringLiteral("logo.jpg"));
+        QFile file(notAPicture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("texto, não imagem");
+        file.close();
+        QVERIFY(!image.loadPicture(notAPicture));
+        QVERIFY(image.picture.isNull());
+        QVERIFY(!image.loadPicture(out.filePath(QStringLiteral("nenhum.jpg"))));
+        QVERIFY(!image.loadPicture(QString()));
+    }
+};
+
+TALVORA_TEST_MAIN(TestReport)
+#include "tst_report.moc"
