@@ -1,3 +1,4 @@
+#include "esocial/esocial.h"
 #include "foundation/databasecreation.h"
 #include "foundation/frmsenha.h"
 #include "foundation/principal.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     talvora::installPortuguese(app);
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
     talvora::Program::registerAllWindows();
+    talvora::ESocial::installEvents();
     talvora::Principal::Main();
     if (!talvora::DatabaseCreation::preparaBancoDeDados())
         return 1;

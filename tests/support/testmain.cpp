@@ -1,6 +1,7 @@
 #include "support/testmain.h"
 
 #include "common/windowregistry.h"
+#include "esocial/esocial.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/translation.h"
@@ -25,6 +26,7 @@ TestRun::TestRun() : d(new Private)
     installPortuguese(*QCoreApplication::instance());
     installSeams();
     Program::registerAllWindows();
+    ESocial::installEvents();
     // Ending the run is recorded (Run::endRequests) instead of done: the test goes on.
     Run::setEndAction([]() {});
 }

@@ -1,0 +1,358 @@
+#include "esocial/modesocial.h"
+
+#include "foundation/principal.h"
+#include "platform/apperror.h"
+#include "platform/brformat.h"
+#include "platform/database.h"
+
+#include <QSqlQuery>
+
+namespace talvora::modESocial {
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+bool allowedInXml(char32_t c)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A number read from the start of a text as a leading-number reader does: blanks, a sign, digits, one point,
+// digits and an exponent; the digits of the whole number and where its point falls.
+struct LeadingNumber
+{
+    bool negative = false;
+    QString digits;   // without the point
+    int pointAt = 0;  // digits before the point
+};
+
+LeadingNumber readLeadingNumber(const QString &text)
+{
+    LeadingNumber n;
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        n.negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    while (i < text.size() && isAsciiDigit(text[i]))
+        n.digits += text[i++];
+    n.pointAt = int(n.digits.size());
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < text.size() && isAsciiDigit(text[i]))
+            n.digits += text[i++];
+    }
+    if (n.digits.isEmpty())
+        return LeadingNumber{};
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        bool negativeExponent = false;
+        if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) {
+            negativeExponent = text[j] == QLatin1Char('-');
+            ++j;
+        }
+        if (j < text.size() && isAsciiDigit(text[j])) {
+            int exponent = 0;
+            while (j < text.size() && isAsciiDigit(text[j])) {
+                exponent = qMin(exponent * 10 + text[j].digitValue(), 100000);
+                ++j;
+            }
+            n.pointAt += negativeExponent ? -exponent : exponent;
+        }
+    }
+    return n;
+}
+
+// The number with two decimals, rounded on its decimal digits (so 2.675 gives 2.68, as written).
+QString twoDecimals(const LeadingNumber &n)
+{
+    // Digits with the point fixed after position `pointAt`: pad so that at least three decimals exist.
+    QString digits = n.digits;
+    int pointAt = n.pointAt;
+    if (pointAt < 1) {
+        digits.prepend(QString(1 - pointAt, QLatin1Char('0')));
+        pointAt = 1;
+    }
+    if (digits.size() < pointAt + 3)
+        digits.append(QString(pointAt + 3 - digits.size(), QLatin1Char('0')));
+    QString kept = digits.left(pointAt + 2);
+    if (digits[pointAt + 2] >= QLatin1Char('5')) {
+        int k = int(kept.size()) - 1;
+        while (k >= 0 && kept[k] == QLatin1Char('9'))
+            kept[k--] = QLatin1Char('0');
+        if (k >= 0)
+            kept[k] = QChar(kept[k].unicode() + 1);
+        else {
+            kept.prepend(QLatin1Char('1'));
+            ++pointAt;
+        }
+    }
+    QString whole = kept.left(pointAt);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const QString result = whole + QLatin1Char('.') + kept.mid(pointAt);
+    const bool zero = result == QLatin1String("0.00");
+    return (n.negative && !zero) ? QLatin1Char('-') + result : result;
+}
+
+} // namespace
+
+QString EscapaXML(const QString &texto)
+{
+    QString out;
+    out.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
+            out += c;
+            out += texto[++i];
+            continue;
+        }
+        if (!allowedInXml(c.unicode()))
+            continue;
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        case u'\'': out += QLatin1String("&apos;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString DataESocial(const QVariant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    QDate date;
+    switch (valor.typeId()) {
+    case QMetaType::QDate: date = valor.toDate(); break;
+    case QMetaType::QDateTime: date = valor.toDateTime().date(); break;
+    case QMetaType::QString:
+        if (const auto parsed = BrFormat::parseDate(valor.toString()))
+            date = *parsed;
+        break;
+    default: break;
+    }
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString DigitosESocial(const QString &texto)
+{
+    return Principal::SomenteNumeros(texto);
+}
+
+QString CodigoPaisESocial(const QString &texto)
+{
+    const QString country = texto.trimmed().toUpper();
+    if (country.isEmpty() || country == QLatin1String("BR") || country == QLatin1String("BRA")
+        || country == QLatin1String("BRASIL"))
+        return QStringLiteral("105");
+    return texto;
+}
+
+QString DecimalESocial(const QVariant &valor)
+{
+    QString text;
+    switch (valor.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Fifteen significant digits, as the value is shown: 2.675 stays 2.675 instead of its binary neighbour.
+        text = QString::number(valor.toDouble(), 'g', 15);
+        break;
+    default:
+        text = valor.isNull() ? QString() : valor.toString();
+    }
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return twoDecimals(readLeadingNumber(text));
+}
+
+qint32 TipoExameESocial(qint16 tipo)
+{
+    switch (tipo) {
+    case 0: return 0;  // Admissional
+    case 1: return 3;  // Mudança
+    case 2: return 9;  // Demissional
+    case 3: return 2;  // Retorno
+    case 4: return 1;  // Periódico
+    case 5: return 4;  // Outros
+    default: return -1;
+    }
+}
+
+QString CodigoESocialExame(const QString &descricao)
+{
+    QString wanted = descricao;
+    wanted.remove(QLatin1Char('"'));
+    try {
+        // The old database compared descriptions without regard to case, accents of upper and lower case
+        // included, which SQLite's own comparison does not do: the catalogue is compared here.
+        QSqlQuery q = Database::run(
+            QStringLiteral("SELECT Descricao, Codigo_eSocial FROM Cadastro_Exames ORDER BY CodExame"));
+        while (q.next()) {
+            const QVariant description = Database::readValue(q, 0);
+            if (description.isNull() || description.toString().compare(wanted, Qt::CaseInsensitive) != 0)
+                continue;
+            const QVariant code = Database::readValue(q, 1);
+            return code.isNull() ? QString() : DigitosESocial(code.toString());
+        }
+    } catch (const AppError &) {
+    }
+    return QString();
+}
+
+bool CategoriaExigeCTPS(qint32 categoria)
+{
+    if (categoria >= 100 && categoria <= 199)
+        return true;
+    switch (categoria) {
+    case 301: case 302: case 303: case 304: case 306: case 307: case 309: case 310: case 312: return true;
+    default: return false;
+    }
+}
+
+QDateTime DataDoIdEvento(const QString &chave)
+{
+    if (chave.size() < 14)
+        return QDateTime();
+    const QString moment = chave.right(14);
+    for (const QChar c : moment)
+        if (!isAsciiDigit(c))
+            return QDateTime();
+    const auto part = [&moment](int from, int length) { return moment.mid(from, length).toInt(); };
+    const QDate first(part(0, 4), 1, 1);
+    if (!first.isValid())
+        return QDateTime();
+    const QDate date = first.addMonths(part(4, 2) - 1).addDays(part(6, 2) - 1);
+    if (!date.isValid())
+        return QDateTime();
+    const qint64 seconds = qint64(part(8, 2)) * 3600 + qint64(part(10, 2)) * 60 + part(12, 2);
+    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+}
+
+Empregador IdentificaEmpregador(const QString &cgcCpf)
+{
+    const QString digits = DigitosESocial(cgcCpf);
+    Empregador e;
+    if (digits.size() == 11) {
+        e.tpInsc = QStringLiteral("2");
+        e.nrInsc = digits;
+    } else {
+        // The service knows a company by the root of its CNPJ: the full number is only for public bodies,
+        // which the clinic's records do not mark.
+        e.tpInsc = QStringLiteral("1");
+        e.nrInsc = digits.left(8);
+    }
+    e.numeroId = e.nrInsc.leftJustified(14, QLatin1Char('0'), true);
+    return e;
+}
+
+QString IdEvento(const Empregador &empregador, const QDateTime &momento, qint64 sequencia)
+{
+    const QString sequence = (QStringLiteral("0000") + QString::number(sequencia)).right(5);
+    return QStringLiteral("ID") + empregador.tpInsc + empregador.numeroId
+         + momento.toString(QStringLiteral("yyyyMMddHHmmss")) + sequence;
+}
+
+QString ChaveEvento(const QString &prefixo, const QList<qint64> &numeros, const QDateTime &momento)
+{
+    QString key = prefixo;
+    for (qint64 n : numeros)
+        key += QString::number(n) + QLatin1Char('_');
+    return key + momento.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+void TextoEvento::linha(int nivel, const QString &texto)
+{
+    m_texto += QString(nivel * 2, QLatin1Char(' ')) + texto + LineEnd;
+}
+
+void TextoEvento::abre(int nivel, const QString &elemento)
+{
+    linha(nivel, QLatin1Char('<') + elemento + QLatin1Char('>'));
+}
+
+void TextoEvento::fecha(int nivel, const QString &elemento)
+{
+    linha(nivel, QStringLiteral("</") + elemento + QLatin1Char('>'));
+}
+
+void TextoEvento::folha(int nivel, const QString &elemento, const QString &conteudo)
+{
+    linha(nivel, QLatin1Char('<') + elemento + QLatin1Char('>') + conteudo + QStringLiteral("</") + elemento
+                     + QLatin1Char('>'));
+}
+
+QString NamespaceEvento(const QString &evento)
+{
+    return QStringLiteral("http://www.esocial.gov.br/schema/evt/") + evento + QStringLiteral("/v_S_01_03_00");
+}
+
+void AbreEvento(TextoEvento &texto, const CabecalhoEvento &c)
+{
+    texto.linha(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    texto.linha(0, QStringLiteral("<eSocial xmlns=\"%1\">").arg(NamespaceEvento(c.evento)));
+    texto.linha(1, QStringLiteral("<%1 Id=\"%2\">").arg(c.evento, c.id));
+    texto.abre(2, QStringLiteral("ideEvento"));
+    if (!c.indRetif.isEmpty())
+        texto.folha(3, QStringLiteral("indRetif"), c.indRetif);
+    if (!c.nrRecibo.isEmpty())
+        texto.folha(3, QStringLiteral("nrRecibo"), EscapaXML(c.nrRecibo));
+    texto.folha(3, QStringLiteral("tpAmb"), QString::number(c.tpAmb));
+    texto.folha(3, QStringLiteral("procEmi"), QStringLiteral("1"));
+    texto.folha(3, QStringLiteral("verProc"), EscapaXML(c.verProc));
+    texto.fecha(2, QStringLiteral("ideEvento"));
+    texto.abre(2, QStringLiteral("ideEmpregador"));
+    texto.folha(3, QStringLiteral("tpInsc"), c.empregador.tpInsc);
+    texto.folha(3, QStringLiteral("nrInsc"), c.empregador.nrInsc);
+    texto.fecha(2, QStringLiteral("ideEmpregador"));
+}
+
+void FechaEvento(TextoEvento &texto, const QString &evento)
+{
+    texto.fecha(1, evento);
+    texto.fecha(0, QStringLiteral("eSocial"));
+}
+
+QString VersaoProcesso()
+{
+    QSqlQuery q = Database::run(QStringLiteral("SELECT ver_proc FROM Config_eSocial"));
+    QString version;
+    if (q.next()) {
+        const QVariant stored = Database::readValue(q, 0);
+        if (!stored.isNull())
+            version = stored.toString();
+    }
+    q.finish();
+    return version.trimmed().isEmpty() ? QStringLiteral("1.0.0") : version;
+}
+
+bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QString &chave, const QDateTime &momento)
+{
+    try {
+        QSqlQuery q = Database::run(QStringLiteral("UPDATE %1 SET xml_enviado = ?, id_evento_esocial = ?, "
+                                                   "status_esocial = ?, data_geracao_esocial = ? WHERE id = ?")
+                                        .arg(tabela),
+                                    {xml, chave, QStringLiteral("Gerado"), momento, id});
+        // A row deleted since the build takes no update; the caller must not report an event stored.
+        return q.numRowsAffected() > 0;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+} // namespace talvora::modESocial

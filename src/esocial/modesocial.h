@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What every eSocial event shares: the procedures that turn stored values into the contents of an event, the
+// employer's identification, the frame of the text and the storing of a built event in its row.
+//
+// The contract of each event (in its own header): a validator that returns the pending items ("" when the
+// record is complete), a builder that returns the event text or a text beginning with "ERRO:", and a saver
+// that builds and stores and answers true or false. None of them throws or shows anything.
+namespace talvora::modESocial {
+
+// Free text for the inside of an element: "&", "<", ">", '"' and "'" as entities (the ampersand first, so the
+// entities added are not escaped again), and the characters that XML 1.0 does not allow (control characters
+// but tab, line feed and carriage return; unpaired surrogates; U+FFFE and U+FFFF) dropped. Null gives "".
+QString EscapaXML(const QString &texto);
+
+// A date, or a text that reads as a day-first date ("25/03/2024"), as "yyyy-MM-dd"; anything else "".
+QString DataESocial(const QVariant &valor);
+
+// The characters "0" to "9" of the text, in their order.
+QString DigitosESocial(const QString &texto);
+
+// "105" (Brazil) for "", "BR", "BRA" and "BRASIL" in any case and with blanks around; else the text as it came.
+QString CodigoPaisESocial(const QString &texto);
+
+// An amount with a dot and exactly two decimals. A text is read from its start as far as it forms a number
+// ("," taken as "."; "1.500,75" gives 1.5; no leading number gives 0); the nearest hundredth is taken, a tie
+// away from zero.
+QString DecimalESocial(const QVariant &valor);
+
+// The ASO's exam type (an id of ASO_Tipos) as eSocial's tpExameOcup; -1 for a type outside 0 to 5.
+qint32 TipoExameESocial(qint16 tipo);
+
+// The procedure code (eSocial Table 27) of a complementary exam, by its description in the exam catalogue:
+// the row with the lowest CodExame whose Descricao equals the description (double quotes removed) without
+// regard to letter case; its Codigo_eSocial as digits. "" when there is none, or the read fails.
+QString CodigoESocialExame(const QString &descricao);
+
+// True for the worker categories that need a work card (Table 01: 100 to 199, 301 to 304, 306, 307, 309,
+// 310, 312).
+bool CategoriaExigeCTPS(qint32 categoria);
+
+// The moment in the last 14 characters of a stored event key ("yyyyMMddHHmmss"), a part out of range rolling
+// over into the next unit; an invalid QDateTime (Null) when there are fewer than 14 or they are not digits.
+QDateTime DataDoIdEvento(const QString &chave);
+
+// The employer of an event (the client company), identified as the eSocial service accepts it: a CNPJ by its
+// 8-digit root, a CPF by its 11 digits. The same identification serves every event and the transmission.
+struct Empregador
+{
+    QString tpInsc;     // "2" for exactly 11 digits (a CPF), else "1"
+    QString nrInsc;     // a CPF's 11 digits; otherwise the first 8 digits (all of them when fewer)
+    QString numeroId;   // nrInsc padded with zeros on the right to 14 characters, as the event Id carries it
+};
+Empregador IdentificaEmpregador(const QString &cgcCpf);
+
+// The event's Id: "ID", tpInsc, numeroId, the moment as "yyyyMMddHHmmss" and the last five digits of the
+// sequence number, zero-padded.
+QString IdEvento(const Empregador &empregador, const QDateTime &momento, qint64 sequencia);
+
+// The stored event key: the prefix ("ASO_", "TOX_", ...), each key number followed by "_", and the moment.
+QString ChaveEvento(const QString &prefixo, const QList<qint64> &numeros, const QDateTime &momento);
+
+// The text of an event, line by line: each line ends with CR LF and is indented two spaces per level.
+class TextoEvento
+{
+public:
+    void linha(int nivel, const QString &texto);
+    void abre(int nivel, const QString &elemento);
+    void fecha(int nivel, const QString &elemento);
+    // An element on one line; the content goes in as given (escaped by the caller where it is free text).
+    void folha(int nivel, const QString &elemento, const QString &conteudo);
+    QString texto() const { return m_texto; }
+
+private:
+    QString m_texto;
+};
+
+// What the frame of every event carries before the event's own blocks.
+struct CabecalhoEvento
+{
+    QString evento;                          // "evtMonit", "evtToxic", ...
+    QString id;                              // IdEvento
+    QString indRetif = QStringLiteral("1");  // "" for an event without it
+    QString nrRecibo;                        // written after indRetif when not empty
+    int tpAmb = 2;
+    QString verProc;                         // as stored; escaped here
+    Empregador empregador;
+};
+
+// The declaration, eSocial with the event's namespace, the event element and the blocks ideEvento and
+// ideEmpregador. The event's blocks follow at level 2; FechaEvento writes the two closing lines.
+void AbreEvento(TextoEvento &texto, const CabecalhoEvento &cabecalho);
+void FechaEvento(TextoEvento &texto, const QString &evento);
+
+// The namespace of an event element in layout S-1.3.
+QString NamespaceEvento(const QString &evento);
+
+// The verProc of every event: ver_proc of the first Config_eSocial row the database returns; "1.0.0" when the
+// table has no row or that value is Null or blank (the schema does not take an empty verProc). Throws
+// AppError when the read fails.
+QString VersaoProcesso();
+
+// Stores a built event in its row: xml_enviado, id_evento_esocial, status_esocial "Gerado" and
+// data_geracao_esocial, in one update. False when the row is gone or the database refuses. `tabela` is one
+// of the event tables, never outside input.
+bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QString &chave, const QDateTime &momento);
+
+} // namespace talvora::modESocial

@@ -1,0 +1,242 @@
+#include "esocial/s2220.h"
+
+#include "common/recordset.h"
+#include "esocial/leitura.h"
+#include "esocial/modesocial.h"
+#include "esocial/modesocialtransmissao.h"
+#include "platform/apperror.h"
+#include "platform/clock.h"
+
+#include <QStringList>
+
+namespace talvora::modESocial {
+
+using leitura::codigo;
+using leitura::le;
+using leitura::texto;
+
+namespace {
+
+constexpr int Slots = 8;
+
+QString slotColumns(const char *suffix)
+{
+    QStringList columns;
+    for (int n = 1; n <= Slots; ++n)
+        columns << QStringLiteral("exame%1_%2").arg(n).arg(QLatin1String(suffix));
+    return columns.join(QStringLiteral(", "));
+}
+
+QString slotColumn(int n, const char *suffix)
+{
+    return QStringLiteral("exame%1_%2").arg(n).arg(QLatin1String(suffix));
+}
+
+const QString EventElement = QStringLiteral("evtMonit");
+
+QString validate(qint32 idASO)
+{
+    const auto aso = le(QStringLiteral("SELECT apto, Resultado_Branco, documento, data_exame, codigo_medico, "
+                                       "funcionario_codigo, empresa_codigo, %1 FROM ASO WHERE id = ?")
+                            .arg(slotColumns("descricao")),
+                        {idASO});
+    if (!aso->hasCurrent())
+        return QStringLiteral("ASO não encontrado (id=%1).").arg(idASO);
+
+    QString items;
+    const QVariant apto = aso->value(QStringLiteral("apto"));
+    const QVariant branco = aso->value(QStringLiteral("Resultado_Branco"));
+    if (apto.isNull() && codigo(branco) == 0)
+        items += QStringLiteral("Resultado do ASO não preenchido (Apto/Inapto);");
+    if (!branco.isNull() && codigo(branco) == 1)
+        items += QStringLiteral("Resultado do ASO está marcado como 'EM BRANCO' - o eSocial exige Apto ou Inapto;");
+    if (DigitosESocial(texto(aso->value(QStringLiteral("documento")))).trimmed().isEmpty())
+        items += QStringLiteral("CPF do funcionário não preenchido;");
+    if (DataESocial(aso->value(QStringLiteral("data_exame"))).isEmpty())
+        items += QStringLiteral("Data do exame não preenchida;");
+
+    const qint64 medico = codigo(aso->value(QStringLiteral("codigo_medico")));
+    if (medico > 0) {
+        const auto doctor = le(QStringLiteral("SELECT CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico});
+        if (!doctor->hasCurrent()) {
+            items += QStringLiteral("Médico examinador não encontrado no cadastro;");
+        } else {
+            if (texto(doctor->value(QStringLiteral("CRM"))).trimmed().isEmpty())
+                items += QStringLiteral("CRM do médico não preenchido;");
+            if (texto(doctor->value(QStringLiteral("UF_CRM"))).trimmed().isEmpty())
+                items += QStringLiteral("UF do CRM do médico não preenchida;");
+        }
+    } else {
+        items += QStringLiteral("Médico examinador não informado;");
+    }
+
+    const qint64 funcionario = codigo(aso->value(QStringLiteral("funcionario_codigo")));
+    const qint64 empresa = codigo(aso->value(QStringLiteral("empresa_codigo")));
+    if (funcionario < 1 || empresa < 1) {
+        items += QStringLiteral("Funcionário/empresa não identificados no ASO;");
+    } else {
+        const auto employee = le(QStringLiteral("SELECT Matricula_eSocial, Categoria_eSocial FROM Cadastro_Funcionario "
+                                                "WHERE Cod_Func = ? AND Empresa = ?"),
+                                 {funcionario, empresa});
+        if (!employee->hasCurrent()) {
+            items += QStringLiteral("Funcionário não encontrado no cadastro;");
+        } else {
+            if (texto(employee->value(QStringLiteral("Matricula_eSocial"))).trimmed().isEmpty())
+                items += QStringLiteral("Matrícula eSocial do funcionário não preenchida;");
+            if (employee->value(QStringLiteral("Categoria_eSocial")).isNull())
+                items += QStringLiteral("Categoria eSocial (Tabela 1) do funcionário não preenchida;");
+        }
+    }
+
+    bool anyExam = false;
+    for (int n = 1; n <= Slots; ++n) {
+        const QString description = texto(aso->value(slotColumn(n, "descricao")));
+        if (description.trimmed().isEmpty())
+            continue;
+        anyExam = true;
+        if (CodigoESocialExame(description).size() != 4)
+            items += QStringLiteral("Exame '%1' sem código eSocial (procRealizado) válido - cadastre o código eSocial "
+                                    "(Tabela 27) para este exame em Cadastro de Exames;")
+                         .arg(description);
+    }
+    // The event's schema requires at least one exam performed.
+    if (!anyExam)
+        items += QStringLiteral("Nenhum exame informado no ASO - o eSocial exige ao menos um exame realizado (Tabela 27);");
+    return items;
+}
+
+QString build(qint32 idASO)
+{
+    const auto aso = le(QStringLiteral("SELECT apto, documento, data_exame, codigo_medico, funcionario_codigo, "
+                                       "empresa_codigo, tipo_exame, %1, %2, %3 FROM ASO WHERE id = ?")
+                            .arg(slotColumns("descricao"), slotColumns("data"), slotColumns("resultado")),
+                        {idASO});
+    if (!aso->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const auto company = le(QStringLiteral("SELECT CGC_CPF, med_coordenador FROM Cadastro WHERE Codigo = ?"),
+                            {codigo(aso->value(QStringLiteral("empresa_codigo")))});
+    if (!company->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const auto doctor = le(QStringLiteral("SELECT nome, CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"),
+                           {codigo(aso->value(QStringLiteral("codigo_medico")))});
+    if (!doctor->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const auto employee = le(QStringLiteral("SELECT Matricula_eSocial, Categoria_eSocial FROM Cadastro_Funcionario "
+                                            "WHERE Cod_Func = ? AND Empresa = ?"),
+                             {codigo(aso->value(QStringLiteral("funcionario_codigo"))),
+                              codigo(aso->value(QStringLiteral("empresa_codigo")))});
+    if (!employee->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const QString verProc = VersaoProcesso();
+    const qint16 tpAmb = modESocialTransmissao::ObterAmbiente();
+
+    std::shared_ptr<Recordset> coordinator;
+    const QVariant coordinatorCode = company->value(QStringLiteral("med_coordenador"));
+    if (!coordinatorCode.isNull()) {
+        coordinator = le(QStringLiteral("SELECT cpf_medico, nome, CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"),
+                         {coordinatorCode});
+        if (!coordinator->hasCurrent())
+            coordinator.reset();
+    }
+
+    const QVariant tipo = aso->value(QStringLiteral("tipo_exame"));
+    if (tipo.isNull())
+        throw AppError::invalidNull();
+    const qint64 tipoExame = tipo.toLongLong();
+    // The schema knows no exam type for a number outside the six of the certificate.
+    if (tipoExame < 0 || tipoExame > 5)
+        return QStringLiteral("ERRO: Tipo de exame do ASO inválido: %1").arg(tipoExame);
+
+    const QVariant categoria = employee->value(QStringLiteral("Categoria_eSocial"));
+    if (categoria.isNull())
+        throw AppError::invalidNull();
+
+    const QString resAso = isTrue(aso->value(QStringLiteral("apto"))) ? QStringLiteral("1") : QStringLiteral("2");
+    const Empregador empregador = IdentificaEmpregador(texto(company->value(QStringLiteral("CGC_CPF"))));
+
+    CabecalhoEvento header;
+    header.evento = EventElement;
+    header.id = IdEvento(empregador, Clock::now(), idASO);
+    header.tpAmb = tpAmb;
+    header.verProc = verProc;
+    header.empregador = empregador;
+
+    TextoEvento x;
+    AbreEvento(x, header);
+    x.abre(2, QStringLiteral("ideVinculo"));
+    x.folha(3, QStringLiteral("cpfTrab"), DigitosESocial(texto(aso->value(QStringLiteral("documento")))));
+    x.folha(3, QStringLiteral("matricula"), EscapaXML(texto(employee->value(QStringLiteral("Matricula_eSocial")))));
+    x.folha(3, QStringLiteral("codCateg"), QStringLiteral("%1").arg(categoria.toLongLong(), 3, 10, QLatin1Char('0')));
+    x.fecha(2, QStringLiteral("ideVinculo"));
+    x.abre(2, QStringLiteral("exMedOcup"));
+    x.folha(3, QStringLiteral("tpExameOcup"), QString::number(TipoExameESocial(qint16(tipoExame))));
+    x.abre(3, QStringLiteral("aso"));
+    x.folha(4, QStringLiteral("dtAso"), DataESocial(aso->value(QStringLiteral("data_exame"))));
+    x.folha(4, QStringLiteral("resAso"), resAso);
+    for (int n = 1; n <= Slots; ++n) {
+        const QString description = texto(aso->value(slotColumn(n, "descricao")));
+        if (description.trimmed().isEmpty())
+            continue;
+        x.abre(4, QStringLiteral("exame"));
+        x.folha(5, QStringLiteral("dtExm"), DataESocial(aso->value(slotColumn(n, "data"))));
+        x.folha(5, QStringLiteral("procRealizado"), EscapaXML(CodigoESocialExame(description)));
+        x.folha(5, QStringLiteral("obsProc"), EscapaXML(description));
+        const QVariant result = aso->value(slotColumn(n, "resultado"));
+        if (!result.isNull())
+            x.folha(5, QStringLiteral("indResult"), EscapaXML(texto(result)));
+        x.fecha(4, QStringLiteral("exame"));
+    }
+    x.abre(4, QStringLiteral("medico"));
+    x.folha(5, QStringLiteral("nmMed"), EscapaXML(texto(doctor->value(QStringLiteral("nome")))));
+    x.folha(5, QStringLiteral("nrCRM"), DigitosESocial(texto(doctor->value(QStringLiteral("CRM")))));
+    x.folha(5, QStringLiteral("ufCRM"), EscapaXML(texto(doctor->value(QStringLiteral("UF_CRM")))));
+    x.fecha(4, QStringLiteral("medico"));
+    x.fecha(3, QStringLiteral("aso"));
+    if (coordinator) {
+        x.abre(3, QStringLiteral("respMonit"));
+        const QString cpf = texto(coordinator->value(QStringLiteral("cpf_medico")));
+        if (!cpf.trimmed().isEmpty())
+            x.folha(4, QStringLiteral("cpfResp"), DigitosESocial(cpf));
+        x.folha(4, QStringLiteral("nmResp"), EscapaXML(texto(coordinator->value(QStringLiteral("nome")))));
+        x.folha(4, QStringLiteral("nrCRM"), DigitosESocial(texto(coordinator->value(QStringLiteral("CRM")))));
+        x.folha(4, QStringLiteral("ufCRM"), EscapaXML(texto(coordinator->value(QStringLiteral("UF_CRM")))));
+        x.fecha(3, QStringLiteral("respMonit"));
+    }
+    x.fecha(2, QStringLiteral("exMedOcup"));
+    FechaEvento(x, EventElement);
+    return x.texto();
+}
+
+} // namespace
+
+QString ValidaS2220(qint32 idASO)
+{
+    try {
+        return validate(idASO);
+    } catch (const AppError &error) {
+        return QStringLiteral("Erro ao validar dados do ASO: ") + error.description();
+    }
+}
+
+QString MontaXMLS2220(qint32 idASO)
+{
+    const QString pending = ValidaS2220(idASO);
+    if (!pending.isEmpty())
+        return QStringLiteral("ERRO: ") + pending;
+    try {
+        return build(idASO);
+    } catch (const AppError &error) {
+        return QStringLiteral("ERRO: ") + error.description();
+    }
+}
+
+bool SalvaXMLS2220(qint32 idASO)
+{
+    const QString xml = MontaXMLS2220(idASO);
+    if (xml.left(5) == QLatin1String("ERRO:"))
+        return false;
+    const QDateTime moment = Clock::now();
+    return GravaEvento(QStringLiteral("ASO"), idASO, xml, ChaveEvento(QStringLiteral("ASO_"), {idASO}, moment), moment);
+}
+
+} // namespace talvora::modESocial

@@ -1,0 +1,151 @@
+#include "esocial/s2221.h"
+
+#include "common/recordset.h"
+#include "esocial/leitura.h"
+#include "esocial/modesocial.h"
+#include "esocial/modesocialtransmissao.h"
+#include "platform/apperror.h"
+#include "platform/clock.h"
+
+#include <QRegularExpression>
+
+namespace talvora::modESocial {
+
+using leitura::codigo;
+using leitura::le;
+using leitura::texto;
+
+namespace {
+
+const QString EventElement = QStringLiteral("evtToxic");
+
+// The exam's code as the laboratories issue it and the schema takes it: two letters and nine digits.
+bool codigoExameValido(const QString &code)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z]{2}[0-9]{9}$"));
+    return code.size() == 11 && form.match(code).hasMatch();
+}
+
+QString validate(qint32 idExame)
+{
+    const auto exam = le(QStringLiteral("SELECT data_coleta, cnpj_lab, cod_exame_toxicologico, nome_medico, crm_medico, "
+                                        "uf_crm_medico, funcionario_codigo, empresa_codigo "
+                                        "FROM Exame_Toxicologico WHERE id = ?"),
+                         {idExame});
+    if (!exam->hasCurrent())
+        return QStringLiteral("Exame toxicologico nao encontrado (id=%1).").arg(idExame);
+
+    QString items;
+    if (DataESocial(exam->value(QStringLiteral("data_coleta"))).isEmpty())
+        items += QStringLiteral("Data do exame não preenchida;");
+    if (DigitosESocial(texto(exam->value(QStringLiteral("cnpj_lab")))).size() != 14)
+        items += QStringLiteral("CNPJ do laboratório não preenchido ou inválido (precisa ter 14 dígitos);");
+    if (!codigoExameValido(texto(exam->value(QStringLiteral("cod_exame_toxicologico"))).trimmed()))
+        items += QStringLiteral("Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 "
+                                "caracteres, formato AA999999999);");
+    if (texto(exam->value(QStringLiteral("nome_medico"))).trimmed().isEmpty())
+        items += QStringLiteral("Nome do médico responsável não preenchido;");
+    if (texto(exam->value(QStringLiteral("crm_medico"))).trimmed().isEmpty())
+        items += QStringLiteral("CRM do médico responsável não preenchido;");
+    if (texto(exam->value(QStringLiteral("uf_crm_medico"))).trimmed().isEmpty())
+        items += QStringLiteral("UF do CRM do médico responsável não preenchida;");
+
+    const qint64 funcionario = codigo(exam->value(QStringLiteral("funcionario_codigo")));
+    const qint64 empresa = codigo(exam->value(QStringLiteral("empresa_codigo")));
+    if (funcionario <= 0 || empresa <= 0) {
+        items += QStringLiteral("Funcionário/empresa não identificados;");
+    } else {
+        const auto employee = le(QStringLiteral("SELECT CPF, Matricula_eSocial FROM Cadastro_Funcionario "
+                                                "WHERE Cod_Func = ? AND Empresa = ?"),
+                                 {funcionario, empresa});
+        if (!employee->hasCurrent()) {
+            items += QStringLiteral("Funcionário não encontrado no cadastro;");
+        } else {
+            if (texto(employee->value(QStringLiteral("CPF"))).trimmed().isEmpty())
+                items += QStringLiteral("CPF do funcionário não preenchido;");
+            if (texto(employee->value(QStringLiteral("Matricula_eSocial"))).trimmed().isEmpty())
+                items += QStringLiteral("Matrícula eSocial do funcionário não preenchida;");
+        }
+    }
+    return items;
+}
+
+QString build(qint32 idExame)
+{
+    const auto exam = le(QStringLiteral("SELECT data_coleta, cnpj_lab, cod_exame_toxicologico, nome_medico, crm_medico, "
+                                        "uf_crm_medico, funcionario_codigo, empresa_codigo "
+                                        "FROM Exame_Toxicologico WHERE id = ?"),
+                         {idExame});
+    if (!exam->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const qint64 empresa = codigo(exam->value(QStringLiteral("empresa_codigo")));
+    const auto company = le(QStringLiteral("SELECT CGC_CPF FROM Cadastro WHERE Codigo = ?"), {empresa});
+    if (!company->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const auto employee = le(QStringLiteral("SELECT CPF, Matricula_eSocial FROM Cadastro_Funcionario "
+                                            "WHERE Cod_Func = ? AND Empresa = ?"),
+                             {codigo(exam->value(QStringLiteral("funcionario_codigo"))), empresa});
+    if (!employee->hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+
+    const Empregador empregador = IdentificaEmpregador(texto(company->value(QStringLiteral("CGC_CPF"))));
+    CabecalhoEvento header;
+    header.evento = EventElement;
+    header.id = IdEvento(empregador, Clock::now(), idExame);
+    header.tpAmb = modESocialTransmissao::ObterAmbiente();
+    header.verProc = VersaoProcesso();
+    header.empregador = empregador;
+
+    TextoEvento x;
+    AbreEvento(x, header);
+    x.abre(2, QStringLiteral("ideVinculo"));
+    x.folha(3, QStringLiteral("cpfTrab"), DigitosESocial(texto(employee->value(QStringLiteral("CPF")))));
+    x.folha(3, QStringLiteral("matricula"), EscapaXML(texto(employee->value(QStringLiteral("Matricula_eSocial")))));
+    x.fecha(2, QStringLiteral("ideVinculo"));
+    x.abre(2, QStringLiteral("toxicologico"));
+    x.folha(3, QStringLiteral("dtExame"), DataESocial(exam->value(QStringLiteral("data_coleta"))));
+    x.folha(3, QStringLiteral("cnpjLab"), DigitosESocial(texto(exam->value(QStringLiteral("cnpj_lab")))));
+    x.folha(3, QStringLiteral("codSeqExame"),
+            EscapaXML(texto(exam->value(QStringLiteral("cod_exame_toxicologico"))).trimmed()));
+    x.folha(3, QStringLiteral("nmMed"), EscapaXML(texto(exam->value(QStringLiteral("nome_medico")))));
+    x.folha(3, QStringLiteral("nrCRM"), DigitosESocial(texto(exam->value(QStringLiteral("crm_medico")))));
+    x.folha(3, QStringLiteral("ufCRM"), EscapaXML(texto(exam->value(QStringLiteral("uf_crm_medico")))));
+    x.fecha(2, QStringLiteral("toxicologico"));
+    FechaEvento(x, EventElement);
+    return x.texto();
+}
+
+} // namespace
+
+QString ValidaS2221(qint32 idExame)
+{
+    try {
+        return validate(idExame);
+    } catch (const AppError &error) {
+        return QStringLiteral("Erro ao validar dados do exame toxicológico: ") + error.description();
+    }
+}
+
+QString MontaXMLS2221(qint32 idExame)
+{
+    const QString pending = ValidaS2221(idExame);
+    if (!pending.isEmpty())
+        return QStringLiteral("ERRO: ") + pending;
+    try {
+        return build(idExame);
+    } catch (const AppError &error) {
+        return QStringLiteral("ERRO: ") + error.description();
+    }
+}
+
+bool SalvaXMLS2221(qint32 idExame)
+{
+    const QString xml = MontaXMLS2221(idExame);
+    if (xml.left(5) == QLatin1String("ERRO:"))
+        return false;
+    const QDateTime moment = Clock::now();
+    return GravaEvento(QStringLiteral("Exame_Toxicologico"), idExame, xml,
+                       ChaveEvento(QStringLiteral("TOX_"), {idExame}, moment), moment);
+}
+
+} // namespace talvora::modESocial
