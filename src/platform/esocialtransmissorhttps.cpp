@@ -527,6 +527,8 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
 }
 
 const QString RespostaIlegivel = QStringLiteral("A resposta do servico do eSocial nao pode ser lida.");
+const QString SemBibliotecas =
+    QStringLiteral("Nao foi possivel iniciar as bibliotecas de assinatura e transmissao do eSocial.");
 
 // The eSocial document inside a SOAP reply, found by local names.
 xmlNode *documentoDaResposta(const Doc &doc)
@@ -631,6 +633,10 @@ bool ESocialTransmissorHttps::EnviarLoteEventos(const QString &xml, const QStrin
 {
     protocolo.clear();
     retorno.clear();
+    if (!initialiseLibraries()) {
+        retorno = SemBibliotecas;
+        return false;
+    }
     QString url;
     if (!urlDoAmbiente(m_servicos, tpAmb, true, url, retorno))
         return false;
@@ -678,6 +684,8 @@ bool ESocialTransmissorHttps::ConsultarLoteEventos(const QString &protocolo, con
         xmlRetorno = causa;
         return false;
     };
+    if (!initialiseLibraries())
+        return falha(SemBibliotecas);
     QString url, erro;
     if (!urlDoAmbiente(m_servicos, tpAmb, false, url, erro))
         return falha(erro);
