@@ -283,7 +283,7 @@ class TestESocialTransmissorHttps : public QObject
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
 
-    // An authority, and a certificate of `purpose` signed by it for the key `key`.
+    // An authority (its key and self-signed certificate), and a certificate that it issues for the key `key`.
     bool authority(const QString &name, const QString &commonName)
     {
         return openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", name + ".key"})
