@@ -9,9 +9,9 @@ RUNTIME_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libsqlite3-dev libzip-dev libssl-dev libxmlsec1-dev libcurl4-openssl-dev
-  fonts-liberation fonts-liberation2 fonts-dejavu-core
+  fonts-liberation fonts-liberation2 fonts-dejavu-core ca-certificates
 )
-TEST_PACKAGES=(postgresql poppler-utils)
+TEST_PACKAGES=(postgresql poppler-utils xmlsec1 openssl)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,6 +1,7 @@
 #include "support/seams.h"
 
 #include "platform/clock.h"
+#include "support/scriptedtransmissor.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -122,6 +123,7 @@ void installSeams()
         desktop().calls.append(call);
         return desktop().succeed;
     });
+    ScriptedTransmissor::install();
     resetSeams();
 }
 
@@ -130,6 +132,7 @@ void resetSeams()
     MessageBoxes::reset();
     FileDialogs::reset();
     Desktop::reset();
+    ScriptedTransmissor::reset();
     Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));
 }
 

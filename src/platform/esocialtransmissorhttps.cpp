@@ -1,0 +1,745 @@
+#include "platform/esocialtransmissorhttps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/transforms.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/openssl/app.h>
+#include <xmlsec/openssl/crypto.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+
+#include <memory>
+
+namespace talvora {
+
+namespace {
+
+const char *const EnvioAction =
+    "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/v1_1_0/ServicoEnviarLoteEventos/EnviarLoteEventos";
+const char *const EnvioWrapperNs = "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/v1_1_0";
+const char *const LoteNs = "http://www.esocial.gov.br/schema/lote/eventos/envio/v1_1_1";
+const char *const ConsultaAction =
+    "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/consulta/retornoProcessamento/v1_1_0/"
+    "ServicoConsultarLoteEventos/ConsultarLoteEventos";
+const char *const ConsultaWrapperNs =
+    "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/consulta/retornoProcessamento/v1_1_0";
+const char *const ConsultaNs =
+    "http://www.esocial.gov.br/schema/lote/eventos/envio/consulta/retornoProcessamento/v1_0_0";
+
+// A certificate file is a few kilobytes; a reply holds one batch of at most 50 events.
+constexpr qint64 MaxCertificado = 1024 * 1024;
+constexpr qsizetype MaxResposta = 8 * 1024 * 1024;
+
+// The cleartext password for the length of one call, wiped when the call ends.
+class Senha
+{
+public:
+    explicit Senha(const QString &senha) : m_bytes(senha.toUtf8()) {}
+    ~Senha()
+    {
+        if (!m_bytes.isEmpty())
+            OPENSSL_cleanse(m_bytes.data(), size_t(m_bytes.size()));
+    }
+    Senha(const Senha &) = delete;
+    Senha &operator=(const Senha &) = delete;
+    const char *c_str() const { return m_bytes.constData(); }
+    int size() const { return int(m_bytes.size()); }
+
+private:
+    QByteArray m_bytes;
+};
+
+QString digitos(const QString &texto)
+{
+    QString d;
+    for (const QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            d += c;
+    return d;
+}
+
+QByteArray escapado(const QString &texto)
+{
+    QByteArray out;
+    for (const char c : texto.toUtf8()) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString erroOpenSsl()
+{
+    const unsigned long e = ERR_get_error();
+    ERR_clear_error();
+    if (e == 0)
+        return QString();
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+// ---------------------------------------------------------------- certificate
+
+struct Certificado
+{
+    QByteArray pkcs12;
+    EVP_PKEY *chave = nullptr;
+    X509 *certificado = nullptr;
+
+    Certificado() = default;
+    Certificado(const Certificado &) = delete;
+    Certificado &operator=(const Certificado &) = delete;
+    ~Certificado()
+    {
+        EVP_PKEY_free(chave);
+        X509_free(certificado);
+        if (!pkcs12.isEmpty())
+            OPENSSL_cleanse(pkcs12.data(), size_t(pkcs12.size()));
+    }
+};
+
+bool abrirCertificado(const QString &arquivo, const Senha &senha, Certificado &c, QString &erro)
+{
+    const QFileInfo info(arquivo);
+    QFile f(arquivo);
+    if (!info.isFile() || info.size() > MaxCertificado || !f.open(QIODevice::ReadOnly)) {
+        erro = QStringLiteral("Nao foi possivel ler o arquivo do certificado digital: %1").arg(arquivo);
+        return false;
+    }
+    c.pkcs12 = f.read(MaxCertificado + 1);
+    if (c.pkcs12.size() > MaxCertificado) {
+        erro = QStringLiteral("Nao foi possivel ler o arquivo do certificado digital: %1").arg(arquivo);
+        return false;
+    }
+
+    ERR_clear_error();
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(c.pkcs12.constData());
+    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> p12(d2i_PKCS12(nullptr, &p, long(c.pkcs12.size())), PKCS12_free);
+    if (!p12) {
+        ERR_clear_error();
+        erro = QStringLiteral("O arquivo do certificado digital nao e um certificado PKCS#12 (.pfx/.p12): %1")
+                   .arg(arquivo);
+        return false;
+    }
+    if (PKCS12_mac_present(p12.get()) && !PKCS12_verify_mac(p12.get(), senha.c_str(), senha.size())) {
+        ERR_clear_error();
+        erro = QStringLiteral("Senha do certificado digital incorreta.");
+        return false;
+    }
+    STACK_OF(X509) *cadeia = nullptr;
+    const int ok = PKCS12_parse(p12.get(), senha.c_str(), &c.chave, &c.certificado, &cadeia);
+    sk_X509_pop_free(cadeia, X509_free);
+    if (!ok) {
+        erro = QStringLiteral("Nao foi possivel abrir o certificado digital: %1").arg(erroOpenSsl());
+        return false;
+    }
+    if (!c.chave || !c.certificado) {
+        erro = QStringLiteral("O arquivo do certificado digital nao traz a chave privada e o certificado.");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- XML helpers
+
+struct DocFree
+{
+    void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+bool nomeLocal(const xmlNode *n, const char *nome)
+{
+    return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST nome) == 0;
+}
+
+xmlNode *filho(const xmlNode *pai, const char *nome)
+{
+    if (!pai)
+        return nullptr;
+    for (xmlNode *n = pai->children; n; n = n->next)
+        if (nomeLocal(n, nome))
+            return n;
+    return nullptr;
+}
+
+xmlNode *caminho(const xmlNode *de, std::initializer_list<const char *> nomes)
+{
+    const xmlNode *n = de;
+    for (const char *nome : nomes) {
+        n = filho(n, nome);
+        if (!n)
+            return nullptr;
+    }
+    return const_cast<xmlNode *>(n);
+}
+
+xmlNode *primeiroElemento(const xmlNode *pai)
+{
+    for (xmlNode *n = pai ? pai->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE)
+            return n;
+    return nullptr;
+}
+
+xmlNode *descendente(xmlNode *de, const char *nome)
+{
+    for (xmlNode *n = de ? de->children : nullptr; n; n = n->next) {
+        if (nomeLocal(n, nome))
+            return n;
+        if (xmlNode *achado = descendente(n, nome))
+            return achado;
+    }
+    return nullptr;
+}
+
+QString texto(const xmlNode *n)
+{
+    if (!n)
+        return QString();
+    xmlChar *c = xmlNodeGetContent(n);
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(c)).trimmed();
+    xmlFree(c);
+    return s;
+}
+
+QString atributo(const xmlNode *n, const char *nome)
+{
+    xmlChar *c = xmlGetProp(n, BAD_CAST nome);
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(c));
+    xmlFree(c);
+    return s;
+}
+
+// Outside documents: no network, no entity expansion, no DTD at all.
+Doc lerXml(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxResposta)
+        return nullptr;
+    Doc doc(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (doc && (doc->intSubset || doc->extSubset))
+        return nullptr;
+    return doc;
+}
+
+// The element as a document of its own, its namespaces declared on it, without an XML declaration.
+QByteArray serializado(xmlNode *n)
+{
+    xmlBuffer *buf = xmlBufferCreate();
+    xmlSaveCtxt *save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL);
+    QByteArray out;
+    if (save) {
+        xmlSaveTree(save, n);
+        xmlSaveClose(save);
+        out = QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    }
+    xmlBufferFree(buf);
+    return out;
+}
+
+QString documentoProprio(xmlNode *n)
+{
+    Doc copia(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNode *raiz = xmlDocCopyNode(n, copia.get(), 1);
+    if (!raiz)
+        return QString();
+    xmlDocSetRootElement(copia.get(), raiz);
+    xmlReconciliateNs(copia.get(), raiz);
+    return QString::fromUtf8(serializado(raiz));
+}
+
+// ---------------------------------------------------------------- signing
+
+struct Assinado
+{
+    QByteArray xml;  // the root element, signed, as it goes into the batch
+    QString id;
+    QString evento;  // the event element's name
+};
+
+bool assinar(const QString &xml, const Certificado &c, Assinado &out, QString &erro)
+{
+    const QByteArray bytes = xml.toUtf8();
+    Doc doc;
+    if (bytes.size() <= MaxResposta)
+        doc.reset(xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || doc->intSubset || doc->extSubset) {
+        erro = QStringLiteral("O XML do evento nao e um documento XML valido.");
+        return false;
+    }
+    xmlNode *raiz = xmlDocGetRootElement(doc.get());
+    xmlNode *evento = primeiroElemento(raiz);
+    if (!nomeLocal(raiz, "eSocial") || !evento) {
+        erro = QStringLiteral("O XML do evento nao e um evento do eSocial.");
+        return false;
+    }
+    if (filho(raiz, "Signature")) {
+        erro = QStringLiteral("O XML do evento ja esta assinado.");
+        return false;
+    }
+    out.id = atributo(evento, "Id");
+    out.evento = QString::fromUtf8(reinterpret_cast<const char *>(evento->name));
+    if (out.id.isEmpty()) {
+        erro = QStringLiteral("O XML do evento nao tem o atributo Id.");
+        return false;
+    }
+
+    const auto falha = [&erro] {
+        erro = QStringLiteral("Nao foi possivel assinar o evento com o certificado digital.");
+        return false;
+    };
+    xmlNode *assinatura =
+        xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecOpenSSLTransformRsaSha256Id, nullptr);
+    if (!assinatura)
+        return falha();
+    xmlAddChild(raiz, assinatura);
+    xmlNode *ref = xmlSecTmplSignatureAddReference(assinatura, xmlSecOpenSSLTransformSha256Id, nullptr,
+                                                   BAD_CAST "", nullptr);
+    xmlNode *keyInfo = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
+    xmlNode *x509 = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    if (!ref || !x509 || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId)
+        || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId) || !xmlSecTmplX509DataAddCertificate(x509))
+        return falha();
+
+    // The key from the parsed file, with the signer's certificate alone: loading the whole file through xmlsec
+    // would write every certificate of the chain into the signature.
+    std::unique_ptr<xmlSecKey, decltype(&xmlSecKeyDestroy)> chave(xmlSecKeyCreate(), xmlSecKeyDestroy);
+    if (!chave)
+        return falha();
+    EVP_PKEY_up_ref(c.chave);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(c.chave);
+    if (!valor) {
+        EVP_PKEY_free(c.chave);
+        return falha();
+    }
+    if (xmlSecKeySetValue(chave.get(), valor) < 0) {
+        xmlSecKeyDataDestroy(valor);
+        return falha();
+    }
+    xmlSecKeyDataPtr dadosX509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
+    if (!dadosX509)
+        return falha();
+    X509 *doSignatario = X509_dup(c.certificado);
+    X509 *paraEscrever = X509_dup(c.certificado);
+    const bool adotado = doSignatario && paraEscrever
+                         && xmlSecOpenSSLKeyDataX509AdoptKeyCert(dadosX509, doSignatario) >= 0;
+    if (!adotado) {
+        X509_free(doSignatario);
+        X509_free(paraEscrever);
+        xmlSecKeyDataDestroy(dadosX509);
+        return falha();
+    }
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(dadosX509, paraEscrever) < 0) {
+        X509_free(paraEscrever);
+        xmlSecKeyDataDestroy(dadosX509);
+        return falha();
+    }
+    if (xmlSecKeyAdoptData(chave.get(), dadosX509) < 0) {
+        xmlSecKeyDataDestroy(dadosX509);
+        return falha();
+    }
+
+    std::unique_ptr<xmlSecDSigCtx, decltype(&xmlSecDSigCtxDestroy)> ctx(xmlSecDSigCtxCreate(nullptr),
+                                                                        xmlSecDSigCtxDestroy);
+    if (!ctx)
+        return falha();
+    ctx->signKey = chave.release();
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty;
+    if (xmlSecDSigCtxSign(ctx.get(), assinatura) < 0)
+        return falha();
+
+    out.xml = serializado(raiz);
+    return !out.xml.isEmpty() || falha();
+}
+
+QByteArray lote(const Assinado &evento, const QString &nrInscEmpregador, const QString &nrInscTransmissor)
+{
+    const InscricaoESocial empregador = inscricaoEmpregadorESocial(nrInscEmpregador);
+    const QString transmissor = digitos(nrInscTransmissor);
+    const int grupo = evento.evento == QLatin1String("evtInfoEmpregador") ? 1 : 2;
+    QByteArray b;
+    b += "<eSocial xmlns=\"";
+    b += LoteNs;
+    b += "\"><envioLoteEventos grupo=\"" + QByteArray::number(grupo) + "\">";
+    b += "<ideEmpregador><tpInsc>" + QByteArray::number(empregador.tpInsc) + "</tpInsc><nrInsc>"
+         + empregador.nrInsc.toLatin1() + "</nrInsc></ideEmpregador>";
+    b += "<ideTransmissor><tpInsc>" + QByteArray(transmissor.size() == 11 ? "2" : "1") + "</tpInsc><nrInsc>"
+         + transmissor.toLatin1() + "</nrInsc></ideTransmissor>";
+    b += "<eventos><evento Id=\"" + escapado(evento.id) + "\">" + evento.xml + "</evento></eventos>";
+    b += "</envioLoteEventos></eSocial>";
+    return b;
+}
+
+QByteArray envelope(const char *wrapperNs, const char *operacao, const char *parametro, const QByteArray &conteudo)
+{
+    QByteArray b = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                   "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    b += QByteArray("<") + operacao + " xmlns=\"" + wrapperNs + "\"><" + parametro + ">";
+    b += conteudo;
+    b += QByteArray("</") + parametro + "></" + operacao + ">";
+    b += "</soap:Body></soap:Envelope>";
+    return b;
+}
+
+// ---------------------------------------------------------------- HTTPS
+
+size_t receber(char *dados, size_t tamanho, size_t n, void *destino)
+{
+    auto *corpo = static_cast<QByteArray *>(destino);
+    const size_t total = tamanho * n;
+    if (qsizetype(total) > MaxResposta - corpo->size())
+        return 0;  // aborts the transfer
+    corpo->append(dados, qsizetype(total));
+    return total;
+}
+
+struct CurlFree
+{
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+};
+struct SlistFree
+{
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+QString causaDaConexao(CURLcode codigo, const char *detalhe)
+{
+    const QString d = QString::fromUtf8(detalhe[0] ? detalhe : curl_easy_strerror(codigo)).trimmed();
+    switch (codigo) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("O servidor do eSocial nao foi reconhecido como confiavel: %1").arg(d);
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("O certificado digital nao pode ser usado na conexao: %1").arg(d);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+        // What a server that refuses the client certificate after the handshake leaves behind.
+        return QStringLiteral("O servico do eSocial encerrou a conexao sem responder; verifique se o certificado "
+                              "digital e valido para o eSocial: %1")
+            .arg(d);
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("A resposta do servico do eSocial e grande demais.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servico do eSocial nao respondeu a tempo: %1").arg(d);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Nao foi possivel conectar ao servico do eSocial: %1").arg(d);
+    default:
+        return QStringLiteral("Falha na comunicacao segura com o servico do eSocial: %1").arg(d);
+    }
+}
+
+// POSTs one SOAP request with the client certificate. False with a plain cause when no HTTP 200 came back.
+bool postar(const QString &url, const char *acao, const QByteArray &corpo, const Certificado &c, const Senha &senha,
+            const QString &arquivoCA, QByteArray &resposta, QString &erro)
+{
+    if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        erro = QStringLiteral("Endereco do servico do eSocial invalido: %1").arg(url);
+        return false;
+    }
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl) {
+        erro = QStringLiteral("Nao foi possivel preparar a comunicacao com o servico do eSocial.");
+        return false;
+    }
+    std::unique_ptr<curl_slist, SlistFree> cabecalhos;
+    const auto cabecalho = [&cabecalhos](const QByteArray &linha) {
+        curl_slist *l = curl_slist_append(cabecalhos.get(), linha.constData());
+        if (l) {
+            (void)cabecalhos.release();
+            cabecalhos.reset(l);
+        }
+    };
+    cabecalho("Content-Type: text/xml; charset=utf-8");
+    cabecalho(QByteArray("SOAPAction: \"") + acao + "\"");
+    cabecalho("Expect:");
+
+    const QByteArray endereco = url.toUtf8();
+    const QByteArray ca = QFile::encodeName(arquivoCA);
+    char detalhe[CURL_ERROR_SIZE] = {};
+    curl_blob blob{const_cast<char *>(c.pkcs12.constData()), size_t(c.pkcs12.size()), CURL_BLOB_NOCOPY};
+    CURL *h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, endereco.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, &blob);
+    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(h, CURLOPT_KEYPASSWD, senha.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpo.size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receber);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalhe);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Talvora");
+
+    const CURLcode codigo = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    // curl holds its own copy of the password while the handle lives: end it now.
+    curl.reset();
+    if (codigo != CURLE_OK) {
+        erro = causaDaConexao(codigo, detalhe);
+        return false;
+    }
+    if (status != 200) {
+        QString falta;
+        if (const Doc doc = lerXml(resposta))
+            falta = texto(descendente(xmlDocGetRootElement(doc.get()), "faultstring"));
+        erro = falta.isEmpty()
+                   ? QStringLiteral("O servico do eSocial respondeu com o erro HTTP %1.").arg(status)
+                   : QStringLiteral("O servico do eSocial respondeu com o erro HTTP %1: %2").arg(status).arg(falta);
+        return false;
+    }
+    return true;
+}
+
+const QString RespostaIlegivel = QStringLiteral("A resposta do servico do eSocial nao pode ser lida.");
+const QString SemBibliotecas =
+    QStringLiteral("Nao foi possivel iniciar as bibliotecas de assinatura e transmissao do eSocial.");
+
+// The eSocial document inside a SOAP reply, found by local names.
+xmlNode *documentoDaResposta(const Doc &doc)
+{
+    xmlNode *envelope = xmlDocGetRootElement(doc.get());
+    if (!nomeLocal(envelope, "Envelope"))
+        return nullptr;
+    return descendente(filho(envelope, "Body"), "eSocial");
+}
+
+QString codigoEDescricao(const xmlNode *grupo)
+{
+    return texto(filho(grupo, "cdResposta")) + QStringLiteral(" - ") + texto(filho(grupo, "descResposta"));
+}
+
+QStringList ocorrencias(const xmlNode *grupo)
+{
+    QStringList linhas;
+    for (xmlNode *n = filho(filho(grupo, "ocorrencias"), "ocorrencia"); n; n = n->next)
+        if (nomeLocal(n, "ocorrencia"))
+            linhas << texto(filho(n, "codigo")) + QStringLiteral(" - ") + texto(filho(n, "descricao"));
+    return linhas;
+}
+
+QString rejeicao(const xmlNode *grupo)
+{
+    return (QStringList{codigoEDescricao(grupo)} + ocorrencias(grupo)).join(QStringLiteral("; "));
+}
+
+int codigoResposta(const xmlNode *grupo, bool *ok)
+{
+    return texto(filho(grupo, "cdResposta")).toInt(ok);
+}
+
+bool urlDoAmbiente(const ESocialTransmissorHttps::Servicos &s, qint16 tpAmb, bool envio, QString &url,
+                   QString &erro)
+{
+    if (tpAmb == 1)
+        url = envio ? s.envioProducao : s.consultaProducao;
+    else if (tpAmb == 2)
+        url = envio ? s.envioRestrita : s.consultaRestrita;
+    else {
+        erro = QStringLiteral("Ambiente do eSocial invalido: %1 (1 producao, 2 producao restrita).").arg(tpAmb);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+InscricaoESocial inscricaoEmpregadorESocial(const QString &numero)
+{
+    const QString d = digitos(numero);
+    if (d.size() == 11)
+        return {2, d};
+    return {1, d.left(8)};
+}
+
+ESocialTransmissorHttps::Servicos ESocialTransmissorHttps::servicosOficiais()
+{
+    return {
+        QStringLiteral("https://webservices.envio.esocial.gov.br/servicos/empregador/enviarloteeventos/"
+                       "WsEnviarLoteEventos.svc"),
+        QStringLiteral("https://webservices.consulta.esocial.gov.br/servicos/empregador/consultarloteeventos/"
+                       "WsConsultarLoteEventos.svc"),
+        QStringLiteral("https://webservices.producaorestrita.esocial.gov.br/servicos/empregador/enviarloteeventos/"
+                       "WsEnviarLoteEventos.svc"),
+        QStringLiteral("https://webservices.producaorestrita.esocial.gov.br/servicos/empregador/"
+                       "consultarloteeventos/WsConsultarLoteEventos.svc"),
+    };
+}
+
+ESocialTransmissorHttps::ESocialTransmissorHttps(Servicos servicos, QString arquivoCA)
+    : m_servicos(std::move(servicos)), m_arquivoCA(std::move(arquivoCA))
+{
+}
+
+bool ESocialTransmissorHttps::initialiseLibraries()
+{
+    static const bool ok = [] {
+        // Certificates exported by older Windows tools still encrypt with RC2 or 3DES, which OpenSSL 3 keeps in
+        // its legacy provider; without it such a file would read as a wrong password. The default provider stays.
+        OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return false;
+        xmlInitParser();
+        if (xmlSecInit() < 0)
+            return false;
+        if (xmlSecCheckVersion() != 1)
+            return false;
+        if (xmlSecOpenSSLAppInit(nullptr) < 0)
+            return false;
+        return xmlSecOpenSSLInit() >= 0;
+    }();
+    return ok;
+}
+
+bool ESocialTransmissorHttps::EnviarLoteEventos(const QString &xml, const QString &certificado,
+                                                const QString &senha, qint16 tpAmb, const QString &nrInscEmpregador,
+                                                const QString &nrInscTransmissor, QString &protocolo,
+                                                QString &retorno)
+{
+    protocolo.clear();
+    retorno.clear();
+    if (!initialiseLibraries()) {
+        retorno = SemBibliotecas;
+        return false;
+    }
+    QString url;
+    if (!urlDoAmbiente(m_servicos, tpAmb, true, url, retorno))
+        return false;
+    const Senha s(senha);
+    Certificado c;
+    Assinado evento;
+    QByteArray resposta;
+    if (!abrirCertificado(certificado, s, c, retorno) || !assinar(xml, c, evento, retorno))
+        return false;
+    const QByteArray corpo =
+        envelope(EnvioWrapperNs, "EnviarLoteEventos", "loteEventos", lote(evento, nrInscEmpregador, nrInscTransmissor));
+    if (!postar(url, EnvioAction, corpo, c, s, m_arquivoCA, resposta, retorno))
+        return false;
+
+    const Doc doc = lerXml(resposta);
+    xmlNode *esocial = doc ? documentoDaResposta(doc) : nullptr;
+    xmlNode *retornoEnvio = filho(esocial, "retornoEnvioLoteEventos");
+    xmlNode *status = filho(retornoEnvio, "status");
+    bool numerico = false;
+    const int cd = codigoResposta(status, &numerico);
+    if (!numerico) {
+        retorno = RespostaIlegivel;
+        return false;
+    }
+    const QString recebido = texto(caminho(retornoEnvio, {"dadosRecepcaoLote", "protocoloEnvio"}));
+    if (cd == 201 && !recebido.isEmpty()) {
+        protocolo = recebido;
+        retorno = documentoProprio(esocial);
+        return true;
+    }
+    retorno = (QStringList{codigoEDescricao(status)} + ocorrencias(status)).join(QStringLiteral("\r\n"));
+    return false;
+}
+
+bool ESocialTransmissorHttps::ConsultarLoteEventos(const QString &protocolo, const QString &certificado,
+                                                   const QString &senha, qint16 tpAmb, QString &mensagem,
+                                                   QString &nrRecibo, QString &xmlRetorno)
+{
+    mensagem.clear();
+    nrRecibo.clear();
+    xmlRetorno.clear();
+    // A failure before any reply: one plain line, which the caller shows in place of a message.
+    const auto falha = [&mensagem, &xmlRetorno](const QString &causa) {
+        mensagem = causa;
+        xmlRetorno = causa;
+        return false;
+    };
+    if (!initialiseLibraries())
+        return falha(SemBibliotecas);
+    QString url, erro;
+    if (!urlDoAmbiente(m_servicos, tpAmb, false, url, erro))
+        return falha(erro);
+    const Senha s(senha);
+    Certificado c;
+    QByteArray resposta;
+    if (!abrirCertificado(certificado, s, c, erro))
+        return falha(erro);
+    QByteArray consulta = "<eSocial xmlns=\"";
+    consulta += ConsultaNs;
+    consulta += "\"><consultaLoteEventos><protocoloEnvio>" + escapado(protocolo.trimmed())
+                + "</protocoloEnvio></consultaLoteEventos></eSocial>";
+    if (!postar(url, ConsultaAction, envelope(ConsultaWrapperNs, "ConsultarLoteEventos", "consulta", consulta), c, s,
+                m_arquivoCA, resposta, erro))
+        return falha(erro);
+
+    const Doc doc = lerXml(resposta);
+    xmlNode *esocial = doc ? documentoDaResposta(doc) : nullptr;
+    xmlNode *retornoLote = filho(esocial, "retornoProcessamentoLoteEventos");
+    xmlNode *status = filho(retornoLote, "status");
+    bool numerico = false;
+    const int cd = codigoResposta(status, &numerico);
+    if (!numerico)
+        return falha(RespostaIlegivel);
+    const QString documento = documentoProprio(esocial);
+
+    if (cd == 101 || cd == 301) {  // not processed yet: ask again later
+        xmlRetorno = documento;
+        return false;
+    }
+    if (cd == 201 || cd == 202) {
+        xmlNode *doEvento = caminho(retornoLote, {"retornoEventos", "evento", "retornoEvento", "eSocial", "retornoEvento"});
+        xmlNode *processamento = filho(doEvento, "processamento");
+        bool eventoNumerico = false;
+        const int cdEvento = codigoResposta(processamento, &eventoNumerico);
+        if (!eventoNumerico)
+            return falha(RespostaIlegivel);
+        const QString recibo = texto(caminho(doEvento, {"recibo", "nrRecibo"}));
+        xmlRetorno = documento;
+        if ((cdEvento == 201 || cdEvento == 202) && !recibo.isEmpty()) {
+            nrRecibo = recibo;
+            mensagem = QStringLiteral("Evento aceito. Recibo: %1").arg(recibo);
+        } else {
+            mensagem = rejeicao(processamento);
+        }
+        return true;
+    }
+    xmlRetorno = documento;
+    if (cd >= 401 && cd <= 405) {  // the batch itself was refused: a definitive answer
+        mensagem = rejeicao(status);
+        return true;
+    }
+    mensagem = codigoEDescricao(status);
+    return false;
+}
+
+} // namespace talvora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace talvora::test {
+
+// An HTTPS server on 127.0.0.1 for tests of the eSocial transmitter. It runs in a thread of its own, since
+// the client blocks the test's thread, and demands a client certificate issued by the authority it is given.
+// Each request takes the next queued reply (none queued: HTTP 500 with an empty body) and is recorded.
+class LocalHttpsServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+    };
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QString peerCommonName;  // of the client certificate
+        QByteArray header(const QByteArray &name) const;  // by name regardless of case; "" when absent
+    };
+
+    // PEM files: the server's certificate and key, and the authority that issues the accepted client certificates.
+    LocalHttpsServer(const QString &certificatePem, const QString &keyPem, const QString &clientAuthorityPem);
+    ~LocalHttpsServer();
+    LocalHttpsServer(const LocalHttpsServer &) = delete;
+    LocalHttpsServer &operator=(const LocalHttpsServer &) = delete;
+
+    bool start();  // false when the files could not be read or no port could be opened
+    QString url(const QString &path) const;  // https://localhost:<port><path>
+
+    void queueReply(const Reply &reply);
+    QList<Request> requests() const;
+    int handshakesStarted() const;  // connections that reached the TLS handshake
+    QStringList handshakeErrors() const;
+    void reset();  // forgets queued replies and everything recorded
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace talvora::test
