@@ -208,14 +208,15 @@ private slots:
         form->recordset()->moveLast();
         QCOMPARE(texts(), (QStringList{"2", "MARIA", "", ""}));
 
-        // The boxes take six characters at most.
+        // The boxes take passwords of up to 64 characters.
         focusWindow();
         form->cmdUpdate()->click();
-        QTest::keyClicks(form->txtFields[2], QStringLiteral("abcdefgh"));
-        QCOMPARE(form->txtFields[2]->text(), QStringLiteral("abcdef"));
+        const QString longest = QStringLiteral("abcdefgh").repeated(8);
+        QTest::keyClicks(form->txtFields[2], longest + QStringLiteral("ij"));
+        QCOMPARE(form->txtFields[2]->text(), longest);
         QCOMPARE(form->txtFields[2]->echoMode(), QLineEdit::Password);
         QCOMPARE(form->txtFields[3]->echoMode(), QLineEdit::Password);
-        QCOMPARE(form->txtFields[3]->maxLength(), 6);
+        QCOMPARE(form->txtFields[3]->maxLength(), 64);
         QCOMPARE(form->txtFields[1]->maxLength(), 40);
         QVERIFY(form->txtFields[0]->isReadOnly());
     }
