@@ -59,6 +59,33 @@ bool hasFixedSize(const QWidget *window)
     return window->minimumSize() == window->maximumSize();
 }
 
+// A child window that closes itself (a button, Esc, the end of its work) calls close() on itself, which
+// would only hide it inside its frame and leave the empty frame behind. Its own closing rules still decide;
+// once it has agreed, the frame closes with it. When the frame is the one closing, its second close() is
+// a no-op, so a window is asked once either way.
+class FrameFollowsWindow : public QObject
+{
+public:
+    FrameFollowsWindow(QWidget *window, QMdiSubWindow *frame) : QObject(window), m_frame(frame)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || watched != parent())
+            return false;
+        watched->event(event);  // the window's own closeEvent
+        if (event->isAccepted() && m_frame)
+            m_frame->close();
+        return true;
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_frame;
+};
+
 } // namespace
 
 WallpaperArea::WallpaperArea(QWidget *parent) : QMdiArea(parent)
@@ -383,6 +410,7 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
     // nothing and the frame would shrink to its title bar.
     const QSize designSize = !window->layout() && window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow *sub = m_area->addSubWindow(window, subWindowFlags(window));
+    new FrameFollowsWindow(window, sub);
     if (hasFixedSize(window)) {
         sub->adjustSize();
         sub->setFixedSize(sub->sizeHint());

@@ -496,6 +496,16 @@ private slots:
             expectBox(0, MsgIcon::Information, Atencao, QStringLiteral("Não existe arquivo de Log para o operador selecionado!"));
             QVERIFY(rows.isEmpty());
         }
+
+        // "&Ok" closes the viewer with its frame: no empty frame is left behind.
+        const int open = main->openSubWindows().size();
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(viewer->parentWidget());
+        QCOMPARE(viewer->Command1->text(), QStringLiteral("&Ok"));
+        QTest::mouseClick(viewer->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!frame);
+        QVERIFY(!main->childWindow(QStringLiteral("frmLog")));
+        QCOMPARE(main->openSubWindows().size(), open - 1);
+        QCOMPARE(main->childWindow(QStringLiteral("frmOperador")), form.data());
     }
 
     void searchPickShowsTheOperator()

@@ -322,6 +322,40 @@ private slots:
         QCOMPARE(editing->asked, 0);
     }
 
+    // A child window that closes itself takes its frame with it, unless its own rules keep it open.
+    void aWindowClosingItselfTakesItsFrame_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("it agrees") << int(MsgResult::Yes);
+        QTest::newRow("it refuses") << int(MsgResult::No);
+    }
+    void aWindowClosingItselfTakesItsFrame()
+    {
+        QFETCH(int, answer);
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const int before = main->openSubWindows().size();
+        QPointer<EditingWindow> window = new EditingWindow(QStringLiteral("Própria"));
+        main->addChild(window);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+        MessageBoxes::answer(MsgResult(answer));
+        window->close();
+        QCOMPARE(window ? window->asked : 1, 1);  // asked once
+        if (answer == int(MsgResult::Yes)) {
+            QTRY_VERIFY(!frame);
+            QCOMPARE(main->openSubWindows().size(), before);
+        } else {
+            QVERIFY(frame && frame->isVisible());
+            QVERIFY(window->isVisible());
+            // Its frame's close box asks it again, once.
+            MessageBoxes::answer(MsgResult::Yes);
+            frame->close();
+            QTRY_VERIFY(!frame);
+            QCOMPARE(MessageBoxes::shown().size(), 2);
+        }
+    }
+
     void toolbarVisibility()
     {
         MDIPrincipal *main = freshMainWindow();
