@@ -1,5 +1,6 @@
 #include "shell/mdiprincipal.h"
 
+#include "common/formulariocadastro.h"
 #include "common/session.h"
 #include "foundation/principal.h"
 #include "platform/brformat.h"
@@ -537,15 +538,34 @@ void MDIPrincipal::fillWindowList()
     }
 }
 
+bool MDIPrincipal::closeWindowsBeingEdited()
+{
+    // The most recent first, as "Fechar todas" goes; only windows with an open addition or edit are asked,
+    // so a No leaves every other window as it was.
+    const QList<QMdiSubWindow *> open = openSubWindows();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (FormularioCadastro::incluindoOuEditando((*it)->widget()) && !(*it)->close())
+            return false;
+    }
+    return true;
+}
+
 void MDIPrincipal::mnSair_Click()
 {
+    // An open addition or edit is not lost without its window's question; with none, the run ends at once.
+    if (!closeWindowsBeingEdited())
+        return;
     Run::end();
 }
 
 void MDIPrincipal::closeEvent(QCloseEvent *event)
 {
-    // The close box closes the child windows first, each by its own rules; one that refuses keeps the
-    // main window open.
+    // The close box closes the child windows first, each by its own rules, those with an open addition or
+    // edit before any other; one that refuses keeps the main window open.
+    if (!closeWindowsBeingEdited()) {
+        event->ignore();
+        return;
+    }
     const QList<QMdiSubWindow *> open = openSubWindows();
     for (auto it = open.crbegin(); it != open.crend(); ++it) {
         if (!(*it)->close()) {

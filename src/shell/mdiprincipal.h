@@ -92,6 +92,8 @@ protected:
 
 private:
     void MDIForm_Load();
+    // Closes, by their own rules, the child windows with an open addition or edit; false when one stays.
+    bool closeWindowsBeingEdited();
     void MDIForm_Resize();
     void buildMenus();
     void tile(Qt::Orientation direction);

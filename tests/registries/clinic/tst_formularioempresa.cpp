@@ -8,10 +8,14 @@
 #include "registries/clinic/clinicrecordwindows.h"
 #include "registries/clinic/frmempresas.h"
 #include "registries/clinic/frmprestadoras.h"
+#include "shell/mdiprincipal.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
 #include "companyfixture.h"
+
+#include <QAction>
+#include <QMenuBar>
 
 using namespace talvora;
 using namespace talvora::test;
@@ -486,6 +490,44 @@ private slots:
         expectBox(MessageBoxes::last(), MsgIcon::Question, QStringLiteral("Confirmação"),
                   QStringLiteral("Sr(a). ADMINISTRADOR\nDeseja sair do formulário atual?"), MsgButtons::YesNo);
         QVERIFY(isAltering(m_form));
+    }
+
+    // "&Sair..." of the main window over an open edit: the window's own question; No keeps the run and the
+    // edit, Yes ends the run.
+    void quitAsksAnOpenEdit_data()
+    {
+        addWindows();
+        QTest::addColumn<int>("answer");
+        for (const char *window : {"frmEmpresas", "frmPrestadoras"}) {
+            QTest::addRow("%s: No", window) << QString::fromLatin1(window) << int(MsgResult::No);
+            QTest::addRow("%s: Yes", window) << QString::fromLatin1(window) << int(MsgResult::Yes);
+        }
+    }
+    void quitAsksAnOpenEdit()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, answer);
+        Run::resetEndRequests();
+        m_table = tableOf(window);
+        insertNamed(m_table, 5, QStringLiteral("EMPRESA 5"));
+        MDIPrincipal *main = nullptr;
+        QVERIFY(openSession(main));
+        m_form = qobject_cast<FormularioEmpresa *>(main->showChild(window));
+        QVERIFY(m_form);
+        m_form->cmdUpdate()->click();
+        QVERIFY(isAltering(m_form));
+        MessageBoxes::answer(MsgResult(answer));
+        main->menuBar()->findChild<QAction *>(QStringLiteral("mnSair"))->trigger();
+        expectBox(MessageBoxes::last(), MsgIcon::Question, QStringLiteral("Confirmação"),
+                  QStringLiteral("Sr(a). ADMINISTRADOR\nDeseja sair do formulário atual?"), MsgButtons::YesNo);
+        if (answer == int(MsgResult::No)) {
+            QCOMPARE(Run::endRequests(), 0);
+            QVERIFY(m_form && isAltering(m_form));
+        } else {
+            QCOMPARE(Run::endRequests(), 1);
+            QTRY_VERIFY(!m_form);
+        }
+        closeSession();
     }
 
     void fieldKeys_data()
