@@ -572,6 +572,46 @@ private slots:
         QCOMPARE(m_form->txtAnotacoes()->toPlainText(), QStringLiteral("A\nB"));
     }
 
+    void longValuesShowFromTheirStart_data()
+    {
+        addWindows();
+        QTest::newRow("clinic") << "frmEmpresas";
+        QTest::newRow("providers") << "frmPrestadoras";
+    }
+    // A value longer than its box shows its beginning: when a row is shown, and when a box is left after
+    // typing; while the operator types, the cursor stays where the typing is.
+    void longValuesShowFromTheirStart()
+    {
+        QFETCH(QString, window);
+        m_table = tableOf(window);
+        Database::run(QStringLiteral("DELETE FROM %1").arg(m_table));
+        insertCompany(m_table, 1,
+                      {{QStringLiteral("Atividade"), QStringLiteral("SEGURANÇA DO TRABALHO E MEDICINA OCUPACIONAL DE EMPRESAS")},
+                       {QStringLiteral("Nome_Fantasia"), QStringLiteral("CLÍNICA DE SAÚDE OCUPACIONAL E SEGURANÇA DO TRABALHO LTDA")},
+                       {QStringLiteral("Razao_Social"), QStringLiteral("EMPRESA")},
+                       {QStringLiteral("Endereco"), QStringLiteral("RUA A")},
+                       {QStringLiteral("Email"), QStringLiteral("atendimento.seguranca.trabalho@clinicasaudeocupacional.com.br")},
+                       {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-90 12.345.678/0001-90 12.345.678/0001-90")}});
+        m_form = qobject_cast<FormularioEmpresa *>(WindowRegistry::create(window));
+        m_host.open(m_form.data());
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        for (const int index : {int(FormularioEmpresa::Atividade), int(FormularioEmpresa::Fantasia),
+                                int(FormularioEmpresa::Email), int(FormularioEmpresa::CgcCpf)}) {
+            QLineEdit *edit = txt(index);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width(), qPrintable(edit->text()));
+            QCOMPARE(edit->cursorPosition(), 0);
+        }
+
+        QVERIFY(m_host.focusWindow());
+        m_form->cmdUpdate()->click();
+        QLineEdit *atividade = txt(FormularioEmpresa::Atividade);
+        typeInto(atividade, QStringLiteral("medicina do trabalho e segurança ocupacional"));
+        QCOMPARE(atividade->cursorPosition(), atividade->text().size());
+        leaveField();
+        QCOMPARE(atividade->text(), QStringLiteral("MEDICINA DO TRABALHO E SEGURANÇA OCUPACIONAL"));
+        QCOMPARE(atividade->cursorPosition(), 0);
+    }
+
     void failedSaveKeepsWhatWasTyped_data()
     {
         addWindows();
