@@ -5,6 +5,7 @@
 #include "platform/installationsettings.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
+#include "program/program.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
 #include "support/testdb.h"
@@ -419,6 +420,22 @@ private slots:
             QTRY_VERIFY(!frame);
             QCOMPARE(MessageBoxes::shown().size(), 2);
         }
+    }
+
+    void theProgramIconOnEveryWindow()
+    {
+        Program::setApplicationIcon();
+        const QImage icon = Program::icon().pixmap(32, 32).toImage();
+        QVERIFY(!icon.isNull());
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto *child = new QWidget;
+        main->addChild(child);
+        QDialog dialog(main);
+        for (const QWidget *w : QList<const QWidget *>{main, child, child->parentWidget(), &dialog})
+            QCOMPARE(w->windowIcon().pixmap(32, 32).toImage(), icon);
+        QApplication::setWindowIcon(QIcon());
     }
 
     void toolbarVisibility()
