@@ -10,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
+#include "shell/frmsuporte.h"
 #include "shell/keyboardlocks.h"
 #include "shell/toolbarpadrao.h"
 #include "shell/menucommands.h"
@@ -588,13 +589,16 @@ void MDIPrincipal::FileExecutor(qint32 ownerWindow, const QString &path, const Q
     openDocument(path);
 }
 
+QString MDIPrincipal::contactPageAddress()
+{
+    return InstallationSettings::value(QString::fromLatin1(ContactPageKey)).toString().trimmed();
+}
+
 void MDIPrincipal::Suporte()
 {
-    const QString address = InstallationSettings::value(QString::fromLatin1(ContactPageKey)).toString().trimmed();
+    const QString address = contactPageAddress();
     if (address.isEmpty()) {
-        msgBox(QStringLiteral("O endereço da página de suporte não está configurado nesta instalação (%1, chave %2).")
-                   .arg(QDir::toNativeSeparators(InstallationSettings::filePath()), QString::fromLatin1(ContactPageKey)),
-               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+        frmSuporte::avisaSemEndereco();
         return;
     }
     openDocument(address);

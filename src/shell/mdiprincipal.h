@@ -59,6 +59,8 @@ public:
                       const QVariant &unused2 = {});
     // Opens the maker's contact page.
     void Suporte();
+    // Its address, a setting of this installation; "" when not set.
+    static QString contactPageAddress();
 
     // The window menu.
     void tileVertically();    // side by side

@@ -460,11 +460,13 @@ private slots:
         QCOMPARE(Desktop::calls().size(), 2);
         QCOMPARE(Desktop::calls().at(0).target, QStringLiteral("/pasta/guia.pdf"));
 
-        // Without the address of the contact page the operator is told so.
+        // Without the address of the contact page the operator is told so, in plain words.
         MessageBoxes::answer(MsgResult::Ok);
         main->Suporte();
         QCOMPARE(Desktop::calls().size(), 2);
-        QVERIFY(MessageBoxes::last().text.contains(QStringLiteral("Suporte/PaginaContato")));
+        expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
+                                 "O administrador do sistema pode informá-lo no arquivo Data/talvora.ini."));
 
         InstallationSettings::setValue(QStringLiteral("Suporte/PaginaContato"), QStringLiteral("https://exemplo.com.br/fale-conosco"));
         main->Suporte();
