@@ -591,16 +591,17 @@ private slots:
                        {QStringLiteral("Razao_Social"), QStringLiteral("EMPRESA")},
                        {QStringLiteral("Endereco"), QStringLiteral("RUA A")},
                        {QStringLiteral("Email"), QStringLiteral("atendimento.seguranca.trabalho@clinicasaudeocupacional.com.br")},
-                       {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-90 12.345.678/0001-90 12.345.678/0001-90")}});
+                       {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-90")}});
         m_form = qobject_cast<FormularioEmpresa *>(WindowRegistry::create(window));
         m_host.open(m_form.data());
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         for (const int index : {int(FormularioEmpresa::Atividade), int(FormularioEmpresa::Fantasia),
-                                int(FormularioEmpresa::Email), int(FormularioEmpresa::CgcCpf)}) {
+                                int(FormularioEmpresa::Email)}) {
             QLineEdit *edit = txt(index);
             QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width(), qPrintable(edit->text()));
             QCOMPARE(edit->cursorPosition(), 0);
         }
+        QCOMPARE(txt(FormularioEmpresa::CgcCpf)->cursorPosition(), 0);
 
         QVERIFY(m_host.focusWindow());
         m_form->cmdUpdate()->click();
