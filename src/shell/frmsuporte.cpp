@@ -105,7 +105,7 @@ frmSuporte::frmSuporte(QWidget *parent) : QWidget(parent)
 QString frmSuporte::semEndereco()
 {
     return QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
-                          "O administrador do sistema pode informá-lo no arquivo Data/talvora.ini.");
+                          "O administrador pode informá-lo em Data/talvora.ini.");
 }
 
 void frmSuporte::avisaSemEndereco()

@@ -106,7 +106,7 @@ private slots:
     {
         QFETCH(QString, clicked);
         const QString notSet = QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
-                                              "O administrador do sistema pode informá-lo no arquivo Data/talvora.ini.");
+                                              "O administrador pode informá-lo em Data/talvora.ini.");
         frmSuporte *panel = openPanel();
         auto *label = panel->findChild<QLabel *>(clicked);
         QCOMPARE(label->toolTip(), notSet);

@@ -466,7 +466,7 @@ private slots:
         QCOMPARE(Desktop::calls().size(), 2);
         expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"),
                   QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
-                                 "O administrador do sistema pode informá-lo no arquivo Data/talvora.ini."));
+                                 "O administrador pode informá-lo em Data/talvora.ini."));
 
         InstallationSettings::setValue(QStringLiteral("Suporte/PaginaContato"), QStringLiteral("https://exemplo.com.br/fale-conosco"));
         main->Suporte();

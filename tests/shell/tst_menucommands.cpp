@@ -586,7 +586,7 @@ private slots:
         MessageBoxes::answer(MsgResult::Ok);
         menuAction(main, QStringLiteral("mnSuporte"))->trigger();
         expectBox(QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
-                                 "O administrador do sistema pode informá-lo no arquivo Data/talvora.ini."),
+                                 "O administrador pode informá-lo em Data/talvora.ini."),
                   QStringLiteral("Atenção!"));
         QVERIFY(Desktop::calls().isEmpty());
     }
