@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("talvora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talvora"));
+    talvora::Program::setApplicationIcon();
     talvora::installPortuguese(app);
     talvora::ProgramFolder::set(QCoreApplication::applicationDirPath());
     talvora::Program::registerAllWindows();

@@ -515,6 +515,7 @@ void FormularioCadastro::Form_Load()
     QDir::setCurrent(ProgramFolder::path());
     LockedFields(false);
     placeWindow(1000, 1000);
+    showValuesFromStart();
     m_data->setRecordset(Recordset::create(m_source));
     if (!m_source.sql.isEmpty()) {
         try {
@@ -562,6 +563,27 @@ void FormularioCadastro::installKeyPreview()
     const auto children = findChildren<QWidget *>();
     for (QWidget *w : children)
         w->installEventFilter(this);
+}
+
+void FormularioCadastro::showValuesFromStart()
+{
+    // A value the window writes into a box (a row shown, a text turned to upper case on leaving) shows from
+    // its first character: a long name, address or e-mail is read from its beginning, not from its end.
+    // What the operator types keeps the cursor where the typing left it, and the box being typed in is left
+    // alone. textEdited comes just before the textChanged of the same change, and only for typing.
+    static const char *const Typed = "talvoraTyped";
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(Typed, true); });
+        connect(edit, &QLineEdit::textChanged, edit, [edit] {
+            if (edit->property(Typed).toBool()) {
+                edit->setProperty(Typed, false);
+                return;
+            }
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
+        });
+    }
 }
 
 bool FormularioCadastro::eventFilter(QObject *watched, QEvent *event)

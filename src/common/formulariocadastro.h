@@ -152,6 +152,7 @@ private:
     void setModoConsulta();
     void setModoAlteracao();
     void installKeyPreview();
+    void showValuesFromStart();
     QMdiSubWindow *subWindow() const;
     Recordset &rs() const;
     QWidget *firstField() const;

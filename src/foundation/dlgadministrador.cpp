@@ -1,5 +1,6 @@
 #include "foundation/dlgadministrador.h"
 
+#include "foundation/operatorpassword.h"
 #include "platform/messagebox.h"
 
 #include <QFormLayout>
@@ -41,12 +42,12 @@ DlgAdministrador::DlgAdministrador(QWidget *parent) : QDialog(parent)
     m_senha = new QLineEdit(this);
     m_senha->setObjectName(QStringLiteral("txtSenha"));
     m_senha->setEchoMode(QLineEdit::Password);
-    m_senha->setMaxLength(6);
+    m_senha->setMaxLength(OperatorPassword::MaxLength);
 
     m_confirmacao = new QLineEdit(this);
     m_confirmacao->setObjectName(QStringLiteral("txtConfirmarSenha"));
     m_confirmacao->setEchoMode(QLineEdit::Password);
-    m_confirmacao->setMaxLength(6);
+    m_confirmacao->setMaxLength(OperatorPassword::MaxLength);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Nome:"), m_nome);

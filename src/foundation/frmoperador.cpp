@@ -43,7 +43,7 @@ frmOperador::frmOperador(QWidget *parent) : FormularioCadastro(parent)
     txtFields[0]->setMaxLength(5);
     txtFields[1]->setMaxLength(40);
     for (int i = 2; i < 4; ++i) {
-        txtFields[i]->setMaxLength(6);
+        txtFields[i]->setMaxLength(OperatorPassword::MaxLength);
         txtFields[i]->setEchoMode(QLineEdit::Password);
         txtFields[i]->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     }

@@ -109,6 +109,7 @@ FrmSenha::FrmSenha(QWidget *parent) : QDialog(parent)
     txtSenha[1] = new QLineEdit(login);
     txtSenha[1]->setObjectName(QStringLiteral("txtSenha_1"));
     txtSenha[1]->setEchoMode(QLineEdit::Password);
+    txtSenha[1]->setMaxLength(OperatorPassword::MaxLength);
     // The echo is "*" for each character, as the operators know it.
     txtSenha[1]->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     ComboEmpresas = new QComboBox(login);

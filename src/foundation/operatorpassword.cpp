@@ -10,8 +10,6 @@ namespace talvora::OperatorPassword {
 
 namespace {
 
-constexpr int KeptCharacters = 6;
-
 int &iterations()
 {
     static int n = PasswordHash::DefaultIterations;
@@ -22,7 +20,7 @@ int &iterations()
 
 QString comparableText(const QString &typed)
 {
-    return typed.trimmed().left(KeptCharacters);
+    return typed.trimmed();
 }
 
 QString hash(const QString &typed)
@@ -33,7 +31,7 @@ QString hash(const QString &typed)
 Check check(const QString &typed, const QString &stored)
 {
     const QString text = typed.trimmed();
-    if (text.isEmpty() || text.size() > KeptCharacters)
+    if (text.isEmpty() || text.size() > MaxLength)
         return Check::Wrong;
     if (PasswordHash::isHash(stored))
         return PasswordHash::verify(text, stored) ? Check::Correct : Check::Wrong;

@@ -10,6 +10,15 @@
 #include "shell/frmacessorapido.h"
 #include "shell/shell.h"
 
+#include <QApplication>
+
+// The icon is compiled into this static library; the linker keeps it only when something refers to its
+// initialiser.
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(program);
+}
+
 namespace talvora::Program {
 
 void registerAllWindows()
@@ -23,6 +32,17 @@ void registerAllWindows()
     registerFrmAcessoRapido();
     registerFrmCadastroInicial();
     registerQuestionnaireWindows();
+}
+
+QIcon icon()
+{
+    initProgramResources();
+    return QIcon(QStringLiteral(":/program/talvora.png"));
+}
+
+void setApplicationIcon()
+{
+    QApplication::setWindowIcon(icon());
 }
 
 } // namespace talvora::Program

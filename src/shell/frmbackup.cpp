@@ -673,9 +673,14 @@ void frmBackup::txtZip_Change()
     if (m_running && m_zipError.isEmpty() && modAddZip::CampoZip(message, separator, 2).trimmed() == QLatin1String("22"))
         m_zipError = modAddZip::CampoZip(message, separator, 5);
     try {
-        lblProgresso->setText(modAddZip::DescricaoAcaoZip(modAddZip::ZipAcao(message)) + QLatin1Char(' ')
-                              + modAddZip::ZipArquivo(message) + QStringLiteral(" -> ")
-                              + QString::number(modAddZip::ZipPercentual(message)) + QLatin1Char('%'));
+        // A long path gives way in its middle, so that the action and the percentage always show.
+        const QString action = modAddZip::DescricaoAcaoZip(modAddZip::ZipAcao(message)) + QLatin1Char(' ');
+        const QString percentage = QStringLiteral(" -> ") + QString::number(modAddZip::ZipPercentual(message)) + QLatin1Char('%');
+        const QFontMetrics metrics(lblProgresso->font());
+        const int room = qMax(lblProgresso->minimumWidth(), lblProgresso->contentsRect().width())
+                         - metrics.horizontalAdvance(action + percentage);
+        lblProgresso->setText(action + metrics.elidedText(modAddZip::ZipArquivo(message), Qt::ElideMiddle, qMax(0, room))
+                              + percentage);
     } catch (const AppError &) {
         // A number beyond 16 bits: the label keeps the previous step.
     }

@@ -6,7 +6,6 @@
 #include "platform/messagebox.h"
 #include "platform/units.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -21,16 +20,10 @@ QString setting(const char *key)
     return InstallationSettings::value(QString::fromLatin1(key)).toString().trimmed();
 }
 
-QString notConfigured(const char *key)
-{
-    return QStringLiteral("Endereço não configurado nesta instalação (%1, chave %2).")
-        .arg(QDir::toNativeSeparators(InstallationSettings::filePath()), QString::fromLatin1(key));
-}
-
-void openAddress(const QString &address, const char *key)
+void openAddress(const QString &address)
 {
     if (address.isEmpty()) {
-        msgBox(notConfigured(key), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+        frmSuporte::avisaSemEndereco();
         return;
     }
     openDocument(address);  // a browser that does not open fails silently
@@ -95,17 +88,29 @@ frmSuporte::frmSuporte(QWidget *parent) : QWidget(parent)
 
     for (QLabel *clickable : {Image1, Label2, Image2, Label3})
         clickable->installEventFilter(this);
+    const QString notSet = semEndereco();
     if (chatAddress().isEmpty()) {
-        Image1->setToolTip(notConfigured(ChatKey));
-        Label2->setToolTip(notConfigured(ChatKey));
+        Image1->setToolTip(notSet);
+        Label2->setToolTip(notSet);
     }
     if (tutorialAddress().isEmpty()) {
-        Image2->setToolTip(notConfigured(TutorialKey));
-        Label3->setToolTip(notConfigured(TutorialKey));
+        Image2->setToolTip(notSet);
+        Label3->setToolTip(notSet);
     }
 
     const int dpi = logicalDpiX();
     setFixedSize(twipsToPixels(4515, dpi), twipsToPixels(2655, dpi));
+}
+
+QString frmSuporte::semEndereco()
+{
+    return QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
+                          "O administrador pode informá-lo em Data/talvora.ini.");
+}
+
+void frmSuporte::avisaSemEndereco()
+{
+    msgBox(semEndereco(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
 }
 
 QString frmSuporte::chatAddress()
@@ -156,12 +161,12 @@ bool frmSuporte::eventFilter(QObject *watched, QEvent *event)
 
 void frmSuporte::openChat()
 {
-    openAddress(chatAddress(), ChatKey);
+    openAddress(chatAddress());
 }
 
 void frmSuporte::openTutorial()
 {
-    openAddress(tutorialAddress(), TutorialKey);
+    openAddress(tutorialAddress());
 }
 
 } // namespace talvora

@@ -21,6 +21,11 @@ public:
     static constexpr const char *ChatKey = "Suporte/EnderecoChat";
     static constexpr const char *TutorialKey = "Suporte/PaginaTutorial";
 
+    // What every support link (the panel's two, the toolbar's button, "Suporte Técnico...") says when its
+    // address is not set in this installation: in plain words, and who sets it where.
+    static QString semEndereco();
+    static void avisaSemEndereco();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

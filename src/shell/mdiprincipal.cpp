@@ -1,5 +1,6 @@
 #include "shell/mdiprincipal.h"
 
+#include "common/formulariocadastro.h"
 #include "common/session.h"
 #include "foundation/principal.h"
 #include "platform/brformat.h"
@@ -9,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
+#include "shell/frmsuporte.h"
 #include "shell/keyboardlocks.h"
 #include "shell/toolbarpadrao.h"
 #include "shell/menucommands.h"
@@ -58,6 +60,33 @@ bool hasFixedSize(const QWidget *window)
 {
     return window->minimumSize() == window->maximumSize();
 }
+
+// A child window that closes itself (a button, Esc, the end of its work) calls close() on itself, which
+// would only hide it inside its frame and leave the empty frame behind. Its own closing rules still decide;
+// once it has agreed, the frame closes with it. When the frame is the one closing, its second close() is
+// a no-op, so a window is asked once either way.
+class FrameFollowsWindow : public QObject
+{
+public:
+    FrameFollowsWindow(QWidget *window, QMdiSubWindow *frame) : QObject(window), m_frame(frame)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || watched != parent())
+            return false;
+        watched->event(event);  // the window's own closeEvent
+        if (event->isAccepted() && m_frame)
+            m_frame->close();
+        return true;
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_frame;
+};
 
 } // namespace
 
@@ -383,6 +412,7 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
     // nothing and the frame would shrink to its title bar.
     const QSize designSize = !window->layout() && window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow *sub = m_area->addSubWindow(window, subWindowFlags(window));
+    new FrameFollowsWindow(window, sub);
     if (hasFixedSize(window)) {
         sub->adjustSize();
         sub->setFixedSize(sub->sizeHint());
@@ -509,15 +539,34 @@ void MDIPrincipal::fillWindowList()
     }
 }
 
+bool MDIPrincipal::closeWindowsBeingEdited()
+{
+    // The most recent first, as "Fechar todas" goes; only windows with an open addition or edit are asked,
+    // so a No leaves every other window as it was.
+    const QList<QMdiSubWindow *> open = openSubWindows();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (FormularioCadastro::incluindoOuEditando((*it)->widget()) && !(*it)->close())
+            return false;
+    }
+    return true;
+}
+
 void MDIPrincipal::mnSair_Click()
 {
+    // An open addition or edit is not lost without its window's question; with none, the run ends at once.
+    if (!closeWindowsBeingEdited())
+        return;
     Run::end();
 }
 
 void MDIPrincipal::closeEvent(QCloseEvent *event)
 {
-    // The close box closes the child windows first, each by its own rules; one that refuses keeps the
-    // main window open.
+    // The close box closes the child windows first, each by its own rules, those with an open addition or
+    // edit before any other; one that refuses keeps the main window open.
+    if (!closeWindowsBeingEdited()) {
+        event->ignore();
+        return;
+    }
     const QList<QMdiSubWindow *> open = openSubWindows();
     for (auto it = open.crbegin(); it != open.crend(); ++it) {
         if (!(*it)->close()) {
@@ -540,13 +589,16 @@ void MDIPrincipal::FileExecutor(qint32 ownerWindow, const QString &path, const Q
     openDocument(path);
 }
 
+QString MDIPrincipal::contactPageAddress()
+{
+    return InstallationSettings::value(QString::fromLatin1(ContactPageKey)).toString().trimmed();
+}
+
 void MDIPrincipal::Suporte()
 {
-    const QString address = InstallationSettings::value(QString::fromLatin1(ContactPageKey)).toString().trimmed();
+    const QString address = contactPageAddress();
     if (address.isEmpty()) {
-        msgBox(QStringLiteral("O endereço da página de suporte não está configurado nesta instalação (%1, chave %2).")
-                   .arg(QDir::toNativeSeparators(InstallationSettings::filePath()), QString::fromLatin1(ContactPageKey)),
-               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+        frmSuporte::avisaSemEndereco();
         return;
     }
     openDocument(address);

@@ -59,6 +59,8 @@ public:
                       const QVariant &unused2 = {});
     // Opens the maker's contact page.
     void Suporte();
+    // Its address, a setting of this installation; "" when not set.
+    static QString contactPageAddress();
 
     // The window menu.
     void tileVertically();    // side by side
@@ -92,6 +94,8 @@ protected:
 
 private:
     void MDIForm_Load();
+    // Closes, by their own rules, the child windows with an open addition or edit; false when one stays.
+    bool closeWindowsBeingEdited();
     void MDIForm_Resize();
     void buildMenus();
     void tile(Qt::Orientation direction);

@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "shell/frmsuporte.h"
 #include "shell/mdiprincipal.h"
 
 #include <QAction>
@@ -58,6 +59,11 @@ void AbreCalculadora()
 
 void mnSuporte_Click()
 {
+    // Without the page's address there is nowhere to send the operator: say so, and promise nothing.
+    if (MDIPrincipal::contactPageAddress().isEmpty()) {
+        frmSuporte::avisaSemEndereco();
+        return;
+    }
     // An OK-only box: however it is closed, the page opens next.
     msgBox(Session::instance().greeting() + QStringLiteral("\rVocê será direcionado(a) para a página de suporte do desenvolvedor.\r"
                                                            "Verifique se a sua conexão com a Internet esta ativa e clique em 'OK' para continuar..."),

@@ -257,6 +257,7 @@ void SidePane::cmdButton_Click(int index)
     m_tree->setGeometry(-px(TreeLeftOfPane), m_buttons[index]->y() + px(TreeBelowButton), m_pane->width(),
                         qMax(0, m_pane->height() - px(TreeShorterThanPane)));
     m_tree->show();
+    updateNodeToolTips();
     m_pane->update();
     m_tree->setFocus(Qt::OtherFocusReason);
 }
@@ -297,6 +298,28 @@ void SidePane::AjustaPainelLateral()
             placeButton(k, m_pane->height() - px((GroupCount - k) * ButtonHeight));
     }
     m_tree->setGeometry(0, m_tree->y(), m_pane->width(), qMax(0, m_pane->height() - px(TreeShorterThanPane)));
+    updateNodeToolTips();
+}
+
+void SidePane::updateNodeToolTips()
+{
+    // An entry that the pane's width cuts ("Gerenciador de XML…") shows its whole text as a tooltip; one
+    // that fits needs none. The width it needs is the one the tree's delegate would draw it with.
+    QStyleOptionViewItem option;
+    option.initFrom(m_tree->viewport());
+    option.font = m_tree->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int iconSide = m_tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_tree);
+    option.decorationSize = m_tree->iconSize().isValid() ? m_tree->iconSize() : QSize(iconSide, iconSide);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QAbstractItemModel *model = m_tree->model();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_tree->topLevelItem(i);
+        const int needed = m_tree->itemDelegate()->sizeHint(option, model->index(i, 0)).width();
+        const int shown = m_tree->visualItemRect(item).width();
+        item->setToolTip(0, needed > shown ? item->text(0) : QString());
+    }
 }
 
 void SidePane::resizeEvent(QResizeEvent *event)

@@ -73,6 +73,7 @@ private:
     void DeslizaBotao(int index, int direction);
     void AjustaPainelLateral();
     void placeButton(int index, int topPixels);
+    void updateNodeToolTips();
     int px(int twips) const;
     int twips(int pixels) const;
     // The main window's inner width in twips, the limit of a dragged pane.

@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(admin->senha, QStringLiteral("xy"));
     }
 
-    void administratorDialogKeepsSixCharactersAndCancels()
+    void administratorDialogTakesLongPasswordsAndCancels()
     {
         int passwordLimit = 0;
         int confirmationLimit = 0;
@@ -349,8 +349,8 @@ private slots:
             dialog->findChild<QPushButton *>(QStringLiteral("cmdCancelar"))->click();
         });
         QVERIFY(!DlgAdministrador::pergunta().has_value());
-        QCOMPARE(passwordLimit, 6);
-        QCOMPARE(confirmationLimit, 6);
+        QCOMPARE(passwordLimit, 64);
+        QCOMPARE(confirmationLimit, 64);
         QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 

@@ -208,14 +208,15 @@ private slots:
         form->recordset()->moveLast();
         QCOMPARE(texts(), (QStringList{"2", "MARIA", "", ""}));
 
-        // The boxes take six characters at most.
+        // The boxes take passwords of up to 64 characters.
         focusWindow();
         form->cmdUpdate()->click();
-        QTest::keyClicks(form->txtFields[2], QStringLiteral("abcdefgh"));
-        QCOMPARE(form->txtFields[2]->text(), QStringLiteral("abcdef"));
+        const QString longest = QStringLiteral("abcdefgh").repeated(8);
+        QTest::keyClicks(form->txtFields[2], longest + QStringLiteral("ij"));
+        QCOMPARE(form->txtFields[2]->text(), longest);
         QCOMPARE(form->txtFields[2]->echoMode(), QLineEdit::Password);
         QCOMPARE(form->txtFields[3]->echoMode(), QLineEdit::Password);
-        QCOMPARE(form->txtFields[3]->maxLength(), 6);
+        QCOMPARE(form->txtFields[3]->maxLength(), 64);
         QCOMPARE(form->txtFields[1]->maxLength(), 40);
         QVERIFY(form->txtFields[0]->isReadOnly());
     }
@@ -495,6 +496,16 @@ private slots:
             expectBox(0, MsgIcon::Information, Atencao, QStringLiteral("Não existe arquivo de Log para o operador selecionado!"));
             QVERIFY(rows.isEmpty());
         }
+
+        // "&Ok" closes the viewer with its frame: no empty frame is left behind.
+        const int open = main->openSubWindows().size();
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(viewer->parentWidget());
+        QCOMPARE(viewer->Command1->text(), QStringLiteral("&Ok"));
+        QTest::mouseClick(viewer->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!frame);
+        QVERIFY(!main->childWindow(QStringLiteral("frmLog")));
+        QCOMPARE(main->openSubWindows().size(), open - 1);
+        QCOMPARE(main->childWindow(QStringLiteral("frmOperador")), form.data());
     }
 
     void searchPickShowsTheOperator()

@@ -1,5 +1,7 @@
 #include "common/session.h"
 #include "common/windowregistry.h"
+#include "foundation/dlgadministrador.h"
+#include "foundation/frmoperador.h"
 #include "foundation/frmsenha.h"
 #include "foundation/frmtermossoftware.h"
 #include "foundation/modencript.h"
@@ -291,7 +293,7 @@ private slots:
         QTest::newRow("no company") << "MARIA" << "maria" << -1 << "Selecione a Empresa que deseja abrir!" << "ComboEmpresas" << 0;
         QTest::newRow("unknown name") << "PEDRO" << "maria" << 0 << "Usuário não encontrado!!!" << "txtSenha_0" << 0;
         QTest::newRow("wrong password") << "MARIA" << "mario" << 0 << "Senha Inválida!!!" << "txtSenha_1" << 1;
-        QTest::newRow("longer than six") << "MARIA" << "maria12" << 0 << "Senha Inválida!!!" << "txtSenha_1" << 1;
+        QTest::newRow("the password and more") << "MARIA" << "maria12" << 0 << "Senha Inválida!!!" << "txtSenha_1" << 1;
     }
     void refusals()
     {
@@ -488,19 +490,90 @@ private slots:
         QVERIFY(!window.Image1->pixmap().isNull());
     }
 
+    void olderPasswordFormIsReplacedByAHash_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("five characters") << "velha";
+        QTest::newRow("six characters, the most it kept") << "velha6";
+    }
     void olderPasswordFormIsReplacedByAHash()
     {
+        QFETCH(QString, password);
         InstallationSettings::setValue(QString::fromLatin1(modEncript::ChaveSetting), QStringLiteral("K"));
-        const QString old = modEncript::EncriptaSenha(QStringLiteral("velha"));
+        const QString old = modEncript::EncriptaSenha(password);
         QVERIFY(!old.isEmpty());
         Database::run(QStringLiteral("UPDATE Operador SET Senha = ? WHERE CodOperador = 2"), {old});
-        typeLogin(openFirstLogin(), QStringLiteral("MARIA"), QStringLiteral("velha"));
+        typeLogin(openFirstLogin(), QStringLiteral("MARIA"), password);
         QCOMPARE(Session::instance().operatorCode(), 2);
+        QVERIFY(MessageBoxes::shown().isEmpty());
         QSqlQuery q = Database::run(QStringLiteral("SELECT Senha FROM Operador WHERE CodOperador = 2"));
         QVERIFY(q.next());
         const QString stored = q.value(0).toString();
         QVERIFY(PasswordHash::isHash(stored));
-        QCOMPARE(OperatorPassword::check(QStringLiteral("velha"), stored), OperatorPassword::Check::Correct);
+        QCOMPARE(OperatorPassword::check(password, stored), OperatorPassword::Check::Correct);
+        QCOMPARE(OperatorPassword::check(password + QStringLiteral("x"), stored), OperatorPassword::Check::Wrong);
+    }
+
+    // A password of 64 characters, typed into the box that sets it, logs in; one that differs only in its
+    // last character is refused and counts.
+    void longPasswordsLogIn_data()
+    {
+        QTest::addColumn<QString>("setBy");
+        QTest::newRow("administrator's dialog") << "DlgAdministrador";
+        QTest::newRow("operator register") << "frmOperador";
+    }
+    void longPasswordsLogIn()
+    {
+        QFETCH(QString, setBy);
+        const QString longest = QStringLiteral("clinica2024-").repeated(5) + QStringLiteral("ABCD");
+        QString user;
+        if (setBy == QLatin1String("DlgAdministrador")) {
+            // A new database: its administrator comes from the dialog, as at the first start.
+            QFETCH_GLOBAL(QString, engine);
+            TestDb::useFreshDatabase(engine);
+            whenModal([&](QWidget *dialog) {
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtSenha")), longest + QStringLiteral("XY"));
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtConfirmarSenha")), longest);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            });
+            const std::optional<Administrator> admin = DlgAdministrador::pergunta();
+            QVERIFY(admin.has_value());
+            QCOMPARE(admin->senha, longest);
+            createStartingDatabase(admin->senha);
+            LoginFixture::setSettings(QDateTime(QDate(2026, 1, 2), QTime(9, 0)), 1);
+            user = admin->nome;
+        } else {
+            frmOperador form;
+            form.show();
+            form.cmdAdd()->click();
+            QTest::keyClicks(form.txtFields[1], QStringLiteral("LUCIA"));
+            QTest::keyClicks(form.txtFields[2], longest + QStringLiteral("XY"));
+            QTest::keyClicks(form.txtFields[3], longest);
+            form.cmdUpdate()->click();
+            QVERIFY(MessageBoxes::shown().isEmpty());
+            QCOMPARE(form.cmdAdd()->text(), QStringLiteral("&Novo"));
+            user = QStringLiteral("LUCIA");
+        }
+
+        QString otherEnd = longest;
+        otherEnd[otherEnd.size() - 1] = QLatin1Char('E');
+        FrmSenha *window = openFirstLogin();
+        MessageBoxes::answer(MsgResult::Ok);
+        typeLogin(window, user, otherEnd);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().text, QStringLiteral("Senha Inválida!!!"));
+        QCOMPARE(int(FrmSenha::TentativasLogin()), 1);
+        QCOMPARE(Session::instance().operatorPanelText(), QString());
+
+        window->txtSenha[1]->clear();
+        QTest::keyClicks(window->txtSenha[1], longest);
+        QCOMPARE(window->txtSenha[1]->text(), longest);
+        window->txtSenha[0]->setText(user);
+        window->ComboEmpresas->setCurrentIndex(0);
+        QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(Session::instance().operatorName(), user);
+        QCOMPARE(Run::endRequests(), 0);
     }
 };
 

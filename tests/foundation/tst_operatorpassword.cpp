@@ -78,7 +78,16 @@ private slots:
         QTest::newRow("hash, blanks around the typed text") << "hash:abc123" << "  abc123 " << Check::Correct;
         QTest::newRow("hash, wrong") << "hash:abc123" << "abc124" << Check::Wrong;
         QTest::newRow("hash, other case") << "hash:abc123" << "ABC123" << Check::Wrong;
-        QTest::newRow("hash, longer than six never matches") << "hash:abc123" << "abc1234" << Check::Wrong;
+        QTest::newRow("hash, one more character") << "hash:abc123" << "abc1234" << Check::Wrong;
+        // Every character of the longest password counts.
+        const QString longest = QStringLiteral("clinica2024-").repeated(5) + QStringLiteral("ABCD");
+        QCOMPARE(longest.size(), OperatorPassword::MaxLength);
+        QString otherEnd = longest;
+        otherEnd[otherEnd.size() - 1] = QLatin1Char('E');
+        QTest::newRow("hash, the longest password") << "hash:" + longest << longest << Check::Correct;
+        QTest::newRow("hash, the longest with another last character") << "hash:" + longest << otherEnd << Check::Wrong;
+        QTest::newRow("hash, its first six characters") << "hash:" + longest << longest.left(6) << Check::Wrong;
+        QTest::newRow("hash, beyond the longest") << "hash:" + longest + "Z" << longest + "Z" << Check::Wrong;
         QTest::newRow("old form, correct") << "old:ação1" << "ação1" << Check::CorrectOldForm;
         QTest::newRow("old form, blanks around the typed text") << "old:ação1" << " ação1  " << Check::CorrectOldForm;
         QTest::newRow("old form, wrong") << "old:ação1" << "acao1" << Check::Wrong;

@@ -499,6 +499,22 @@ private slots:
         QCOMPARE(w->lblProgresso->text(), shown);
     }
 
+    // A path too long for the label gives way in its middle: the action and the percentage stay whole.
+    void longPathKeepsItsPercentage()
+    {
+        ONLY_ON("sqlite");
+        frmBackup *w = openBackup();
+        const QString path = QStringLiteral("/home/clinica/instalacoes/talvora/pasta com um nome bem comprido/")
+                                 .repeated(3)
+                             + QStringLiteral("00001.log");
+        w->txtZip->setText(QStringLiteral("1|12||%1|||45").arg(path));
+        const QString shown = w->lblProgresso->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("Compactando /home/")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("00001.log -> 45%")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(w->lblProgresso->fontMetrics().horizontalAdvance(shown) <= w->lblProgresso->contentsRect().width());
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<bool>("loginAgain");

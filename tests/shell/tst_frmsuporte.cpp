@@ -95,16 +95,26 @@ private slots:
         QVERIFY(MessageBoxes::shown().isEmpty());
     }
 
+    void anAddressNotConfiguredIsSaid_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("chat") << "Label2";
+        QTest::newRow("chat icon") << "Image1";
+        QTest::newRow("tutorial") << "Label3";
+    }
     void anAddressNotConfiguredIsSaid()
     {
+        QFETCH(QString, clicked);
+        const QString notSet = QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
+                                              "O administrador pode informá-lo em Data/talvora.ini.");
         frmSuporte *panel = openPanel();
-        auto *label = panel->findChild<QLabel *>(QStringLiteral("Label2"));
-        QVERIFY(label->toolTip().contains(QString::fromLatin1(frmSuporte::ChatKey)));
+        auto *label = panel->findChild<QLabel *>(clicked);
+        QCOMPARE(label->toolTip(), notSet);
         MessageBoxes::answer(MsgResult::Ok);
         QTest::mouseClick(label, Qt::LeftButton);
         QVERIFY(Desktop::calls().isEmpty());
-        QCOMPARE(MessageBoxes::last().title, QStringLiteral("Atenção!"));
-        QVERIFY(MessageBoxes::last().text.contains(QString::fromLatin1(frmSuporte::ChatKey)));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"), notSet);
     }
 };
 

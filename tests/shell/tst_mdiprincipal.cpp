@@ -5,6 +5,7 @@
 #include "platform/installationsettings.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
+#include "program/program.h"
 #include "shell/mdiprincipal.h"
 #include "support/seams.h"
 #include "support/testdb.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 
@@ -30,10 +32,15 @@ namespace {
 class EditingWindow : public QWidget
 {
 public:
-    explicit EditingWindow(const QString &title)
+    // `open`: an addition or edit is open, told as every record window tells it (cmdAdd shows "&Cancelar").
+    explicit EditingWindow(const QString &title, bool open = false)
     {
         setWindowTitle(title);
         resize(200, 120);
+        if (open) {
+            auto *cmdAdd = new QPushButton(QStringLiteral("&Cancelar"), this);
+            cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+        }
     }
     int asked = 0;
 
@@ -306,20 +313,129 @@ private slots:
         QVERIFY(laidOut->width() >= 300 && laidOut->height() >= 200);
     }
 
-    void quitEndsAtOnceWithoutAsking()
+    // "&Sair..." asks only the windows with an open addition or edit, each its own question; No keeps the
+    // run and every window. With none open the run ends at once.
+    void quitAsksTheWindowsBeingEdited_data()
     {
+        QTest::addColumn<bool>("editOpen");
+        QTest::addColumn<int>("answer");  // 0 none expected
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("nothing open") << false << 0 << true;
+        QTest::newRow("an edit, answered No") << true << int(MsgResult::No) << false;
+        QTest::newRow("an edit, answered Yes") << true << int(MsgResult::Yes) << true;
+    }
+    void quitAsksTheWindowsBeingEdited()
+    {
+        QFETCH(bool, editOpen);
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
         MDIPrincipal *main = freshMainWindow();
         main->showSession();
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        auto *editing = new EditingWindow(QStringLiteral("Em edição"));
+        QPointer<EditingWindow> editing = new EditingWindow(QStringLiteral("Em edição"), editOpen);
+        QPointer<EditingWindow> browsing = new EditingWindow(QStringLiteral("Consulta"));
         main->addChild(editing);
+        main->addChild(browsing);  // the most recent, and not asked
         QAction *quit = main->menuBar()->findChild<QAction *>(QStringLiteral("mnSair"));
         QVERIFY(quit);
         QCOMPARE(quit->text(), QStringLiteral("&Sair..."));
         QCOMPARE(main->menuBar()->actions().last(), quit);
+        if (answer)
+            MessageBoxes::answer(MsgResult(answer));
         quit->trigger();
-        QCOMPARE(Run::endRequests(), 1);
-        QCOMPARE(editing->asked, 0);
+        QCOMPARE(Run::endRequests(), ends ? 1 : 0);
+        QCOMPARE(MessageBoxes::shown().size(), answer ? 1 : 0);
+        QVERIFY(browsing && browsing->isVisible());
+        QCOMPARE(browsing->asked, 0);
+        if (!editOpen) {
+            QCOMPARE(editing->asked, 0);
+        } else if (ends) {
+            QTRY_VERIFY(!editing);
+        } else {
+            QCOMPARE(editing->asked, 1);
+            QVERIFY(editing->isVisible());
+        }
+    }
+
+    // The close box: the window being edited is asked before any other is closed.
+    void closeBoxAsksTheWindowsBeingEditedFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(MsgResult::No);
+        QTest::newRow("Yes") << int(MsgResult::Yes);
+    }
+    void closeBoxAsksTheWindowsBeingEditedFirst()
+    {
+        QFETCH(int, answer);
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QPointer<EditingWindow> editing = new EditingWindow(QStringLiteral("Em edição"), true);
+        QPointer<QWidget> other = new QWidget;
+        main->addChild(editing);
+        main->addChild(other);
+        MessageBoxes::answer(MsgResult(answer));
+        const bool closed = main->close();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        if (answer == int(MsgResult::No)) {
+            QVERIFY(!closed);
+            QVERIFY(main->isVisible());
+            QVERIFY(editing && editing->isVisible());
+            QVERIFY(other && other->isVisible());
+        } else {
+            QVERIFY(closed);
+            QTRY_VERIFY(!editing && !other);
+        }
+    }
+
+    // A child window that closes itself takes its frame with it, unless its own rules keep it open.
+    void aWindowClosingItselfTakesItsFrame_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("it agrees") << int(MsgResult::Yes);
+        QTest::newRow("it refuses") << int(MsgResult::No);
+    }
+    void aWindowClosingItselfTakesItsFrame()
+    {
+        QFETCH(int, answer);
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const int before = main->openSubWindows().size();
+        QPointer<EditingWindow> window = new EditingWindow(QStringLiteral("Própria"));
+        main->addChild(window);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+        MessageBoxes::answer(MsgResult(answer));
+        window->close();
+        QCOMPARE(window ? window->asked : 1, 1);  // asked once
+        if (answer == int(MsgResult::Yes)) {
+            QTRY_VERIFY(!frame);
+            QCOMPARE(main->openSubWindows().size(), before);
+        } else {
+            QVERIFY(frame && frame->isVisible());
+            QVERIFY(window->isVisible());
+            // Its frame's close box asks it again, once.
+            MessageBoxes::answer(MsgResult::Yes);
+            frame->close();
+            QTRY_VERIFY(!frame);
+            QCOMPARE(MessageBoxes::shown().size(), 2);
+        }
+    }
+
+    void theProgramIconOnEveryWindow()
+    {
+        Program::setApplicationIcon();
+        const QImage icon = Program::icon().pixmap(32, 32).toImage();
+        QVERIFY(!icon.isNull());
+        MDIPrincipal *main = freshMainWindow();
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto *child = new QWidget;
+        main->addChild(child);
+        QDialog dialog(main);
+        for (const QWidget *w : QList<const QWidget *>{main, child, child->parentWidget(), &dialog})
+            QCOMPARE(w->windowIcon().pixmap(32, 32).toImage(), icon);
+        QApplication::setWindowIcon(QIcon());
     }
 
     void toolbarVisibility()
@@ -344,11 +460,13 @@ private slots:
         QCOMPARE(Desktop::calls().size(), 2);
         QCOMPARE(Desktop::calls().at(0).target, QStringLiteral("/pasta/guia.pdf"));
 
-        // Without the address of the contact page the operator is told so.
+        // Without the address of the contact page the operator is told so, in plain words.
         MessageBoxes::answer(MsgResult::Ok);
         main->Suporte();
         QCOMPARE(Desktop::calls().size(), 2);
-        QVERIFY(MessageBoxes::last().text.contains(QStringLiteral("Suporte/PaginaContato")));
+        expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
+                                 "O administrador pode informá-lo em Data/talvora.ini."));
 
         InstallationSettings::setValue(QStringLiteral("Suporte/PaginaContato"), QStringLiteral("https://exemplo.com.br/fale-conosco"));
         main->Suporte();

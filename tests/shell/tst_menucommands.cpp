@@ -577,6 +577,20 @@ private slots:
         QCOMPARE(Desktop::calls().first().target, QStringLiteral("https://talvora.example/fale-conosco"));
     }
 
+    // Without the page's address the entry promises no redirection: it says the address is not set.
+    void supportWithoutAnAddress()
+    {
+        MDIPrincipal *main = shownMainWindow();
+        QVERIFY(main);
+        Session::instance().start(2, QStringLiteral("MARIA"), false, 1, QStringLiteral("CLINICA"));
+        MessageBoxes::answer(MsgResult::Ok);
+        menuAction(main, QStringLiteral("mnSuporte"))->trigger();
+        expectBox(QStringLiteral("O endereço de suporte não foi configurado nesta instalação.\n"
+                                 "O administrador pode informá-lo em Data/talvora.ini."),
+                  QStringLiteral("Atenção!"));
+        QVERIFY(Desktop::calls().isEmpty());
+    }
+
     void termsOpenForReadingOnly()
     {
         TALVORA_FRESH_DATABASE();

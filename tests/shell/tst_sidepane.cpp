@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -258,6 +259,48 @@ private slots:
         pane->show();
         QTRY_COMPARE(main->mdiArea()->x(), areaLeft);
         QCOMPARE(pane->Tree1()->geometry(), tree);
+    }
+
+    // An entry the pane's width cuts shows its whole text as a tooltip; one that fits shows none.
+    void entriesThatDoNotFitHaveTheirTextAsATooltip()
+    {
+        QTest::mouseClick(pane->cmdButton(1), Qt::LeftButton);
+        QTreeWidget *tree = pane->Tree1();
+        const auto cut = [tree](QTreeWidgetItem *item) {
+            return tree->fontMetrics().horizontalAdvance(item->text(0)) + tree->iconSize().width() > tree->viewport()->width();
+        };
+        const auto dragTo = [this](int x) {
+            const QPoint grip(pane->width() - 3, pane->height() / 2);
+            QTest::mousePress(pane, Qt::LeftButton, {}, grip);
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, grip.y()), pane->mapToGlobal(QPointF(x, grip.y())), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pane, &move);
+            QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(x, grip.y()));
+        };
+
+        QTreeWidgetItem *xml = nodeOf(tree, QStringLiteral("Fin24"));
+        QVERIFY(xml);
+        QCOMPARE(xml->text(0), QStringLiteral("Gerenciador de XML e-Social"));
+        QVERIFY(cut(xml));
+        QCOMPARE(xml->toolTip(0), xml->text(0));
+        int fitting = 0;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = tree->topLevelItem(i);
+            if (item->toolTip(0).isEmpty()) {
+                QVERIFY2(!cut(item), qPrintable(item->text(0)));
+                ++fitting;
+            } else {
+                QCOMPARE(item->toolTip(0), item->text(0));
+            }
+        }
+        QVERIFY(fitting > 0);
+
+        // Widened, every entry fits; narrowed again, the long one is cut again.
+        dragTo(px(6000));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            QCOMPARE(tree->topLevelItem(i)->toolTip(0), QString());
+        dragTo(px(2500));
+        QCOMPARE(xml->toolTip(0), xml->text(0));
     }
 
     void splitterDrag_data()

@@ -8,10 +8,14 @@
 #include "registries/clinic/clinicrecordwindows.h"
 #include "registries/clinic/frmempresas.h"
 #include "registries/clinic/frmprestadoras.h"
+#include "shell/mdiprincipal.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
 #include "companyfixture.h"
+
+#include <QAction>
+#include <QMenuBar>
 
 using namespace talvora;
 using namespace talvora::test;
@@ -488,6 +492,44 @@ private slots:
         QVERIFY(isAltering(m_form));
     }
 
+    // "&Sair..." of the main window over an open edit: the window's own question; No keeps the run and the
+    // edit, Yes ends the run.
+    void quitAsksAnOpenEdit_data()
+    {
+        addWindows();
+        QTest::addColumn<int>("answer");
+        for (const char *window : {"frmEmpresas", "frmPrestadoras"}) {
+            QTest::addRow("%s: No", window) << QString::fromLatin1(window) << int(MsgResult::No);
+            QTest::addRow("%s: Yes", window) << QString::fromLatin1(window) << int(MsgResult::Yes);
+        }
+    }
+    void quitAsksAnOpenEdit()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, answer);
+        Run::resetEndRequests();
+        m_table = tableOf(window);
+        insertNamed(m_table, 5, QStringLiteral("EMPRESA 5"));
+        MDIPrincipal *main = nullptr;
+        QVERIFY(openSession(main));
+        m_form = qobject_cast<FormularioEmpresa *>(main->showChild(window));
+        QVERIFY(m_form);
+        m_form->cmdUpdate()->click();
+        QVERIFY(isAltering(m_form));
+        MessageBoxes::answer(MsgResult(answer));
+        main->menuBar()->findChild<QAction *>(QStringLiteral("mnSair"))->trigger();
+        expectBox(MessageBoxes::last(), MsgIcon::Question, QStringLiteral("Confirmação"),
+                  QStringLiteral("Sr(a). ADMINISTRADOR\nDeseja sair do formulário atual?"), MsgButtons::YesNo);
+        if (answer == int(MsgResult::No)) {
+            QCOMPARE(Run::endRequests(), 0);
+            QVERIFY(m_form && isAltering(m_form));
+        } else {
+            QCOMPARE(Run::endRequests(), 1);
+            QTRY_VERIFY(!m_form);
+        }
+        closeSession();
+    }
+
     void fieldKeys_data()
     {
         addWindows();
@@ -528,6 +570,47 @@ private slots:
         QTest::keyClick(m_form->txtAnotacoes(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), txt(FormularioEmpresa::Pais));
         QCOMPARE(m_form->txtAnotacoes()->toPlainText(), QStringLiteral("A\nB"));
+    }
+
+    void longValuesShowFromTheirStart_data()
+    {
+        addWindows();
+        QTest::newRow("clinic") << "frmEmpresas";
+        QTest::newRow("providers") << "frmPrestadoras";
+    }
+    // A value longer than its box shows its beginning: when a row is shown, and when a box is left after
+    // typing; while the operator types, the cursor stays where the typing is.
+    void longValuesShowFromTheirStart()
+    {
+        QFETCH(QString, window);
+        m_table = tableOf(window);
+        Database::run(QStringLiteral("DELETE FROM %1").arg(m_table));
+        insertCompany(m_table, 1,
+                      {{QStringLiteral("Atividade"), QStringLiteral("SEGURANÇA DO TRABALHO E MEDICINA OCUPACIONAL DE EMPRESAS")},
+                       {QStringLiteral("Nome_Fantasia"), QStringLiteral("CLÍNICA DE SAÚDE OCUPACIONAL E SEGURANÇA DO TRABALHO LTDA")},
+                       {QStringLiteral("Razao_Social"), QStringLiteral("EMPRESA")},
+                       {QStringLiteral("Endereco"), QStringLiteral("RUA A")},
+                       {QStringLiteral("Email"), QStringLiteral("atendimento.seguranca.trabalho@clinicasaudeocupacional.com.br")},
+                       {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-90")}});
+        m_form = qobject_cast<FormularioEmpresa *>(WindowRegistry::create(window));
+        m_host.open(m_form.data());
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        for (const int index : {int(FormularioEmpresa::Atividade), int(FormularioEmpresa::Fantasia),
+                                int(FormularioEmpresa::Email)}) {
+            QLineEdit *edit = txt(index);
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width(), qPrintable(edit->text()));
+            QCOMPARE(edit->cursorPosition(), 0);
+        }
+        QCOMPARE(txt(FormularioEmpresa::CgcCpf)->cursorPosition(), 0);
+
+        QVERIFY(m_host.focusWindow());
+        m_form->cmdUpdate()->click();
+        QLineEdit *atividade = txt(FormularioEmpresa::Atividade);
+        typeInto(atividade, QStringLiteral("medicina do trabalho e segurança ocupacional"));
+        QCOMPARE(atividade->cursorPosition(), atividade->text().size());
+        leaveField();
+        QCOMPARE(atividade->text(), QStringLiteral("MEDICINA DO TRABALHO E SEGURANÇA OCUPACIONAL"));
+        QCOMPARE(atividade->cursorPosition(), 0);
     }
 
     void failedSaveKeepsWhatWasTyped_data()
