@@ -6,6 +6,7 @@
 #include "registries/clinic/clinicrecordwindows.h"
 #include "registries/clinic/doctorwindows.h"
 #include "registries/clinic/frmcadastro_inicial.h"
+#include "registries/companies/companywindows.h"
 #include "shell/frmacessorapido.h"
 #include "shell/shell.h"
 
@@ -21,6 +22,7 @@ void registerAllWindows()
     registerClinicRecordWindows();
     registerFrmAcessoRapido();
     registerFrmCadastroInicial();
+    registerCompanyWindows();
 }
 
 } // namespace talvora::Program
