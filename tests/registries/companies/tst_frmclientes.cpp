@@ -241,6 +241,22 @@ private slots:
         QCOMPARE(m_form->cboClassTrib()->count(), 7);
         QCOMPARE(m_form->cboClassTrib()->itemText(4), QStringLiteral("13 - Empregador Pessoa Fisica"));
         QCOMPARE(m_form->cboClassTrib()->itemData(4).toInt(), 13);
+
+        // Browsing, the inputs and their captions are disabled; the tax class's caption keeps its state.
+        auto *caption = m_form->findChild<QLabel *>(QStringLiteral("lblClassTrib"));
+        QVERIFY(caption);
+        const QList<QWidget *> inputs{txt(9), txt(19), m_form->MaskEdBox1(3), m_form->listMedicos(), m_form->cboClassTrib(),
+                                      m_form->Optionbt(2), m_form->lblFuncionarios(), txt(18)->parentWidget()->findChild<QLabel *>()};
+        for (QWidget *w : inputs)
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(caption->isEnabled());
+        QVERIFY(m_form->grdFuncionarios()->isEnabled());
+        m_form->cmdUpdate()->click();
+        for (QWidget *w : inputs)
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(txt(1)->isReadOnly());
+        m_form->cmdAdd()->click();
+        QVERIFY(isBrowsing(m_form));
     }
 
     void numbering_data()
