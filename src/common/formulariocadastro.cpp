@@ -174,6 +174,14 @@ void FormularioCadastro::setOpensPendingRow(bool opens)
     m_opensPendingRow = opens;
 }
 
+void FormularioCadastro::addEscClosingBox(QWidget *box)
+{
+    if (!box || m_escClosing.contains(box))
+        return;
+    m_escClosing << box;
+    box->installEventFilter(this);
+}
+
 void FormularioCadastro::installTextKeys(QLineEdit *edit)
 {
     if (!edit || m_textKeys.contains(edit))
@@ -398,6 +406,7 @@ void FormularioCadastro::novo()
         const QVariant key = newKey();
         LockedFields(true);
         ClearFields();
+        novoDefaults();
         if (m_opensPendingRow)
             rs().addNew();
         else
@@ -593,7 +602,13 @@ bool FormularioCadastro::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
         if (key->key() == Qt::Key_Escape && widget && widget->window() == window()) {
-            Form_KeyDown_Escape();
+            if (m_escClosing.contains(widget)) {
+                if (m_cmdAdd->text() == CaptionCancelar)
+                    cmdAdd_Click();
+                closeForm();
+            } else {
+                Form_KeyDown_Escape();
+            }
             return true;
         }
         auto *edit = qobject_cast<QLineEdit *>(watched);

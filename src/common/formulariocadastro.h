@@ -69,7 +69,7 @@ public:
     virtual bool UpdateData();
 
     // The buttons' handlers; cmdAdd_Click also opens the window in ModoInclusao for other windows.
-    void cmdAdd_Click();
+    Q_INVOKABLE void cmdAdd_Click();
     void cmdUpdate_Click();
     void cmdDelete_Click();
     void cmdQuit_Click();
@@ -110,6 +110,9 @@ protected:
     void setFirstField(QWidget *field);   // where Novo and Editar put the focus
     void setConfirmaSaida(bool asks);     // false: the window closes without asking, dropping what is open
     void setOpensPendingRow(bool opens);  // false: Novo opens no row; UpdateData adds it at the save
+    // Esc inside this box cancels an open addition or edit and then closes the window, unasked since nothing
+    // is open any more; elsewhere Esc only cancels, and closes the window when nothing is open.
+    void addEscClosingBox(QWidget *box);
     // Select-all on focus; Up, Down and Enter move like Shift+Tab and Tab; Enter is swallowed.
     void installTextKeys(QLineEdit *edit);
 
@@ -119,6 +122,7 @@ protected:
 
     // The window's own rules.
     virtual QVariant newKey();                    // by the key rule; an autonumber gives Null
+    virtual void novoDefaults() {}                // Novo, after ClearFields: the values a new record starts with
     virtual bool validateFields() { return true; }  // shows its own message and focuses the field
     virtual void fieldsToRow(Recordset &rs);      // the declared fields into the row
     // Runs before the current row is checked, so it sees an empty set too; false: refused (the window showed why).
@@ -174,6 +178,7 @@ private:
     QList<Field> m_fields;
     QList<QPointer<QWidget>> m_inputs;
     QList<QPointer<QLineEdit>> m_textKeys;
+    QList<QPointer<QWidget>> m_escClosing;
     QPointer<QWidget> m_firstField;
     bool m_confirmaSaida = true;
     bool m_opensPendingRow = true;

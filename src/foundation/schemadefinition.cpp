@@ -530,6 +530,15 @@ QList<TableDef> buildTables()
     return t;
 }
 
+QList<IndexDef> buildIndexes()
+{
+    return {
+        // The client-company window lists a company's employees by name; a company may hold 20,000.
+        {QStringLiteral("ix_cadastro_funcionario_empresa_nome"), QStringLiteral("Cadastro_Funcionario"),
+         {QStringLiteral("Empresa"), QStringLiteral("nome")}},
+    };
+}
+
 // The eSocial code tables, read from the seed compiled into the program: "[Table]" starts a table and every
 // other line is "code<TAB>description"; "#" starts a comment line.
 QHash<QString, QList<QVariantList>> loadESocialSeed()
@@ -624,6 +633,18 @@ const QList<TableDef> &tables()
     return all;
 }
 
+const QList<IndexDef> &indexes()
+{
+    static const QList<IndexDef> all = buildIndexes();
+    return all;
+}
+
+QString createIndexStatement(const IndexDef &index)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(index.name, index.table, index.columns.join(QStringLiteral(", ")));
+}
+
 const TableDef *table(const QString &name)
 {
     for (const TableDef &t : tables())
@@ -714,6 +735,12 @@ int createTable(const TableDef &table)
     const Engine engine = Database::engine();
     Database::run(createTableStatement(table, engine));
     int statements = 1;
+    for (const IndexDef &index : indexes()) {
+        if (index.table.compare(table.name, Qt::CaseInsensitive) == 0) {
+            Database::run(createIndexStatement(index));
+            ++statements;
+        }
+    }
     const QList<QVariantList> rows = referenceRows(table.name);
     if (rows.isEmpty())
         return statements;
@@ -770,6 +797,14 @@ int ensureSchema()
             Database::run(dialect.changeColumnType(t.name, c.name, c.type, c.width));
             ++statements;
         }
+    }
+    // After the tables and columns, which an index needs; a table created just now has its indexes already.
+    const QSet<QString> presentIndexes = lowered(dialect.indexes(db));
+    for (const IndexDef &index : indexes()) {
+        if (presentIndexes.contains(index.name.toLower()))
+            continue;
+        Database::run(createIndexStatement(index));
+        ++statements;
     }
     transaction.commit();
     return statements;

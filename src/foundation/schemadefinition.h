@@ -45,8 +45,20 @@ struct TableDef
     const ColumnDef *autoNumberColumn() const;  // nullptr when the table has none
 };
 
+// An index that reading by other columns than the key needs (a company's employees by name).
+struct IndexDef
+{
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
 // Every table of the database, in creation order.
 const QList<TableDef> &tables();
+// Every index of the database; createTable() makes a table's own, ensureSchema() those that are missing.
+const QList<IndexDef> &indexes();
+// "CREATE INDEX IF NOT EXISTS …": the same statement on both engines.
+QString createIndexStatement(const IndexDef &index);
 
 // A table or column by name, without regard to case; nullptr when the definition has none.
 const TableDef *table(const QString &name);
@@ -77,7 +89,7 @@ QList<QVariantList> referenceRows(const QString &table);
 int createTable(const TableDef &table);
 
 // Completes the database to this definition in one transaction: creates the missing tables (with their
-// reference rows), adds the missing columns one statement each, and on PostgreSQL widens text columns that
+// reference rows and indexes), adds the missing columns one statement each, creates the missing indexes, and on PostgreSQL widens text columns that
 // are narrower than defined. Never drops, narrows or retypes anything else. Returns the number of changing
 // statements run; throws AppError after rolling back.
 int ensureSchema();

@@ -74,4 +74,18 @@ QStringList SqlDialect::tables(QSqlDatabase &db) const
     return names;
 }
 
+QStringList SqlDialect::indexes(QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (m_engine == Engine::SQLite)
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    else
+        q.exec(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() ORDER BY indexname"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 } // namespace talvora

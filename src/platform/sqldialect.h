@@ -47,6 +47,8 @@ public:
 
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
     QStringList tables(QSqlDatabase &db) const;
+    // The indexes of the database by name, as the catalogue names them; the keys' own indexes left out.
+    QStringList indexes(QSqlDatabase &db) const;
 
 private:
     Engine m_engine;

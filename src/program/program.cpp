@@ -7,6 +7,7 @@
 #include "registries/clinic/clinicrecordwindows.h"
 #include "registries/clinic/doctorwindows.h"
 #include "registries/clinic/frmcadastro_inicial.h"
+#include "registries/companies/companywindows.h"
 #include "shell/frmacessorapido.h"
 #include "shell/shell.h"
 
@@ -31,6 +32,7 @@ void registerAllWindows()
     registerClinicRecordWindows();
     registerFrmAcessoRapido();
     registerFrmCadastroInicial();
+    registerCompanyWindows();
     registerQuestionnaireWindows();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/formulariocadastro.h"
 #include "common/session.h"
+#include "common/windowcalls.h"
 #include "common/windowregistry.h"
 #include "foundation/frmsenha.h"
 #include "foundation/frmtermossoftware.h"
@@ -228,14 +229,7 @@ QList<Entry> buildTable()
 
 void giveFocus(QWidget *window)
 {
-    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
-    if (!sub)
-        return;
-    if (QMdiArea *area = sub->mdiArea())
-        area->setActiveSubWindow(sub);
-    // The window takes the focus back where it had it, or its first field.
-    if (!sub->isAncestorOf(QApplication::focusWidget()))
-        sub->setFocus(Qt::OtherFocusReason);
+    WindowCalls::giveFocus(window);
 }
 
 void showModal(const QString &className, MainWindow *main)

@@ -4,6 +4,7 @@
 #include "platform/apperror.h"
 #include "platform/database.h"
 #include "platform/passwordhash.h"
+#include "platform/sqldialect.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -361,6 +362,29 @@ private slots:
         Database::run(QStringLiteral("INSERT INTO ESocial_Tabela13_PartesCorpo (codigo, descricao) VALUES (?, ?)"),
                       {QStringLiteral("1"), QString(300, QLatin1Char('d'))});
 
+        QCOMPARE(Schema::ensureSchema(), 0);
+    }
+
+    // The indexes come with their tables, and an index missing from an older database is made.
+    void indexesCreatedWhenMissing()
+    {
+        const auto present = [] {
+            QSqlDatabase db = Database::connection();
+            QStringList names;
+            for (const QString &n : SqlDialect(Database::engine()).indexes(db))
+                names << n.toLower();
+            return names;
+        };
+        QVERIFY(Schema::ensureSchema() > 0);
+        QVERIFY(!Schema::indexes().isEmpty());
+        for (const Schema::IndexDef &index : Schema::indexes())
+            QVERIFY2(present().contains(index.name.toLower()), qPrintable(index.name));
+        QCOMPARE(Schema::ensureSchema(), 0);
+
+        Database::run(QStringLiteral("DROP INDEX ix_cadastro_funcionario_empresa_nome"));
+        QVERIFY(!present().contains(QStringLiteral("ix_cadastro_funcionario_empresa_nome")));
+        QCOMPARE(Schema::ensureSchema(), 1);
+        QVERIFY(present().contains(QStringLiteral("ix_cadastro_funcionario_empresa_nome")));
         QCOMPARE(Schema::ensureSchema(), 0);
     }
 };

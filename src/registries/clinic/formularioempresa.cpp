@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,11 +44,6 @@ void ignoringErrors(Fn fn)
     } catch (const AppError &) {
     }
 }
-
-// The masks of the phone boxes: every digit optional, so a partly typed number keeps its positions, and
-// the blanks shown as blanks.
-const QString TelefoneMask = QStringLiteral("(00)0000-0000; ");
-const QString CelularMask = QStringLiteral("(00)00000-0000; ");
 
 } // namespace
 
@@ -173,9 +167,9 @@ FormularioEmpresa::FormularioEmpresa(const QString &table, QWidget *parent) : Fo
     options->addStretch();
     grid->addWidget(situacao, 7, 3);
 
-    row(8, 0, label(LabelTelefone, QStringLiteral("Telefone:")), mask(1, TelefoneMask));
-    row(8, 2, label(LabelCelular, QStringLiteral("Celular:")), mask(2, CelularMask));
-    row(9, 0, label(LabelFax, QStringLiteral("Fax:")), mask(3, TelefoneMask));
+    row(8, 0, label(LabelTelefone, QStringLiteral("Telefone:")), mask(1, CompanyPhone::TelefoneMask));
+    row(8, 2, label(LabelCelular, QStringLiteral("Celular:")), mask(2, CompanyPhone::CelularMask));
+    row(9, 0, label(LabelFax, QStringLiteral("Fax:")), mask(3, CompanyPhone::TelefoneMask));
     row(9, 2, label(Email, QStringLiteral("E-mail:")), text(Email));
 
     m_txtAnotacoes = new QPlainTextEdit(m_dadosGerais);
@@ -201,6 +195,11 @@ FormularioEmpresa::FormularioEmpresa(const QString &table, QWidget *parent) : Fo
     }
     for (int i = 1; i <= 3; ++i)
         installTextKeys(m_maskEdBox1[i]);
+    // Esc inside a text or phone box: an open addition or edit is cancelled, and the window closes all the same.
+    for (int i = 1; i <= TextCount; ++i)
+        addEscClosingBox(textWidget(i));
+    for (int i = 1; i <= 3; ++i)
+        addEscClosingBox(m_maskEdBox1[i]);
     setFirstField(m_txtFields[Atividade]);
     setOpensPendingRow(false);
 
@@ -266,11 +265,6 @@ int FormularioEmpresa::textIndexOf(const QObject *widget) const
             return i;
     }
     return 0;
-}
-
-bool FormularioEmpresa::isPhoneBox(const QObject *widget) const
-{
-    return widget && (widget == m_maskEdBox1[1] || widget == m_maskEdBox1[2] || widget == m_maskEdBox1[3]);
 }
 
 // ---- the public members ----
@@ -448,17 +442,6 @@ void FormularioEmpresa::applyCaseRule(int index)
 bool FormularioEmpresa::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        // Esc inside a text or phone box: an open addition or edit is cancelled, and the window closes
-        // all the same.
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && (textIndexOf(watched) || isPhoneBox(watched))) {
-            if (cmdAdd()->text() == CaptionCancelar)
-                cmdAdd_Click();
-            cmdQuit_Click();
-            return true;
-        }
-        break;
-    }
     case QEvent::FocusIn:
         if (watched == m_txtAnotacoes)
             QTimer::singleShot(0, m_txtAnotacoes, &QPlainTextEdit::selectAll);

@@ -22,6 +22,10 @@ namespace CompanyPhone {
 // The boxes' masks as the operator sees them, '#' a digit.
 inline const QString TelefoneShape = QStringLiteral("(##)####-####");
 inline const QString CelularShape = QStringLiteral("(##)#####-####");
+// The boxes' input masks: every digit optional, so a partly typed number keeps its positions, and the blanks
+// shown as blanks.
+inline const QString TelefoneMask = QStringLiteral("(00)0000-0000; ");
+inline const QString CelularMask = QStringLiteral("(00)00000-0000; ");
 // What a box holds when no digit was typed; also what is stored for it.
 inline const QString TelefoneBlank = QStringLiteral("(  )    -    ");
 inline const QString CelularBlank = QStringLiteral("(  )     -    ");
@@ -109,7 +113,6 @@ protected:
 private:
     QWidget *textWidget(int index) const;
     int textIndexOf(const QObject *widget) const;
-    bool isPhoneBox(const QObject *widget) const;
     void applyCaseRule(int index);
 
     QString m_table;
