@@ -12,6 +12,7 @@
 #include "platform/filedialogs.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "platform/sqlitecopy.h"
 #include "platform/systemerror.h"
 #include "platform/units.h"
 #include "platform/workfolder.h"
@@ -147,40 +148,6 @@ private:
     QString m_name;
     QString m_error;
 };
-
-// A consistent copy of the database into `copyPath`. It goes through a connection of its own: the
-// program's connection may hold a query that is still being read, beside which VACUUM INTO refuses to run,
-// and a file copied while it is written is no database at all. Gives why it failed, or "".
-QString copyDatabase(const QString &source, const QString &copyPath)
-{
-    if (!QFileInfo(source).isFile())
-        return QStringLiteral("Banco de dados não encontrado: %1").arg(QDir::toNativeSeparators(source));
-    // The copy is readable by its owner only: made empty here, which the copy then fills.
-    const int fd = ::open(QFile::encodeName(copyPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return QStringLiteral("Não foi possível copiar o banco de dados para %1: %2.")
-            .arg(QDir::toNativeSeparators(copyPath), systemErrorText(errno));
-    ::close(fd);
-    QString why;
-    {
-        const PrivateConnection connection(QStringLiteral("talvora_backup_copy"), source,
-                                           QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-        why = connection.error();
-        if (why.isEmpty()) {
-            QSqlQuery q(connection.db());
-            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-                why = Database::errorDescription(q.lastError());
-            else {
-                q.addBindValue(copyPath);
-                if (!q.exec())
-                    why = Database::errorDescription(q.lastError());
-            }
-        }
-    }
-    if (!why.isEmpty())
-        return QStringLiteral("Não foi possível copiar o banco de dados: %1").arg(why);
-    return QString();
-}
 
 // Whether a database taken from an archive is sound and one of this program's. Gives why not, or "".
 QString checkDatabase(const QString &path)
@@ -669,7 +636,9 @@ void frmBackup::realizaBackup(const QString &archive)
                     // The open database is never archived as it lies on disk, nor its journal beside it.
                     excluded = journalsOf(location.name);
                     const QString copy = work->filePath(location.name);
-                    why = copyDatabase(location.path, copy);
+                    // The online-backup API copies the pages as they are, under one read transaction: a
+                    // consistent copy, faster than rebuilding the database with VACUUM INTO.
+                    why = SqliteCopy::copy(location.path, copy, SqliteCopy::Method::OnlineBackup);
                     substitutes << ZipArchive::Substitute{location.name, copy};
                 }
             }
