@@ -12,6 +12,7 @@ namespace talvora::DatabaseCreation {
 enum class Outcome {
     Existing,   // the database already had tables: nothing was done
     Created,    // every table was created with its first rows
+    CreatedElsewhere,  // another workstation created it while this one asked for the administrator or waited
     Refused,    // the operator declined to create a database file outside the program folder
     Cancelled,  // the administrator was not given
     Failed,     // the database could not be opened or created; `detail` says why
@@ -28,12 +29,14 @@ using AdministratorAsker = std::function<std::optional<Administrator>()>;
 
 // Creates the database named by the connection string when it has no tables. A missing SQLite file is created
 // unasked only when it is the default "Dados.db" of the program folder; elsewhere the operator is asked first.
-// The tables and first rows are written in one transaction, under a lock that makes a second workstation
-// starting at the same moment wait and then find the tables.
+// The administrator is asked first; then the tables and first rows are written in one transaction, under a
+// lock that makes a second workstation starting at the same moment wait (saying so on the screen) and then
+// find the tables. A SQLite file is removed after a failure only when this run made it.
 Result prepare(const AdministratorAsker &askAdministrator);
 Result prepare();  // asks through DlgAdministrador
 
 // Start-up: prepare(), and a critical message when the run cannot go on. False: the program must end.
+// A database that another workstation created meanwhile is announced, and the run goes on to the login.
 bool preparaBancoDeDados();
 
 // Creates every table and writes the first rows on the open connection (the caller holds the transaction).

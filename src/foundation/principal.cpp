@@ -8,6 +8,7 @@
 #include "platform/extenso.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "platform/workfolder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -120,6 +121,8 @@ void Main()
 {
     const QString folder = ProgramFolder::path();
     QDir::setCurrent(folder);
+    // Copies of the clinic's data that a killed backup or restore left behind.
+    WorkFolder::clearLeftovers();
     const QString path = connectionFilePath(folder);
     const ConnectionFile file = readConnectionFile(folder);
     const QString fallback = QStringLiteral("\nO programa usará o banco de dados padrão (Dados.db na pasta do programa).");

@@ -82,6 +82,7 @@ ConnectionSpec ConnectionSpec::parse(const QString &connectionString)
         target.database = valueOf(pairs, {"Database", "Initial Catalog"});
         target.user = valueOf(pairs, {"User ID", "User", "Username"});
         target.password = valueOf(pairs, {"Password"});
+        target.connectTimeout = qMax(0, valueOf(pairs, {"Connect Timeout", "Connection Timeout", "Timeout"}).toInt());
         return target;
     }
     if (provider.isEmpty())

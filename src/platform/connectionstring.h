@@ -17,6 +17,7 @@ struct ConnectionSpec
     QString database;
     QString user;
     QString password;    // empty: the PostgreSQL client takes it from its password file
+    int connectTimeout = 0;  // seconds to wait for the server to answer; 0: not named
 
     // Throws AppError when the provider is missing or not one this program speaks.
     static ConnectionSpec parse(const QString &connectionString);

@@ -17,6 +17,7 @@ namespace talvora::Database {
 namespace {
 
 const QString ConnectionName = QStringLiteral("talvora");
+constexpr int DefaultConnectTimeout = 10;  // seconds
 
 struct State
 {
@@ -160,6 +161,10 @@ QSqlDatabase connection()
         db.setUserName(target.user);
         if (!target.password.isEmpty())
             db.setPassword(target.password);
+        // A server that takes the connection and never answers would otherwise hold the program, windowless,
+        // for as long as the network lets it.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(target.connectTimeout > 0 ? target.connectTimeout
+                                                                                                 : DefaultConnectTimeout));
     }
     if (!db.open()) {
         const AppError error = toAppError(db.lastError());

@@ -59,6 +59,13 @@ QString SqlDialect::creationLock() const
     return QStringLiteral("SELECT pg_advisory_xact_lock(7420170)");
 }
 
+QString SqlDialect::creationTryLock() const
+{
+    if (m_engine == Engine::SQLite)
+        return QString();
+    return QStringLiteral("SELECT pg_try_advisory_xact_lock(7420170)");
+}
+
 QStringList SqlDialect::tables(QSqlDatabase &db) const
 {
     QSqlQuery q(db);

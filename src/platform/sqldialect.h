@@ -44,6 +44,8 @@ public:
     // Serialises database creation between workstations for the current transaction (empty on SQLite,
     // whose write lock already does it).
     QString creationLock() const;
+    // The same lock taken only when free: a query giving true when it was taken (empty on SQLite).
+    QString creationTryLock() const;
 
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
     QStringList tables(QSqlDatabase &db) const;

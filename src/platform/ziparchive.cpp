@@ -8,12 +8,15 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include "platform/systemerror.h"
+
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,14 +55,108 @@ int percentOf(qint64 done, qint64 size)
     return int(std::clamp<qint64>(done * 100 / size, 0, 100));
 }
 
-QString libzipError(int code)
+// libzip's errors in Portuguese: its own texts are English ("Not a zip archive", "Seek error: No space
+// left on device") and never reach the operator.
+bool isSystemError(int zipCode)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_init_with_code(&error, zipCode);
+    const bool system = zip_error_system_type(&error) == ZIP_ET_SYS;
     zip_error_fini(&error);
+    return system;
+}
+
+QString zipErrorText(int zipCode, int systemCode)
+{
+    QString text;
+    switch (zipCode) {
+    case ZIP_ER_MULTIDISK: text = QStringLiteral("arquivos compactados em vários volumes não são aceitos"); break;
+    case ZIP_ER_RENAME: text = QStringLiteral("não foi possível dar o nome final ao arquivo gravado"); break;
+    case ZIP_ER_CLOSE: text = QStringLiteral("não foi possível concluir a gravação"); break;
+    case ZIP_ER_SEEK: text = QStringLiteral("erro ao posicionar no arquivo"); break;
+    case ZIP_ER_READ: text = QStringLiteral("erro de leitura"); break;
+    case ZIP_ER_WRITE: text = QStringLiteral("erro de gravação"); break;
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_INCONS: text = QStringLiteral("o arquivo compactado está danificado"); break;
+    case ZIP_ER_NOENT: text = QStringLiteral("arquivo não encontrado"); break;
+    case ZIP_ER_EXISTS: text = QStringLiteral("o arquivo já existe"); break;
+    case ZIP_ER_OPEN: text = QStringLiteral("não foi possível abrir o arquivo"); break;
+    case ZIP_ER_TMPOPEN: text = QStringLiteral("não foi possível criar o arquivo temporário da gravação"); break;
+    case ZIP_ER_MEMORY: text = QStringLiteral("memória insuficiente"); break;
+    case ZIP_ER_COMPNOTSUPP: text = QStringLiteral("o método de compactação não é aceito"); break;
+    case ZIP_ER_EOF: text = QStringLiteral("o arquivo compactado está incompleto"); break;
+    case ZIP_ER_NOZIP: text = QStringLiteral("o arquivo não é um arquivo compactado (zip)"); break;
+    case ZIP_ER_REMOVE: text = QStringLiteral("não foi possível remover o arquivo"); break;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: text = QStringLiteral("o arquivo compactado é protegido por senha"); break;
+    case ZIP_ER_RDONLY: text = QStringLiteral("o arquivo compactado é somente para leitura"); break;
+    default: text = QStringLiteral("erro interno da biblioteca de compactação (número %1)").arg(zipCode); break;
+    }
+    if (systemCode != 0 && isSystemError(zipCode))
+        text += QStringLiteral(" (%1)").arg(systemErrorText(systemCode));
     return text;
 }
+
+QString zipErrorText(zip_error_t *error)
+{
+    return zipErrorText(zip_error_code_zip(error), zip_error_code_system(error));
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Writes all of `data` to a file descriptor; false with errno set when the disk refuses.
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The partial archives that an interrupted run left beside `archivePath`: libzip writes a new archive to
+// "<name>.XXXXXX" and renames it only at the end. Only regular files of this user are taken.
+void removePartialArchives(const QString &archivePath)
+{
+    const QFileInfo archive(archivePath);
+    const QDir folder = archive.absoluteDir();
+    static const QRegularExpression partial(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QString prefix = archive.fileName();
+    const QStringList names = folder.entryList({prefix + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || !partial.match(name.mid(prefix.size())).hasMatch())
+            continue;
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(folder.absoluteFilePath(name));
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.constData());
+    }
+}
+
+// While an archive is written, what it creates is readable by its owner only.
+class OwnerOnly
+{
+public:
+    OwnerOnly() : m_previous(::umask(077)) {}
+    ~OwnerOnly() { ::umask(m_previous); }
+    OwnerOnly(const OwnerOnly &) = delete;
+    OwnerOnly &operator=(const OwnerOnly &) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 // "/opt/clinica/*.*" -> ("/opt/clinica", "*.*"); a pattern without a folder names the current folder.
 std::pair<QString, QString> splitPattern(const QString &pattern)
@@ -107,7 +204,7 @@ struct FileSource
     CreateRun *run = nullptr;
     QString sourcePath;  // where the bytes come from
     QString shownPath;   // what the messages name
-    QFile file;
+    int fd = -1;
     qint64 size = 0;
     qint64 done = 0;
     int lastPercent = -1;
@@ -115,11 +212,16 @@ struct FileSource
     zip_error_t error;
 
     FileSource(CreateRun *r, const QString &source, const QString &shownAs)
-        : run(r), sourcePath(source), shownPath(shownAs), file(source)
+        : run(r), sourcePath(source), shownPath(shownAs)
     {
         zip_error_init(&error);
     }
-    ~FileSource() { zip_error_fini(&error); }
+    ~FileSource()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        zip_error_fini(&error);
+    }
 
     zip_int64_t fail(int zipCode, const QString &why)
     {
@@ -143,27 +245,36 @@ struct FileSource
     {
         auto *self = static_cast<FileSource *>(userdata);
         switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            if (!self->file.open(QIODevice::ReadOnly))
-                return self->fail(ZIP_ER_OPEN, QStringLiteral("Não foi possível ler o arquivo: %1").arg(self->file.errorString()));
-            self->size = self->file.size();
+        case ZIP_SOURCE_OPEN: {
+            self->fd = ::open(QFile::encodeName(self->sourcePath).constData(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (self->fd < 0 || ::fstat(self->fd, &st) != 0)
+                return self->fail(ZIP_ER_OPEN, QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                                   .arg(native(self->shownPath), systemErrorText(errno)));
+            self->size = st.st_size;
             self->done = 0;
             self->lastPercent = 0;
             self->run->report(Compressing, self->shownPath, 0);
             return 0;
+        }
         case ZIP_SOURCE_READ: {
-            const qint64 n = self->file.read(static_cast<char *>(data), qint64(len));
+            ssize_t n = -1;
+            do
+                n = ::read(self->fd, data, size_t(len));
+            while (n < 0 && errno == EINTR);
             if (n < 0)
-                return self->fail(ZIP_ER_READ, QStringLiteral("Não foi possível ler o arquivo: %1").arg(self->file.errorString()));
+                return self->fail(ZIP_ER_READ, QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                                                   .arg(native(self->shownPath), systemErrorText(errno)));
             self->done += n;
             if (n > 0)
                 self->progress();
             return n;
         }
         case ZIP_SOURCE_CLOSE:
-            if (self->file.isOpen()) {
-                const bool complete = self->file.atEnd();
-                self->file.close();
+            if (self->fd >= 0) {
+                const bool complete = self->done >= self->size;
+                ::close(self->fd);
+                self->fd = -1;
                 if (complete && !self->failed)
                     self->run->report(Compressed, self->shownPath, 100);
             }
@@ -175,7 +286,7 @@ struct FileSource
             const QFileInfo info(self->sourcePath);
             if (!info.exists() || !info.isFile()) {
                 errno = ENOENT;
-                return self->fail(ZIP_ER_OPEN, QStringLiteral("Arquivo não encontrado: %1").arg(self->sourcePath));
+                return self->fail(ZIP_ER_OPEN, QStringLiteral("Arquivo não encontrado: %1").arg(native(self->shownPath)));
             }
             zip_stat_init(st);
             st->size = zip_uint64_t(info.size());
@@ -287,6 +398,18 @@ struct ZipCloser
     void operator()(zip_t *za) const { zip_discard(za); }
 };
 
+zip_t *openForReading(const QString &archivePath, QString &why)
+{
+    int openError = 0;
+    zip_t *za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    if (!za) {
+        // zip_open gives no system error of its own: errno still tells why the file could not be read.
+        const int systemCode = errno;
+        why = QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2").arg(native(archivePath), zipErrorText(openError, systemCode));
+    }
+    return za;
+}
+
 struct ToExtract
 {
     zip_uint64_t index = 0;
@@ -377,12 +500,23 @@ Result create(const QString &archivePath, const CreateOptions &options, const Me
     if (plan.empty())
         return fail(options.includePattern, QStringLiteral("Nenhum arquivo encontrado para compactar: %1").arg(options.includePattern));
 
+    removePartialArchives(archivePath);
+    const QByteArray nativeArchive = QFile::encodeName(archivePath);
+    // libzip gives the new archive the mode of the one it replaces.
+    if (QFileInfo(archivePath).isFile() && !QFileInfo(archivePath).isSymLink())
+        ::chmod(nativeArchive.constData(), 0600);
+    const OwnerOnly ownerOnly;
     int openError = 0;
     // ZIP_TRUNCATE: libzip writes a temporary file beside the archive and renames it at zip_close, so the
     // old archive stays whole until the new one is.
-    zip_t *za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
-    if (!za)
-        return fail(archivePath, QStringLiteral("Não foi possível criar o arquivo compactado: %1").arg(libzipError(openError)));
+    zip_t *za = zip_open(nativeArchive.constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    if (!za) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, openError);
+        const QString why = zipErrorText(&error);
+        zip_error_fini(&error);
+        return fail(archivePath, QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(native(archivePath), why));
+    }
 
     for (const Planned &p : plan) {
         auto *source = new FileSource(&run, p.sourcePath, p.shownPath);
@@ -391,7 +525,7 @@ Result create(const QString &archivePath, const CreateOptions &options, const Me
         zip_source_t *zs = zip_source_function_create(&FileSource::callback, source, &error);
         if (!zs) {
             delete source;
-            const QString why = QString::fromUtf8(zip_error_strerror(&error));
+            const QString why = QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(native(archivePath), zipErrorText(&error));
             zip_error_fini(&error);
             zip_discard(za);
             return fail(archivePath, why);
@@ -399,7 +533,8 @@ Result create(const QString &archivePath, const CreateOptions &options, const Me
         zip_error_fini(&error);
         const zip_int64_t index = zip_file_add(za, p.name.toUtf8().constData(), zs, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            const QString why = QString::fromUtf8(zip_strerror(za));
+            const QString why = QStringLiteral("Não foi possível incluir %1 no arquivo compactado %2: %3")
+                                    .arg(p.name, native(archivePath), zipErrorText(zip_get_error(za)));
             zip_source_free(zs);
             zip_discard(za);
             return fail(archivePath, why);
@@ -407,24 +542,48 @@ Result create(const QString &archivePath, const CreateOptions &options, const Me
         if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(options.compressionLevel)) < 0
             || zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                                 zip_uint32_t(S_IFREG | p.mode) << 16) < 0) {
-            const QString why = QString::fromUtf8(zip_strerror(za));
+            const QString why = QStringLiteral("Não foi possível incluir %1 no arquivo compactado %2: %3")
+                                    .arg(p.name, native(archivePath), zipErrorText(zip_get_error(za)));
             zip_discard(za);
             return fail(archivePath, why);
         }
     }
 
     if (zip_close(za) < 0) {
-        const QString why = QString::fromUtf8(zip_strerror(za));
+        const QString why = zipErrorText(zip_get_error(za));
         zip_discard(za);
-        return fail(archivePath, QStringLiteral("O arquivo compactado não foi gravado: %1").arg(why));
+        return fail(archivePath, QStringLiteral("O arquivo compactado %1 não foi gravado: %2").arg(native(archivePath), why));
     }
+    ::chmod(nativeArchive.constData(), 0600);
     result.ok = true;
     for (const Planned &p : plan)
         result.files << p.name;
     return result;
 }
 
-Result extract(const QString &archivePath, const ExtractOptions &options, const MessageSink &sink)
+Listing list(const QString &archivePath)
+{
+    Listing listing;
+    std::unique_ptr<zip_t, ZipCloser> za(openForReading(archivePath, listing.error));
+    if (!za)
+        return listing;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) < 0 || !(st.valid & ZIP_STAT_NAME)) {
+            listing.error = QStringLiteral("Não foi possível ler o arquivo compactado %1: %2")
+                                .arg(native(archivePath), zipErrorText(zip_get_error(za.get())));
+            listing.entries.clear();
+            return listing;
+        }
+        listing.entries.append({QString::fromUtf8(st.name), (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1});
+    }
+    listing.ok = true;
+    return listing;
+}
+
+Result extract(const QString &archivePath, const ExtractOptions &options, const MessageSink &sink,
+               const std::optional<QStringList> &only)
 {
     const Reporter report(sink);
     Result result;
@@ -441,10 +600,10 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
     if (canonicalTarget.isEmpty() || !targetInfo.isDir())
         return fail(options.targetFolder, QStringLiteral("Pasta de destino não encontrada: %1").arg(options.targetFolder));
 
-    int openError = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    QString openWhy;
+    std::unique_ptr<zip_t, ZipCloser> za(openForReading(archivePath, openWhy));
     if (!za)
-        return fail(archivePath, QStringLiteral("Não foi possível abrir o arquivo compactado: %1").arg(libzipError(openError)));
+        return fail(archivePath, openWhy);
 
     // Every entry is checked before anything is written: a hostile archive is refused whole.
     std::vector<ToExtract> plan;
@@ -457,7 +616,8 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
         zip_uint32_t attributes = 0;
         if (!raw || zip_stat_index(za.get(), index, 0, &st) < 0
             || zip_file_get_external_attributes(za.get(), index, 0, &opsys, &attributes) < 0)
-            return fail(archivePath, QString::fromUtf8(zip_strerror(za.get())));
+            return fail(archivePath, QStringLiteral("Não foi possível ler o arquivo compactado %1: %2")
+                                         .arg(native(archivePath), zipErrorText(zip_get_error(za.get()))));
         const QString name = QString::fromUtf8(raw);
         const QString why = unsafeEntry(name, st, opsys, attributes, options.restoreFolders);
         if (!why.isEmpty())
@@ -469,7 +629,7 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
             continue;  // folders are made for the files in them
         QStringList parts = path.split(QLatin1Char('/'));
         const QString fileName = parts.takeLast();
-        if (!matchesWildcard(fileName, options.pattern))
+        if (!matchesWildcard(fileName, options.pattern) || (only && !only->contains(name)))
             continue;
         ToExtract entry;
         entry.index = index;
@@ -481,8 +641,9 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
             entry.mode = (attributes >> 16) & 0777;
         plan.push_back(entry);
     }
-    if (plan.empty())
-        return fail(archivePath, QStringLiteral("Nenhum arquivo encontrado para descompactar: %1").arg(options.pattern));
+    if (plan.empty() && !only)
+        return fail(archivePath, QStringLiteral("O arquivo compactado %1 não contém nenhum arquivo que corresponda a %2.")
+                                     .arg(native(archivePath), options.pattern));
 
     // Each file goes to a private temporary file beside its destination; the temporaries are removed on
     // any failure, so nothing of the target changes until every file has been read and checked.
@@ -506,27 +667,37 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
 
         auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.talvora-XXXXXX"));
         if (!file->open())
-            return fail(destination, QStringLiteral("Não foi possível gravar na pasta de destino: %1").arg(file->errorString()));
+            return fail(destination, QStringLiteral("Não foi possível gravar na pasta %1: %2").arg(native(folder), systemErrorText(errno)));
 
         report(Extracting, destination, 0);
         zip_file_t *zf = zip_fopen_index(za.get(), entry.index, 0);
         if (!zf)
-            return fail(destination, QString::fromUtf8(zip_strerror(za.get())));
+            return fail(destination, QStringLiteral("Não foi possível ler %1 do arquivo compactado %2: %3")
+                                         .arg(entry.name, native(archivePath), zipErrorText(zip_get_error(za.get()))));
         const qint64 size = (entry.stat.valid & ZIP_STAT_SIZE) ? qint64(entry.stat.size) : -1;
         qint64 done = 0;
         int lastPercent = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
             if (n < 0) {
-                const QString readError = QString::fromUtf8(zip_file_strerror(zf));
+                const QString readError = zipErrorText(zip_file_get_error(zf));
                 zip_fclose(zf);
-                return fail(destination, QStringLiteral("Arquivo compactado danificado: %1").arg(readError));
+                return fail(destination, QStringLiteral("Não foi possível ler %1 do arquivo compactado %2: %3")
+                                             .arg(entry.name, native(archivePath), readError));
             }
             if (n == 0)
                 break;
-            if (file->write(buffer.data(), n) != n) {
+            // Never more than the archive declares: what the free space was checked against.
+            if (size >= 0 && done + n > size) {
                 zip_fclose(zf);
-                return fail(destination, QStringLiteral("Não foi possível gravar o arquivo: %1").arg(file->errorString()));
+                return fail(destination, QStringLiteral("O arquivo compactado %1 está danificado: %2 é maior do que o tamanho declarado.")
+                                             .arg(native(archivePath), entry.name));
+            }
+            if (!writeAll(file->handle(), buffer.data(), n)) {
+                const int systemCode = errno;
+                const QString why = systemErrorText(systemCode);
+                zip_fclose(zf);
+                return fail(destination, QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(native(destination), why));
             }
             done += n;
             const int p = percentOf(done, size);
@@ -537,17 +708,19 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
         }
         const int closeError = zip_fclose(zf);
         if (closeError != 0)
-            return fail(destination, QStringLiteral("Arquivo compactado danificado: %1").arg(libzipError(closeError)));
+            return fail(destination, QStringLiteral("Não foi possível ler %1 do arquivo compactado %2: %3")
+                                         .arg(entry.name, native(archivePath), zipErrorText(closeError, 0)));
         if (size >= 0 && done != size)
-            return fail(destination, QStringLiteral("Arquivo compactado danificado: tamanho incorreto"));
+            return fail(destination, QStringLiteral("O arquivo compactado %1 está danificado: %2 tem tamanho incorreto.")
+                                         .arg(native(archivePath), entry.name));
 
         mode_t mode = entry.mode;
         if (mode == 0) {
             bool found = false;
             mode = permissionsOf(destination, found);
         }
-        if (!file->flush() || ::fsync(file->handle()) != 0 || ::fchmod(file->handle(), mode) != 0)
-            return fail(destination, QStringLiteral("Não foi possível gravar o arquivo: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::fsync(file->handle()) != 0 || ::fchmod(file->handle(), mode) != 0)
+            return fail(destination, QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(native(destination), systemErrorText(errno)));
         if (entry.stat.valid & ZIP_STAT_MTIME)
             file->setFileTime(QDateTime::fromSecsSinceEpoch(qint64(entry.stat.mtime)), QFileDevice::FileModificationTime);
         file->close();
@@ -557,7 +730,7 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
     // rename() replaces the destination itself, a link included, and never writes through it.
     for (Written &w : written) {
         if (::rename(QFile::encodeName(w.file->fileName()).constData(), QFile::encodeName(w.destination).constData()) != 0)
-            return fail(w.destination, QStringLiteral("Não foi possível substituir o arquivo: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(w.destination, QStringLiteral("Não foi possível substituir o arquivo %1: %2").arg(native(w.destination), systemErrorText(errno)));
         w.file->setAutoRemove(false);
         report(Extracted, w.destination, 100);
         result.files << w.name;

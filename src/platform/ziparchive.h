@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Zip archives of the files of one folder, and their extraction into a folder, on libzip.
 //
@@ -62,6 +63,19 @@ struct ExtractOptions
     bool restoreFolders = false;
 };
 
+struct EntryInfo
+{
+    QString name;       // as the archive writes it
+    qint64 size = -1;   // the size it declares once extracted; -1 when it does not say
+};
+
+struct Listing
+{
+    bool ok = false;
+    QString error;  // why the archive could not be read, for the operator
+    QList<EntryInfo> entries;
+};
+
 struct Result
 {
     bool ok = false;
@@ -71,8 +85,13 @@ struct Result
 
 // Writes the archive at `archivePath`, replacing any file there only once the new archive is complete:
 // a failure (a file that cannot be read, a folder that cannot be written, nothing matched) leaves the old
-// archive as it was. The archive itself is never put into itself.
+// archive as it was. The archive itself is never put into itself. A partial archive that an interrupted run
+// left beside it is removed first; the archive is readable by its owner only. Every error is a Portuguese
+// sentence that names the file and the cause.
 Result create(const QString &archivePath, const CreateOptions &options, const MessageSink &sink = {});
+
+// The entries of an archive, without extracting anything.
+Listing list(const QString &archivePath);
 
 // Extracts the matching files of the archive into the target folder, replacing what is there. The whole
 // archive is checked first: an entry with an absolute name, a ".." or an empty part, a symbolic link or a
@@ -80,8 +99,12 @@ Result create(const QString &archivePath, const CreateOptions &options, const Me
 // written. Each file is written to a private temporary file beside its destination; only when every one has
 // been written and checked are they renamed into place, so a damaged archive replaces nothing. Nothing is
 // ever written outside the target folder: a folder of the way that is a link is refused, and a file at the
-// destination that is a link is replaced, not followed.
-Result extract(const QString &archivePath, const ExtractOptions &options, const MessageSink &sink = {});
+// destination that is a link is replaced, not followed. No file grows beyond the size the archive declares
+// for it.
+// `only`, when given, names the entries to extract (as the archive writes them), none at all when it is
+// empty; the others are still checked, and a hostile one still refuses the whole archive.
+Result extract(const QString &archivePath, const ExtractOptions &options, const MessageSink &sink = {},
+               const std::optional<QStringList> &only = std::nullopt);
 
 // One progress message in the form above.
 QString message(int action, const QString &file, int percent, const QString &detail = QString());

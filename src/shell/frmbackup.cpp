@@ -12,12 +12,16 @@
 #include "platform/filedialogs.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "platform/sqlitecopy.h"
+#include "platform/systemerror.h"
 #include "platform/units.h"
+#include "platform/workfolder.h"
 #include "shell/mdiprincipal.h"
 #include "shell/modaddzip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,10 +40,16 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace talvora {
@@ -139,34 +149,6 @@ private:
     QString m_error;
 };
 
-// A consistent copy of the database into `copyPath`. It goes through a connection of its own: the
-// program's connection may hold a query that is still being read, beside which VACUUM INTO refuses to run,
-// and a file copied while it is written is no database at all. Gives why it failed, or "".
-QString copyDatabase(const QString &source, const QString &copyPath)
-{
-    if (!QFileInfo(source).isFile())
-        return QStringLiteral("Banco de dados não encontrado: %1").arg(QDir::toNativeSeparators(source));
-    QString why;
-    {
-        const PrivateConnection connection(QStringLiteral("talvora_backup_copy"), source,
-                                           QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-        why = connection.error();
-        if (why.isEmpty()) {
-            QSqlQuery q(connection.db());
-            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-                why = Database::errorDescription(q.lastError());
-            else {
-                q.addBindValue(copyPath);
-                if (!q.exec())
-                    why = Database::errorDescription(q.lastError());
-            }
-        }
-    }
-    if (!why.isEmpty())
-        return QStringLiteral("Não foi possível copiar o banco de dados: %1").arg(why);
-    return QString();
-}
-
 // Whether a database taken from an archive is sound and one of this program's. Gives why not, or "".
 QString checkDatabase(const QString &path)
 {
@@ -213,27 +195,135 @@ QString replaceFiles(const QList<Replacement> &list, bool &changedSomething)
 {
     changedSomething = false;
     std::vector<std::unique_ptr<QSaveFile>> written;
+    // The system's own error number, read at once: Qt's texts would come in English or as "Erro
+    // desconhecido".
+    const auto cannot = [](const char *what, const QString &path) {
+        const int code = errno;
+        return QString::fromUtf8(what).arg(QDir::toNativeSeparators(path), systemErrorText(code));
+    };
     for (const Replacement &r : list) {
         QFile in(r.source);
-        if (!in.open(QIODevice::ReadOnly))
-            return QStringLiteral("Não foi possível ler %1: %2").arg(QDir::toNativeSeparators(r.source), in.errorString());
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return cannot("Não foi possível ler o arquivo %1: %2.", r.source);
         auto out = std::make_unique<QSaveFile>(r.destination);
-        if (!out->open(QIODevice::WriteOnly))
-            return QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(r.destination), out->errorString());
-        while (!in.atEnd()) {
+        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return cannot("Não foi possível gravar o arquivo %1: %2.", r.destination);
+        for (;;) {
             const QByteArray chunk = in.read(256 * 1024);
             if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                return QStringLiteral("Não foi possível ler %1: %2").arg(QDir::toNativeSeparators(r.source), in.errorString());
+                return cannot("Não foi possível ler o arquivo %1: %2.", r.source);
+            if (chunk.isEmpty())
+                break;
             if (out->write(chunk) != chunk.size())
-                return QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(r.destination), out->errorString());
+                return cannot("Não foi possível gravar o arquivo %1: %2.", r.destination);
         }
         written.push_back(std::move(out));
     }
     for (std::size_t i = 0; i < written.size(); ++i) {
         if (!written[i]->commit())
-            return QStringLiteral("Não foi possível substituir %1: %2")
-                .arg(QDir::toNativeSeparators(list.at(qsizetype(i)).destination), written[i]->errorString());
+            return cannot("Não foi possível substituir o arquivo %1: %2.", list.at(qsizetype(i)).destination);
         changedSomething = true;
+    }
+    return QString();
+}
+
+// While a backup or a restore works, the rest of the program takes no input: a record saved meanwhile in
+// another window would be lost when the restore replaces the database. The work yields to the window
+// system only so that its progress repaints.
+class InputBlock : public QObject
+{
+public:
+    InputBlock() { qApp->installEventFilter(this); }
+    ~InputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            // A window closed from its title bar; the program's own closing is not an input.
+            if (event->spontaneous()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Why an archive may not be written at `archive`, or "": it must never replace the database nor any file of
+// the folder it archives, nor an existing file that is not a zip archive.
+QString unsuitableArchive(const QString &archive, const DatabaseLocation &location)
+{
+    const QFileInfo info(archive);
+    const QString shown = QDir::toNativeSeparators(archive);
+    const QString parent = QDir(info.absolutePath()).canonicalPath();
+    const QString canonical = info.exists() ? info.canonicalFilePath()
+                                            : (parent.isEmpty() ? QString() : parent + QLatin1Char('/') + info.fileName());
+    if (location.kind != DatabaseLocation::Server && !canonical.isEmpty()) {
+        const QFileInfo database(location.path);
+        const QString databaseFolder = QDir(database.absolutePath()).canonicalPath();
+        QStringList files{database.fileName()};
+        files << journalsOf(database.fileName());
+        for (const QString &name : files)
+            if (canonical == databaseFolder + QLatin1Char('/') + name)
+                return tr8("O arquivo informado é o banco de dados do sistema e não pode ser substituído pelo backup:\r%1\r"
+                           "Informe outro local para salvar a cópia de segurança.")
+                    .arg(shown);
+    }
+    if (info.isDir())
+        return tr8("O local informado é uma pasta:\r%1\rInforme também o nome do arquivo de backup.").arg(shown);
+    if (!canonical.isEmpty() && QFileInfo(canonical).absolutePath() == QDir(basePath()).canonicalPath())
+        return tr8("O backup não pode ser salvo na pasta do sistema, cujos arquivos ele copia:\r%1\r"
+                   "Informe outra pasta, como a pasta 'backup' do sistema.")
+            .arg(shown);
+    if (info.exists()) {
+        QFile file(archive);
+        const QByteArray start = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+        if (start != QByteArray("PK\x03\x04", 4) && start != QByteArray("PK\x05\x06", 4))
+            return tr8("O arquivo informado já existe e não é um arquivo de backup (.zip), por isso não será substituído:\r%1\r"
+                       "Informe outro local para salvar a cópia de segurança.")
+                .arg(shown);
+    }
+    return QString();
+}
+
+// Why `bytes` more would not fit in each of the folders, or "". Folders on one disk share its free space.
+QString spaceProblem(qint64 bytes, const QStringList &folders)
+{
+    QHash<QString, qint64> needed;
+    QHash<QString, QStorageInfo> disks;
+    for (const QString &folder : folders) {
+        const QStorageInfo disk(folder);
+        needed[disk.rootPath()] += bytes;
+        disks.insert(disk.rootPath(), disk);
+    }
+    for (auto it = needed.cbegin(); it != needed.cend(); ++it) {
+        const QStorageInfo &disk = disks[it.key()];
+        // A margin of 1 MB for the file system's own records.
+        if (!disk.isValid() || disk.bytesAvailable() < it.value() + (1 << 20))
+            return tr8("Não há espaço livre suficiente no disco %1 para restaurar o arquivo de backup: "
+                       "são necessários %2 MB e há %3 MB livres.")
+                .arg(QDir::toNativeSeparators(it.key()), BrFormat::amount(double(it.value() + (1 << 20)) / (1 << 20)),
+                     BrFormat::amount(double(qMax<qint64>(0, disk.bytesAvailable())) / (1 << 20)));
     }
     return QString();
 }
@@ -501,6 +591,13 @@ void frmBackup::realizaBackup(const QString &archive)
         fail(e.description());
         return;
     }
+    // Refused before anything is asked or written: the archive would replace the database or a file that
+    // it archives.
+    const QString unsuitable = unsuitableArchive(archive, location);
+    if (!unsuitable.isEmpty()) {
+        msgBox(unsuitable, MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
+        return;
+    }
     if (location.kind == DatabaseLocation::Server) {
         msgBox(tr8("O banco de dados deste sistema fica no servidor PostgreSQL e não faz parte desta cópia: "
                    "a cópia de segurança do próprio servidor o preserva.\r"
@@ -521,30 +618,107 @@ void frmBackup::realizaBackup(const QString &archive)
         // The old archive stays until the new one is complete: a backup that fails leaves it as it was.
     }
 
-    QStringList excluded;
-    QList<ZipArchive::Substitute> substitutes;
-    QTemporaryDir work;
-    if (location.kind == DatabaseLocation::FileInFolder) {
-        if (!work.isValid()) {
-            fail(tr8("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
-            return;
+    // Copies of the database that an interrupted backup or restore left behind go first.
+    WorkFolder::clearLeftovers();
+    QString why;
+    {
+        const InputBlock block;
+        QStringList excluded;
+        QList<ZipArchive::Substitute> substitutes;
+        std::optional<QTemporaryDir> work;
+        if (location.kind == DatabaseLocation::FileInFolder) {
+            const QString runFolder = WorkFolder::runFolder(&why);
+            if (!runFolder.isEmpty()) {
+                work.emplace(runFolder + QStringLiteral("/backup-XXXXXX"));
+                if (!work->isValid()) {
+                    why = tr8("Não foi possível criar uma pasta temporária em %1.").arg(QDir::toNativeSeparators(runFolder));
+                } else {
+                    // The open database is never archived as it lies on disk, nor its journal beside it.
+                    excluded = journalsOf(location.name);
+                    const QString copy = work->filePath(location.name);
+                    // The online-backup API copies the pages as they are, under one read transaction: a
+                    // consistent copy, faster than rebuilding the database with VACUUM INTO.
+                    why = SqliteCopy::copy(location.path, copy, SqliteCopy::Method::OnlineBackup);
+                    substitutes << ZipArchive::Substitute{location.name, copy};
+                }
+            }
         }
-        // The open database is never archived as it lies on disk, nor its journal beside it.
-        excluded = journalsOf(location.name);
-        const QString copy = work.filePath(location.name);
-        const QString why = copyDatabase(location.path, copy);
-        if (!why.isEmpty()) {
-            fail(why);
-            return;
-        }
-        substitutes << ZipArchive::Substitute{location.name, copy};
+        if (why.isEmpty() && !modAddZip::CompactaArquivos(archive, basePath() + QStringLiteral("*.*"), excluded, substitutes))
+            why = zipError();
+        // The copy of the database goes with its folder here, whatever the outcome.
     }
-
-    if (!modAddZip::CompactaArquivos(archive, basePath() + QStringLiteral("*.*"), excluded, substitutes)) {
-        fail(zipError());
+    if (!why.isEmpty()) {
+        fail(why);
         return;
     }
     lblProgresso->setText(tr8("Backup realizado com sucesso!"));
+}
+
+// The work of a restore once it was confirmed. Gives why it failed, or "", and whether the program's files
+// are as they were.
+static QString restoreFiles(const QString &archive, const DatabaseLocation &location, bool &unchanged,
+                            const std::function<QString()> &zipError)
+{
+    unchanged = true;
+    const bool withDatabase = location.kind == DatabaseLocation::FileInFolder;
+    // Only what the restore takes is extracted, the program's data files: the database and the session
+    // logs. Their declared sizes must fit, in the temporary folder and then in the program folder.
+    const ZipArchive::Listing listing = ZipArchive::list(archive);
+    if (!listing.ok)
+        return listing.error;
+    QStringList taken;
+    qint64 bytes = 0;
+    for (const ZipArchive::EntryInfo &entry : listing.entries) {
+        if ((withDatabase && entry.name == location.name) || isSessionLog(entry.name)) {
+            taken << entry.name;
+            bytes += qMax<qint64>(0, entry.size);
+        }
+    }
+    QString why;
+    const QString runFolder = WorkFolder::runFolder(&why);
+    if (runFolder.isEmpty())
+        return why;
+    why = spaceProblem(bytes, {runFolder, basePath()});
+    if (!why.isEmpty())
+        return why;
+
+    // The archive is extracted into a private folder first: the zip layer refuses a hostile archive whole,
+    // and the database is checked before it replaces anything. The folder goes when this returns, whatever
+    // the outcome.
+    QTemporaryDir work(runFolder + QStringLiteral("/restauracao-XXXXXX"));
+    if (!work.isValid())
+        return tr8("Não foi possível criar uma pasta temporária em %1.").arg(QDir::toNativeSeparators(runFolder));
+    if (!modAddZip::DescompactaArquivos(archive, QStringLiteral("*.*"), work.path(), 0, taken))
+        return zipError();
+
+    QList<Replacement> replacements;
+    if (withDatabase) {
+        const QString copy = work.filePath(location.name);
+        if (!QFileInfo(copy).isFile())
+            return tr8("O arquivo de backup não contém o banco de dados do sistema (%1).").arg(location.name);
+        why = checkDatabase(copy);
+        if (!why.isEmpty())
+            return tr8("O banco de dados do arquivo de backup está danificado:\r") + why;
+        replacements << Replacement{copy, location.path};
+    }
+    const QStringList names = QDir(work.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names)
+        if (isSessionLog(name))
+            replacements << Replacement{work.filePath(name), basePath() + name};
+    if (replacements.isEmpty())
+        return tr8("O arquivo de backup não contém dados do sistema.");
+
+    if (withDatabase) {
+        // Nothing may hold the old file open while it is replaced, and a journal left beside it would be
+        // played back into the restored database.
+        Database::close();
+        for (const QString &journal : journalsOf(location.name))
+            QFile::remove(basePath() + journal);
+    }
+    bool changed = false;
+    why = replaceFiles(replacements, changed);
+    unchanged = !changed;
+    return why;
 }
 
 void frmBackup::realizaRestauracao(const QString &archive)
@@ -586,64 +760,44 @@ void frmBackup::realizaRestauracao(const QString &archive)
                MsgButtons::YesNo, MsgIcon::Question, tr8("Confirmação")) != MsgResult::Yes)
         return;
 
-    // The archive is extracted into a private folder first: the zip layer refuses a hostile archive whole,
-    // only the program's data files are taken from it, and the database is checked before it replaces
-    // anything.
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        fail(tr8("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
-        return;
+    WorkFolder::clearLeftovers();
+    QString why;
+    bool unchanged = true;
+    {
+        const InputBlock block;
+        why = restoreFiles(archive, location, unchanged, [this] { return zipError(); });
     }
-    if (!modAddZip::DescompactaArquivos(archive, QStringLiteral("*.*"), work.path(), 0)) {
-        fail(zipError());
-        return;
-    }
-
-    QList<Replacement> replacements;
-    if (withDatabase) {
-        const QString copy = work.filePath(location.name);
-        if (!QFileInfo(copy).isFile()) {
-            fail(tr8("O arquivo de backup não contém o banco de dados do sistema (%1).").arg(location.name));
-            return;
-        }
-        const QString why = checkDatabase(copy);
-        if (!why.isEmpty()) {
-            fail(tr8("O banco de dados do arquivo de backup está danificado:\r") + why);
-            return;
-        }
-        replacements << Replacement{copy, location.path};
-    }
-    const QStringList names = QDir(work.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : names)
-        if (isSessionLog(name))
-            replacements << Replacement{work.filePath(name), basePath() + name};
-    if (replacements.isEmpty()) {
-        fail(tr8("O arquivo de backup não contém dados do sistema."));
-        return;
-    }
-
-    if (withDatabase) {
-        // Nothing may hold the old file open while it is replaced, and a journal left beside it would be
-        // played back into the restored database.
-        Database::close();
-        for (const QString &journal : journalsOf(location.name))
-            QFile::remove(basePath() + journal);
-    }
-    bool changed = false;
-    const QString why = replaceFiles(replacements, changed);
     if (!why.isEmpty()) {
-        fail(why, !changed);
+        fail(why, unchanged);
         return;
     }
     lblProgresso->setText(tr8("Restauração realizada com sucesso!"));
     if (!withDatabase)
         return;
 
-    // The session belongs to the database that was replaced: the operator logs in again on the restored
-    // one (whose schema the login brings up to date), or the run ends.
+    // The session and every open window belong to the database that was replaced: the windows close, and
+    // the operator logs in again on the restored one (whose schema the login brings up to date), or the
+    // run ends.
+    closeEveryOtherWindow();
     QCoreApplication::processEvents();
     if (!FrmSenha::showOverSession())
         Run::end();
+}
+
+void frmBackup::closeEveryOtherWindow()
+{
+    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::existingMainWindow());
+    if (!main)
+        return;
+    QWidget *own = parentWidget();
+    const QList<QMdiSubWindow *> open = main->openSubWindows();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (*it == own)
+            continue;
+        // An edit kept open would save into the restored database what was typed over the replaced one.
+        if (!(*it)->close())
+            delete *it;
+    }
 }
 
 QString frmBackup::zipError() const

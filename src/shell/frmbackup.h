@@ -59,6 +59,7 @@ private:
     void txtZip_Change();
 
     void closeOtherWindows();
+    void closeEveryOtherWindow();
     void realizaBackup(const QString &archive);
     void realizaRestauracao(const QString &archive);
     QString zipError() const;

@@ -92,7 +92,7 @@ bool CompactaArquivos(const QString &archivePath, const QString &includePattern,
 }
 
 bool DescompactaArquivos(const QString &archivePath, const QString &extractPattern, const QString &targetFolder,
-                         qint16 structureFlag)
+                         qint16 structureFlag, const std::optional<QStringList> &only)
 {
     if (busy())
         return false;
@@ -101,7 +101,7 @@ bool DescompactaArquivos(const QString &archivePath, const QString &extractPatte
     options.pattern = extractPattern;
     options.targetFolder = targetFolder;
     options.restoreFolders = structureFlag != 0;
-    return ZipArchive::extract(archivePath, options, &replaceText).ok;
+    return ZipArchive::extract(archivePath, options, &replaceText, only).ok;
 }
 
 QString CampoZip(const QString &message, const QString &separator, qint16 field)

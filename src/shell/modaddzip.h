@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -30,8 +31,10 @@ bool CompactaArquivos(const QString &archivePath, const QString &includePattern,
 // Extracts the archive's files that match the pattern into the target folder, replacing what is there.
 // Structure flag 0: the archive must hold files only; any other value recreates its subfolders.
 // True only when every matching file was extracted; a hostile or damaged archive changes nothing.
+// `only`, when given, names the entries to extract (none at all when it is empty); the others are checked
+// but never written.
 bool DescompactaArquivos(const QString &archivePath, const QString &extractPattern, const QString &targetFolder,
-                         qint16 structureFlag);
+                         qint16 structureFlag, const std::optional<QStringList> &only = std::nullopt);
 
 // Field `field` (from 1) of a message whose fields are separated by `separator`; "" beyond the last field.
 QString CampoZip(const QString &message, const QString &separator, qint16 field);

@@ -9,9 +9,14 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,6 +66,37 @@ void useSQLiteFile(const QString &path)
 {
     Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1").arg(path));
 }
+
+bool waitForFile(const QString &path, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void touch(const QString &path, const QByteArray &content = QByteArray())
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}
+
+// The text of the "wait" notice while it is on the screen.
+QString visibleWaitNotice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("AguardaCriacaoBanco") && w->isVisible())
+            if (auto *label = qobject_cast<QLabel *>(w))
+                return label->text();
+    return QString();
+}
+
+const char *const RaceDirVariable = "TALVORA_RACE_DIR";
 
 void fill(QWidget *dialog, const QString &name, const QString &password, const QString &confirmation)
 {
@@ -272,18 +308,107 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT config_inicial_concluida FROM Utilitarios")), 1);
     }
 
+    // The second workstation asks for its administrator before it takes the lock, so it never waits on the
+    // first one's dialog; it waits for the creation itself with a notice on the screen, then says that the
+    // database was created meanwhile and goes on to the login.
     void twoWorkstationsStartingTogetherCreateItOnce()
     {
         OtherWorkstation other(Database::connectionString());
         other.start();
         QVERIFY(other.holdsTheLock.tryAcquire(1, 10000));
         QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
-        Asker asker;
-        const DatabaseCreation::Result result = DatabaseCreation::prepare(asker.function());
+        bool askedWhileTheOtherHeldTheLock = false;
+        whenModal([&](QWidget *dialog) {
+            askedWhileTheOtherHeldTheLock = other.isRunning();
+            fill(dialog, QStringLiteral("GERENTE"), QStringLiteral("Qx9"), QStringLiteral("Qx9"));
+            clickOk(dialog);
+        });
+        QStringList notices;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QString text = visibleWaitNotice();
+            if (!text.isEmpty() && !notices.contains(text))
+                notices << text;
+        });
+        watch.start(10);
+        MessageBoxes::answer(MsgResult::Ok);
+        QVERIFY(DatabaseCreation::preparaBancoDeDados());
+        watch.stop();
         QVERIFY(other.wait(10000));
-        QCOMPARE(result.outcome, Outcome::Existing);
-        QCOMPARE(asker.calls, 0);
+        QVERIFY(askedWhileTheOtherHeldTheLock);
+        QCOMPARE(notices, QStringList{QStringLiteral("Outra estação de trabalho está criando o banco de dados.\n"
+                                                     "Aguardando que ela termine para continuar...")});
+        QVERIFY(visibleWaitNotice().isEmpty());
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O banco de dados foi criado por outra estação de trabalho enquanto o administrador era "
+                                 "informado nesta.\nO administrador informado aqui não foi gravado: entre no sistema com o "
+                                 "administrador criado na outra estação."));
         QCOMPARE(tableCount(), 1);
+    }
+
+    // Two workstations whose connection names the same missing file both find it missing and both answer
+    // Yes: one creates the database, and the other never removes what it did not make.
+    void creationRaceBetweenTwoProcesses()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("a database file");
+        QTemporaryDir shared;
+        const QString file = shared.filePath(QStringLiteral("rede.db"));
+        useSQLiteFile(file);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(RaceDirVariable), shared.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        bool childAtItsQuestion = false;
+        MessageBoxes::whenShown([&](const MessageBoxCall &) {
+            // This workstation is asked whether to create the missing file; the other one finds it missing too.
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("raceChild")});
+            childAtItsQuestion = waitForFile(shared.filePath(QStringLiteral("na-pergunta")), 20000);
+        });
+        MessageBoxes::answer(MsgResult::Yes);
+        int asked = 0;
+        const DatabaseCreation::Result result = DatabaseCreation::prepare([&]() -> std::optional<Administrator> {
+            ++asked;
+            // While this operator types, the other workstation goes on to the end.
+            touch(shared.filePath(QStringLiteral("pode-seguir")));
+            child.waitForFinished(60000);
+            return Admin;
+        });
+        QVERIFY(childAtItsQuestion);
+        QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(asked, 1);
+        QFile childResult(shared.filePath(QStringLiteral("resultado")));
+        QVERIFY(childResult.open(QIODevice::ReadOnly));
+        QCOMPARE(childResult.readAll().toInt(), int(Outcome::Created));
+        QCOMPARE(result.outcome, Outcome::CreatedElsewhere);
+        QVERIFY(QFile::exists(file));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT nome FROM Operador"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("OUTRA ESTACAO"));
+        QVERIFY(!q.next());
+    }
+
+    // The other workstation of creationRaceBetweenTwoProcesses, run as a process of its own.
+    void raceChild()
+    {
+        const QString dir = qEnvironmentVariable(RaceDirVariable);
+        QFETCH_GLOBAL(QString, engine);
+        if (dir.isEmpty() || engine != QLatin1String("sqlite"))
+            QSKIP("the other workstation of creationRaceBetweenTwoProcesses");
+        useSQLiteFile(dir + QStringLiteral("/rede.db"));
+        MessageBoxes::whenShown([&](const MessageBoxCall &) {
+            touch(dir + QStringLiteral("/na-pergunta"));
+            waitForFile(dir + QStringLiteral("/pode-seguir"), 20000);
+        });
+        MessageBoxes::answer(MsgResult::Yes);
+        Asker asker;
+        asker.answer = Administrator{QStringLiteral("OUTRA ESTACAO"), QStringLiteral("xyz")};
+        const DatabaseCreation::Result result = DatabaseCreation::prepare(asker.function());
+        Database::close();
+        touch(dir + QStringLiteral("/resultado"), QByteArray::number(int(result.outcome)));
     }
 
     void administratorDialog_data()

@@ -7,11 +7,80 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using namespace talvora;
 using namespace talvora::test;
+
+namespace {
+
+// A server on 127.0.0.1 that accepts every connection and never says a word, as a hung PostgreSQL server
+// does. After `giveUpMs` it hangs up, so that a client without a timeout fails the test instead of hanging.
+class SilentListener
+{
+public:
+    explicit SilentListener(int giveUpMs)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, giveUpMs] {
+            std::vector<int> accepted;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(giveUpMs);
+            while (!m_stop && std::chrono::steady_clock::now() < end) {
+                timeval wait{0, 50000};
+                fd_set ready;
+                FD_ZERO(&ready);
+                FD_SET(m_socket, &ready);
+                if (::select(m_socket + 1, &ready, nullptr, nullptr, &wait) > 0) {
+                    const int client = ::accept(m_socket, nullptr, nullptr);
+                    if (client >= 0)
+                        accepted.push_back(client);
+                }
+            }
+            for (int client : accepted)
+                ::close(client);
+        });
+    }
+    ~SilentListener()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
 
 class TestDatabase : public QObject
 {
@@ -116,6 +185,43 @@ private slots:
             QVERIFY2(!e.description().contains(QRegularExpression(QStringLiteral("\\([0-9A-Z]{5}\\)$"))),
                      qPrintable(e.description()));
         }
+    }
+
+    // A server that takes the connection and never answers: the connection fails after its timeout, the
+    // one the connection string names or 10 seconds, as any other connection failure does.
+    void silentServerTimesOut_data()
+    {
+        QTest::addColumn<QString>("timeout");  // as the connection string names it, "" for none
+        QTest::addColumn<int>("atLeastMs");
+        QTest::addColumn<int>("atMostMs");
+        QTest::newRow("named in the connection string") << "Connect Timeout=2" << 1500 << 6000;
+        QTest::newRow("ten seconds unless named") << "" << 9000 << 16000;
+    }
+    void silentServerTimesOut()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("needs no server: runs once");
+        QFETCH(QString, timeout);
+        QFETCH(int, atLeastMs);
+        QFETCH(int, atMostMs);
+        const SilentListener listener(30000);
+        QVERIFY(listener.port() > 0);
+        Database::setConnectionString(QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=clinica;"
+                                                     "User ID=recepcao;Password=x;%2")
+                                          .arg(listener.port())
+                                          .arg(timeout));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Database::connection();
+            QFAIL("connected to a server that never answers");
+        } catch (const AppError &e) {
+            QVERIFY(!e.description().isEmpty());
+        }
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
+        Database::close();
     }
 };
 

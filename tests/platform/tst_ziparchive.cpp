@@ -6,10 +6,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <zip.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace talvora;
@@ -61,6 +65,37 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
             result.insert(rel, "file:" + readFile(info.filePath()));
     }
     return result;
+}
+
+// Files may not grow beyond `bytes` while it lives, as when the disk fills up: a write beyond fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_signal)(int) = nullptr;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 struct Entry
@@ -312,15 +347,22 @@ private slots:
     void failedWriteKeepsTheOldArchive_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("a file vanishes while the archive is written") << "vanishing";
-        QTest::newRow("a substitute that does not exist") << "missing substitute";
-        QTest::newRow("nothing matches") << "nothing";
-        QTest::newRow("folder of the pattern missing") << "no folder";
-        QTest::newRow("folder of the archive missing") << "no archive folder";
+        QTest::addColumn<QString>("error");  // a Portuguese sentence naming the file; @P@ the program folder
+        QTest::newRow("a file vanishes while the archive is written") << "vanishing" << "Arquivo não encontrado: @P@/b.txt";
+        QTest::newRow("a substitute that does not exist") << "missing substitute" << "Arquivo não encontrado: @P@/b.txt";
+        QTest::newRow("nothing matches") << "nothing" << "Nenhum arquivo encontrado para compactar: @P@/*.xyz";
+        QTest::newRow("folder of the pattern missing") << "no folder" << "Pasta não encontrada: @B@/nao-existe";
+        QTest::newRow("folder of the archive missing")
+            << "no archive folder"
+            << "O arquivo compactado @B@/nao-existe/Backup.zip não foi gravado: não foi possível criar o arquivo "
+               "temporário da gravação (arquivo ou pasta não encontrado)";
+        QTest::newRow("the disk refuses to write")
+            << "disk" << "O arquivo compactado @A@ não foi gravado: erro de gravação (o arquivo excede o tamanho máximo permitido)";
     }
     void failedWriteKeepsTheOldArchive()
     {
         QFETCH(QString, failure);
+        QFETCH(QString, error);
         writeFile(m_program + "/a.txt", randomBytes(64 * 1024, 1));
         writeFile(m_program + "/b.txt", "b");
         writeFile(m_archive, "o backup de ontem");
@@ -344,9 +386,15 @@ private slots:
             archive = m_base + "/nao-existe/Backup.zip";
 
         const QMap<QString, QByteArray> before = snapshot(m_base);
-        const ZipArchive::Result r = ZipArchive::create(archive, options, sink);
+        ZipArchive::Result r;
+        if (failure == "disk") {
+            const FileSizeLimit full(32 * 1024);
+            r = ZipArchive::create(archive, options, sink);
+        } else {
+            r = ZipArchive::create(archive, options, sink);
+        }
         QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(r.error, error.replace("@P@", m_program).replace("@B@", m_base).replace("@A@", m_archive));
         QVERIFY(!messages.isEmpty());
         QCOMPARE(fields(messages.last())[1], QString("22"));
         QCOMPARE(fields(messages.last())[4].isEmpty(), false);
@@ -355,6 +403,28 @@ private slots:
         if (failure == "vanishing")
             expected.remove("clinica/b.txt");
         QCOMPARE(snapshot(m_base), expected);  // no temporary file left behind either
+    }
+
+    // An interrupted run leaves libzip's partial archive beside the archive: the next one of the same name
+    // removes it. Archives are readable by their owner only, a replaced one included.
+    void partialArchivesRemovedAndArchivesPrivate()
+    {
+        writeFile(m_program + "/a.txt", "a");
+        writeFile(m_archive, "o backup de ontem", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        writeFile(m_archive + ".k3Xq9Z", "metade de um backup interrompido");
+        writeFile(m_archive + ".anterior", "outro arquivo");
+        writeFile(m_base + "/arquivos/Outro.zip.k3Xq9Z", "de outro backup");
+        ZipArchive::CreateOptions options;
+        options.includePattern = m_program + "/*.*";
+        const ZipArchive::Result r = ZipArchive::create(m_archive, options);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(QDir(m_base + "/arquivos").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"Backup.zip", "Backup.zip.anterior", "Outro.zip.k3Xq9Z"}));
+        QCOMPARE(modeOf(m_archive), mode_t(0600));
+
+        const QString fresh = m_base + "/arquivos/Novo.zip";
+        QVERIFY(ZipArchive::create(fresh, options).ok);
+        QCOMPARE(modeOf(fresh), mode_t(0600));
     }
 
     void hostileArchiveIsRefusedWhole_data()
@@ -458,27 +528,42 @@ private slots:
         QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("no archive") << "@BASE@/nao-existe.zip" << "@BASE@/alvo" << "*.*";
-        QTest::newRow("not a zip") << "@BASE@/texto.zip" << "@BASE@/alvo" << "*.*";
-        QTest::newRow("no target folder") << "@ARCHIVE@" << "@BASE@/nao-existe" << "*.*";
-        QTest::newRow("nothing matches") << "@ARCHIVE@" << "@BASE@/alvo" << "*.xyz";
+        QTest::addColumn<QString>("error");  // a Portuguese sentence naming the file and the cause
+        QTest::newRow("no archive") << "@BASE@/nao-existe.zip" << "@BASE@/alvo" << "*.*"
+                                    << "Não foi possível abrir o arquivo compactado @BASE@/nao-existe.zip: arquivo não encontrado";
+        QTest::newRow("not a zip") << "@BASE@/texto.zip" << "@BASE@/alvo" << "*.*"
+                                   << "Não foi possível abrir o arquivo compactado @BASE@/texto.zip: o arquivo não é um arquivo "
+                                      "compactado (zip)";
+        QTest::newRow("no target folder") << "@ARCHIVE@" << "@BASE@/nao-existe" << "*.*"
+                                          << "Pasta de destino não encontrada: @BASE@/nao-existe";
+        QTest::newRow("nothing matches") << "@ARCHIVE@" << "@BASE@/alvo" << "*.xyz"
+                                         << "O arquivo compactado @ARCHIVE@ não contém nenhum arquivo que corresponda a *.xyz.";
+        QTest::newRow("the disk refuses to write")
+            << "@ARCHIVE@" << "@BASE@/alvo" << "*.*"
+            << "Não foi possível gravar o arquivo @BASE@/alvo/a.txt: o arquivo excede o tamanho máximo permitido";
     }
     void extractFailures()
     {
         QFETCH(QString, archive);
         QFETCH(QString, target);
         QFETCH(QString, pattern);
-        buildArchive(m_archive, {{"a.txt", "a"}});
+        QFETCH(QString, error);
+        buildArchive(m_archive, {{"a.txt", randomBytes(256 * 1024, 3)}});
         writeFile(m_base + "/texto.zip", "isto não é um zip");
         QDir().mkpath(m_base + "/alvo");
         archive.replace("@ARCHIVE@", m_archive).replace("@BASE@", m_base);
         target.replace("@BASE@", m_base);
         QStringList messages;
-        const ZipArchive::Result r = ZipArchive::extract(archive, {pattern, target, false},
-                                                         [&](const QString &m) { messages << m; });
+        ZipArchive::Result r;
+        {
+            std::optional<FileSizeLimit> full;
+            if (QTest::currentDataTag() == QLatin1String("the disk refuses to write"))
+                full.emplace(64 * 1024);
+            r = ZipArchive::extract(archive, {pattern, target, false}, [&](const QString &m) { messages << m; });
+        }
         QVERIFY(!r.ok);
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(fields(messages.first())[1], QString("22"));
+        QCOMPARE(r.error, error.replace("@ARCHIVE@", m_archive).replace("@BASE@", m_base));
+        QCOMPARE(fields(messages.last())[1], QString("22"));
         QVERIFY(QDir(m_base + "/alvo").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 };

@@ -11,7 +11,10 @@
 #include "shell/frmbackup.h"
 #include "shell/mdiprincipal.h"
 #include "shell/modaddzip.h"
+#include "shell/toolbarpadrao.h"
+#include "platform/workfolder.h"
 #include "support/loginfixture.h"
+#include "support/runlocks.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -30,7 +33,10 @@
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -91,7 +97,8 @@ QMap<QString, QByteArray> folderSnapshot()
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString rel = base.relativeFilePath(info.filePath());
-        if (rel == QLatin1String("teste.db"))
+        // The program's own folder of temporary copies: the tests that clear it look into it themselves.
+        if (rel == QLatin1String("teste.db") || rel == QLatin1String("Temp") || rel.startsWith(QLatin1String("Temp/")))
             continue;
         result.insert(rel, info.isDir() ? QByteArray("pasta") : readFile(info.filePath()));
     }
@@ -188,6 +195,81 @@ QByteArray foreignDatabase()
     }
     QSqlDatabase::removeDatabase("tst_foreign");
     return readFile(path);
+}
+
+// An archive as a foreign program could write it in the zip64 form: one file that declares `declared`
+// bytes once extracted, far more than it holds.
+QByteArray zip64Declaring(const QByteArray &name, quint64 declared)
+{
+    QByteArray deflated = qCompress(QByteArray("novo"), 9);
+    deflated = deflated.mid(4 + 2, deflated.size() - 4 - 2 - 4);  // raw deflate: no size, zlib header or sum
+    const auto u16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u32 = [&](QByteArray &b, quint32 v) { u16(b, quint16(v & 0xffff)); u16(b, quint16(v >> 16)); };
+    const auto u64 = [&](QByteArray &b, quint64 v) { u32(b, quint32(v & 0xffffffffu)); u32(b, quint32(v >> 32)); };
+    QByteArray extra;
+    u16(extra, 0x0001);
+    u16(extra, 16);
+    u64(extra, declared);
+    u64(extra, quint64(deflated.size()));
+    QByteArray local;
+    u32(local, 0x04034b50);
+    u16(local, 45);
+    u16(local, 0);
+    u16(local, 8);
+    u16(local, 0);
+    u16(local, 0x21);
+    u32(local, 0);
+    u32(local, 0xffffffffu);
+    u32(local, 0xffffffffu);
+    u16(local, quint16(name.size()));
+    u16(local, quint16(extra.size()));
+    local += name + extra + deflated;
+    QByteArray central;
+    u32(central, 0x02014b50);
+    u16(central, (3 << 8) | 45);
+    u16(central, 45);
+    u16(central, 0);
+    u16(central, 8);
+    u16(central, 0);
+    u16(central, 0x21);
+    u32(central, 0);
+    u32(central, 0xffffffffu);
+    u32(central, 0xffffffffu);
+    u16(central, quint16(name.size()));
+    u16(central, quint16(extra.size()));
+    u16(central, 0);
+    u16(central, 0);
+    u16(central, 0);
+    u32(central, quint32(0100644) << 16);
+    u32(central, 0);
+    central += name + extra;
+    QByteArray end;
+    u32(end, 0x06054b50);
+    u16(end, 0);
+    u16(end, 0);
+    u16(end, 1);
+    u16(end, 1);
+    u32(end, quint32(central.size()));
+    u32(end, quint32(local.size()));
+    u16(end, 0);
+    return local + central + end;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// Every file below a folder, by its path relative to it.
+QStringList filesBelow(const QString &path)
+{
+    QStringList files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(path).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 void typeLogin(FrmSenha *login, const QString &user, const QString &password)
@@ -653,7 +735,8 @@ private slots:
         QFETCH(bool, replace);
         writeFixtureFolder();
         const QString archive = todaysArchive();
-        writeFile(archive, "o backup de hoje cedo");
+        buildArchive(archive, {{"00001.log", "o backup de hoje cedo"}});
+        const QByteArray earlier = readFile(archive);
         {
             QFile f(archive);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -674,7 +757,7 @@ private slots:
             QCOMPARE(archiveNames(archive), (QStringList{"00001.log", "00002.log", "leiame.txt", "teste.db"}));
         } else {
             QCOMPARE(w->lblProgresso->text(), QString());
-            QCOMPARE(readFile(archive), QByteArray("o backup de hoje cedo"));
+            QCOMPARE(readFile(archive), earlier);
         }
         QCOMPARE(QDir(folder() + "backup").entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
@@ -694,9 +777,10 @@ private slots:
         const QString archive = todaysArchive();
         const bool vanishing = failure == "vanishing";
         if (vanishing)
-            writeFile(archive, "o backup de ontem");
+            buildArchive(archive, {{"00001.log", "o backup de ontem"}});
         else
             QDir(folder() + "backup").removeRecursively();
+        const QByteArray earlier = readFile(archive);
 
         frmBackup *w = openBackup();
         connect(w->txtZip, &QLineEdit::textChanged, this, [&](const QString &m) {
@@ -711,7 +795,7 @@ private slots:
         QCOMPARE(w->lblProgresso->text(), QString("Backup não realizado."));
         if (vanishing) {
             checkFailure("O backup não foi realizado!", "zz.txt", "O backup anterior foi mantido.");
-            QCOMPARE(readFile(archive), QByteArray("o backup de ontem"));
+            QCOMPARE(readFile(archive), earlier);
             QCOMPARE(QDir(folder() + "backup").entryList(QDir::Files | QDir::Hidden).size(), 1);
         } else {
             checkFailure("O backup não foi realizado!", "", "");
@@ -767,6 +851,212 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/" + fora));
         QVERIFY(!QFileInfo::exists(QDir(folder()).filePath("../" + fora)));
         QCOMPARE(Run::endRequests(), 0);
+    }
+
+    // The archive may never be the database nor a file of the folder it archives, nor an existing file that
+    // is not a zip archive: the backup refuses before it asks or writes anything.
+    void archivePathTable_data()
+    {
+        QTest::addColumn<QString>("path");  // relative to the program folder
+        QTest::addColumn<QString>("refusal");  // "" for an archive the backup may write; %1 the path
+        const QString database = "O arquivo informado é o banco de dados do sistema e não pode ser substituído pelo backup:\n"
+                                 "%1\nInforme outro local para salvar a cópia de segurança.";
+        const QString inFolder = "O backup não pode ser salvo na pasta do sistema, cujos arquivos ele copia:\n%1\n"
+                                 "Informe outra pasta, como a pasta 'backup' do sistema.";
+        QTest::newRow("the database") << "teste.db" << database;
+        QTest::newRow("a link to the database") << "backup/atalho.zip" << database;
+        QTest::newRow("the database's journal") << "teste.db-journal" << database;
+        QTest::newRow("the executable") << "talvora" << inFolder;
+        QTest::newRow("a session log") << "00001.log" << inFolder;
+        QTest::newRow("a new file in the program folder") << "copia.zip" << inFolder;
+        QTest::newRow("a folder") << "backup" << "O local informado é uma pasta:\n%1\nInforme também o nome do arquivo de backup.";
+        QTest::newRow("a file that is not a zip")
+            << "backup/notas.txt"
+            << "O arquivo informado já existe e não é um arquivo de backup (.zip), por isso não será substituído:\n%1\n"
+               "Informe outro local para salvar a cópia de segurança.";
+        QTest::newRow("a previous archive") << "backup/Backup_anterior.zip" << "";
+    }
+    void archivePathTable()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(QString, path);
+        QFETCH(QString, refusal);
+        writeFixtureFolder();
+        writeFile(folder() + "talvora", "\x7f" "ELF programa");
+        writeFile(folder() + "backup/notas.txt", "anotações da recepção");
+        QVERIFY(QFile::link(folder() + "teste.db", folder() + "backup/atalho.zip"));
+        {
+            ZipArchive::CreateOptions previous;
+            previous.includePattern = folder() + "*.log";
+            QVERIFY(ZipArchive::create(folder() + "backup/Backup_anterior.zip", previous).ok);
+        }
+        const QMap<QString, QByteArray> before = folderSnapshot();
+        const QStringList data = databaseDump();
+
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(refusal.isEmpty() ? MsgResult::Yes : MsgResult::Ok);  // replace it / the refusal
+        runBackup(w, path);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        if (refusal.isEmpty()) {
+            QVERIFY(MessageBoxes::last().text.startsWith("Substituir o backup anterior criado em: "));
+            QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+            QCOMPARE(archiveNames(folder() + path), (QStringList{"00001.log", "00002.log", "leiame.txt", "talvora", "teste.db"}));
+            return;
+        }
+        expectBox(1, MsgIcon::Information, "Atenção!", refusal.arg(QDir::cleanPath(folder() + path)));
+        QCOMPARE(w->lblProgresso->text(), QString());
+        QCOMPARE(folderSnapshot(), before);
+        QCOMPARE(databaseDump(), data);
+    }
+
+    // A restore takes no input elsewhere: a click that would open another window does nothing, and every
+    // other window is closed before the login over the restored database.
+    void restoreTakesNoInputElsewhere()
+    {
+        ONLY_ON("sqlite");
+        writeFixtureFolder();
+        frmBackup *w = openBackup();
+        const QString archive = todaysArchive();
+        MessageBoxes::answer(MsgResult::Yes);
+        runBackup(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+
+        QAction *operators = m_main->toolbarPadrao()->button("usuario");
+        QWidget *operatorsButton = m_main->toolbarPadrao()->widgetForAction(operators);
+        QVERIFY(operatorsButton);
+        bool clicked = false;
+        connect(w->txtZip, &QLineEdit::textChanged, this, [&](const QString &m) {
+            if (clicked || modAddZip::ZipAcao(m) != 14)
+                return;
+            clicked = true;
+            // The operator tries to open the operator register and save there while the restore runs.
+            QTest::mouseClick(operatorsButton, Qt::LeftButton);
+            // A window that got open all the same is closed before the login.
+            m_main->addChild(new QWidget);
+        });
+        QStringList openAtLogin;
+        whenModal([&](QWidget *modal) {
+            for (QMdiSubWindow *sub : m_main->openSubWindows())
+                openAtLogin << sub->widget()->objectName();
+            typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123");
+        });
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        runRestore(w, archive);
+        QVERIFY(clicked);
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+        QCOMPARE(openAtLogin, QStringList{"frmBackup"});
+        QVERIFY(!m_main->childWindow("frmOperador"));
+        QVERIFY(m_main->widget()->isVisible());
+        QCOMPARE(Run::endRequests(), 0);
+    }
+
+    // Only what the restore takes is extracted: a large entry that it ignores is never written anywhere,
+    // and the extracted copy is gone when the restore ends.
+    void ignoredEntryIsNeverExtracted()
+    {
+        ONLY_ON("sqlite");
+        writeFixtureFolder();
+        frmBackup *w = openBackup();
+        const QString archive = todaysArchive();
+        MessageBoxes::answer(MsgResult::Yes);
+        runBackup(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+        {
+            int error = 0;
+            zip_t *za = zip_open(QFile::encodeName(archive).constData(), 0, &error);
+            QVERIFY(za);
+            const QByteArray zeros(64 * 1024 * 1024, '\0');
+            zip_source_t *src = zip_source_buffer(za, zeros.constData(), zip_uint64_t(zeros.size()), 0);
+            QVERIFY(zip_file_add(za, "video.mp4", src, 0) >= 0);
+            QVERIFY(zip_close(za) == 0);
+        }
+        QStringList extracted;
+        QStringList inTemporaryFolder;
+        connect(w->txtZip, &QLineEdit::textChanged, this, [&](const QString &m) {
+            if (modAddZip::ZipAcao(m) == 15)
+                extracted << QFileInfo(modAddZip::ZipArquivo(m)).fileName();
+            inTemporaryFolder << filesBelow(WorkFolder::root());
+        });
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        bool emptiedBeforeLogin = false;
+        whenModal([&](QWidget *modal) {
+            emptiedBeforeLogin = filesBelow(WorkFolder::root()).filter(QRegularExpression("\\.(db|log)$")).isEmpty();
+            typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123");
+        });
+        runRestore(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+        extracted.sort();
+        QCOMPARE(extracted, (QStringList{"00001.log", "00002.log", "teste.db"}));
+        QVERIFY2(!inTemporaryFolder.join(' ').contains("video.mp4"), qPrintable(inTemporaryFolder.join(' ')));
+        QVERIFY(!QFileInfo::exists(folder() + "video.mp4"));
+        QVERIFY(emptiedBeforeLogin);
+        QVERIFY(filesBelow(WorkFolder::root()).filter(QRegularExpression("\\.(db|log)$")).isEmpty());
+    }
+
+    // A file that declares more than the disk holds is refused before anything is written.
+    void declaredSizeBeyondTheFreeSpace()
+    {
+        ONLY_ON("sqlite");
+        writeFixtureFolder();
+        const QString archive = folder() + "backup/enorme.zip";
+        writeFile(archive, zip64Declaring("00001.log", quint64(1) << 50));
+        QCOMPARE(ZipArchive::list(archive).entries.value(0).size, qint64(1) << 50);
+        const QMap<QString, QByteArray> before = folderSnapshot();
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        runRestore(w, archive);
+        checkFailure("A restauração não foi realizada!", "Não há espaço livre suficiente no disco",
+                     "Os dados do sistema não foram alterados.");
+        QVERIFY2(MessageBoxes::last().text.contains("são necessários 2.147.483.649,00 MB"), qPrintable(MessageBoxes::last().text));
+        QCOMPARE(folderSnapshot(), before);
+        QCOMPARE(Run::endRequests(), 0);
+    }
+
+    // A killed backup or restore leaves a copy of the database in its run's folder and a partial archive
+    // beside the archive: the next backup clears both, and leaves what a running program uses. The archive
+    // and the copies are readable by their owner only.
+    void staleCopiesAndPartialArchivesCleared()
+    {
+        ONLY_ON("sqlite");
+        writeFixtureFolder();
+        const QString temp = WorkFolder::root();
+        QVERIFY(QDir().mkpath(temp + "/execucao-morta"));
+        writeFile(temp + "/execucao-morta/teste.db", "cópia dos dados da clínica");
+        writeDeadRunLock(temp + "/execucao-morta.lock");
+        QVERIFY(QDir().mkpath(temp + "/execucao-viva"));
+        writeFile(temp + "/execucao-viva/teste.db", "em uso");
+        QLockFile alive(temp + "/execucao-viva.lock");
+        QVERIFY(alive.tryLock(0));
+        const QString archive = todaysArchive();
+        writeFile(archive + ".Ab12Cd", "metade de um backup interrompido");
+
+        frmBackup *w = openBackup();
+        QStringList copyModes;
+        connect(w->txtZip, &QLineEdit::textChanged, this, [&](const QString &m) {
+            for (const QString &f : filesBelow(temp))
+                if (f.endsWith("/teste.db") && !f.startsWith("execucao-viva/"))
+                    copyModes << QString::number(modeOf(temp + "/" + f), 8) + " " + QString::number(modeOf(QFileInfo(temp + "/" + f).path()), 8);
+            Q_UNUSED(m);
+        });
+        MessageBoxes::answer(MsgResult::Yes);
+        runBackup(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+        QVERIFY(!QFileInfo::exists(temp + "/execucao-morta"));
+        QVERIFY(!QFileInfo::exists(temp + "/execucao-morta.lock"));
+        QCOMPARE(readFile(temp + "/execucao-viva/teste.db"), QByteArray("em uso"));
+        QVERIFY(!QFileInfo::exists(archive + ".Ab12Cd"));
+        QCOMPARE(QDir(folder() + "backup").entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(archive).fileName()});
+        QCOMPARE(modeOf(archive), mode_t(0600));
+        QVERIFY(!copyModes.isEmpty());
+        QCOMPARE(copyModes.first(), QString("600 700"));
+        QCOMPARE(filesBelow(temp).filter(QRegularExpression("\\.db$")), QStringList{"execucao-viva/teste.db"});
     }
 
     void postgresqlDatabaseStaysWithTheServer()

@@ -18,6 +18,7 @@ struct MessageState
 {
     QQueue<MsgResult> answers;
     QList<MessageBoxCall> shown;
+    std::function<void(const MessageBoxCall &)> onShown;
 };
 MessageState &messages()
 {
@@ -59,10 +60,12 @@ void answer(MsgResult result) { messages().answers.enqueue(result); }
 QList<MessageBoxCall> shown() { return messages().shown; }
 MessageBoxCall last() { return messages().shown.isEmpty() ? MessageBoxCall() : messages().shown.constLast(); }
 int pendingAnswers() { return int(messages().answers.size()); }
+void whenShown(std::function<void(const MessageBoxCall &)> action) { messages().onShown = std::move(action); }
 void reset()
 {
     messages().answers.clear();
     messages().shown.clear();
+    messages().onShown = {};
 }
 } // namespace MessageBoxes
 
@@ -105,6 +108,8 @@ void installSeams()
 {
     setMessageBoxHandler([](const MessageBoxCall &call) {
         messages().shown.append(call);
+        if (messages().onShown)
+            messages().onShown(call);
         if (messages().answers.isEmpty()) {
             QTest::qFail(qPrintable(describe(call)), __FILE__, __LINE__);
             return call.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;

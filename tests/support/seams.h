@@ -18,7 +18,9 @@ void answer(MsgResult result);  // queue the answer for the next box
 QList<MessageBoxCall> shown();  // every box since the last reset
 MessageBoxCall last();
 int pendingAnswers();
-void reset();                   // forget queued answers and recorded boxes
+// Runs `action` when each box is shown, before it takes its answer (to act at that moment of the code).
+void whenShown(std::function<void(const MessageBoxCall &)> action);
+void reset();                   // forget queued answers, recorded boxes and the action above
 } // namespace MessageBoxes
 
 // Compares a recorded box with the one expected; a difference fails the running test.
