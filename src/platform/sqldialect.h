@@ -45,6 +45,10 @@ public:
     // whose write lock already does it).
     QString creationLock() const;
 
+    // Serialises the writers of one table for the current transaction while readers go on (empty on
+    // SQLite, where a transaction begun for writing already holds the write lock).
+    QString tableWriteLock(const QString &table) const;
+
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
     QStringList tables(QSqlDatabase &db) const;
 
