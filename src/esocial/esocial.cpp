@@ -1,6 +1,7 @@
 #include "esocial/esocial.h"
 
 #include "common/esocialevents.h"
+#include "esocial/s2190.h"
 #include "esocial/s2220.h"
 
 namespace talvora::ESocial {
@@ -11,6 +12,8 @@ void installEvents()
     ops.ValidaS2220 = &modESocial::ValidaS2220;
     ops.MontaXMLS2220 = &modESocial::MontaXMLS2220;
     ops.SalvaXMLS2220 = &modESocial::SalvaXMLS2220;
+    ops.ValidaS2190 = &modESocial::ValidaS2190;
+    ops.SalvaXMLS2190 = &modESocial::SalvaXMLS2190;
     ESocialEvents::install(ops);
 }
 
