@@ -1,6 +1,7 @@
 #include "esocial/esocial.h"
 
 #include "common/esocialevents.h"
+#include "esocial/s1000.h"
 #include "esocial/s2190.h"
 #include "esocial/s2220.h"
 
@@ -14,6 +15,7 @@ void installEvents()
     ops.SalvaXMLS2220 = &modESocial::SalvaXMLS2220;
     ops.ValidaS2190 = &modESocial::ValidaS2190;
     ops.SalvaXMLS2190 = &modESocial::SalvaXMLS2190;
+    ops.SalvaXMLS1000 = &modESocial::SalvaXMLS1000;
     ESocialEvents::install(ops);
 }
 
