@@ -168,7 +168,9 @@ private slots:
         Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_ambiente = 1"));
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("<tpAmb>2<"), QStringLiteral("<tpAmb>1<")});
-        compareDocuments(MontaXMLS1000(Company), expected);
+        const QString xml = MontaXMLS1000(Company);
+        compareDocuments(xml, expected);
+        TALVORA_VERIFY_SCHEMA(Schema1000, xml);
     }
 
     void punctuationOnly()

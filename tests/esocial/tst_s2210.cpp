@@ -365,7 +365,9 @@ private slots:
         Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_ambiente = 1"));
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("<tpAmb>2<"), QStringLiteral("<tpAmb>1<")});
-        compareDocuments(MontaXMLS2210(AccidentId), expected);
+        const QString xml = MontaXMLS2210(AccidentId);
+        compareDocuments(xml, expected);
+        TALVORA_VERIFY_SCHEMA(Schema2210, xml);
     }
 
     void countryTextsAsTyped()
