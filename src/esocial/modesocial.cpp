@@ -1,9 +1,11 @@
 #include "esocial/modesocial.h"
 
 #include "foundation/principal.h"
+#include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
 #include "platform/database.h"
+#include "platform/sqldialect.h"
 
 #include <QSqlQuery>
 
@@ -181,6 +183,30 @@ QString DecimalESocial(const QVariant &valor)
     return twoDecimals(readLeadingNumber(text));
 }
 
+QString NumeroInicialESocial(const QString &texto)
+{
+    const LeadingNumber n = readLeadingNumber(texto);
+    QString whole;
+    QString fraction;
+    if (n.pointAt <= 0) {
+        fraction = QString(-n.pointAt, QLatin1Char('0')) + n.digits;
+    } else {
+        whole = n.digits.left(n.pointAt);
+        if (whole.size() < n.pointAt)
+            whole.append(QString(n.pointAt - whole.size(), QLatin1Char('0')));
+        fraction = n.digits.mid(n.pointAt);
+    }
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const QString number = fraction.isEmpty() ? whole : whole + QLatin1Char(',') + fraction;
+    const bool zero = whole == QLatin1String("0") && fraction.isEmpty();
+    return (n.negative && !zero) ? QLatin1Char('-') + number : number;
+}
+
 qint32 TipoExameESocial(qint16 tipo)
 {
     switch (tipo) {
@@ -350,6 +376,64 @@ bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QSt
                                     {xml, chave, QStringLiteral("Gerado"), momento, id});
         // A row deleted since the build takes no update; the caller must not report an event stored.
         return q.numRowsAffected() > 0;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QString &xml, const QString &chave,
+                         const QDateTime &momento, const Colunas &extras)
+{
+    QStringList conditions;
+    QStringList keyColumns;
+    QVariantList keyValues;
+    for (const auto &[column, value] : chaves) {
+        conditions << column + QStringLiteral(" = ?");
+        keyColumns << column;
+        keyValues << value;
+    }
+    const QString find = QStringLiteral("SELECT id FROM %1 WHERE %2 ORDER BY id")
+                             .arg(tabela, conditions.join(QStringLiteral(" AND ")));
+    const auto firstRow = [&]() {
+        QSqlQuery q = Database::run(find, keyValues);
+        const QVariant id = q.next() ? Database::readValue(q, 0) : QVariant();
+        q.finish();
+        return id;
+    };
+
+    try {
+        // Two workstations generating for the same record at once must not both add its row.
+        Schema::Transaction transaction(Schema::Transaction::Exclusive);
+        const QString lock = SqlDialect(Database::engine()).tableWriteLock(tabela);
+        if (!lock.isEmpty())
+            Database::run(lock);
+
+        QVariant id = firstRow();
+        if (id.isNull()) {
+            QStringList marks(keyColumns.size() + 1, QStringLiteral("?"));
+            Database::run(QStringLiteral("INSERT INTO %1 (%2, data_cadastro) VALUES (%3)")
+                              .arg(tabela, keyColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                          keyValues + QVariantList{momento});
+            id = firstRow();
+            if (id.isNull())
+                return false;
+        }
+
+        QStringList sets{QStringLiteral("xml_enviado = ?"), QStringLiteral("id_evento_esocial = ?"),
+                         QStringLiteral("status_esocial = ?"), QStringLiteral("data_geracao_esocial = ?")};
+        QVariantList values{xml, chave, QStringLiteral("Gerado"), momento};
+        for (const auto &[column, value] : extras) {
+            sets << column + QStringLiteral(" = ?");
+            values << value;
+        }
+        QSqlQuery update = Database::run(
+            QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(tabela, sets.join(QStringLiteral(", "))),
+            values + QVariantList{id});
+        if (update.numRowsAffected() < 1)
+            return false;
+        update.finish();
+        transaction.commit();
+        return true;
     } catch (const AppError &) {
         return false;
     }

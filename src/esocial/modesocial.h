@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 // What every eSocial event shares: the procedures that turn stored values into the contents of an event, the
 // employer's identification, the frame of the text and the storing of a built event in its row.
@@ -31,6 +32,11 @@ QString CodigoPaisESocial(const QString &texto);
 // ("," taken as "."; "1.500,75" gives 1.5; no leading number gives 0); the nearest hundredth is taken, a tie
 // away from zero.
 QString DecimalESocial(const QVariant &valor);
+
+// The number with which a text begins, as a leading-number reader takes it (blanks before it skipped, one
+// point, an exponent), in plain decimal: no leading zeros, a fraction after a comma, "0" when the text
+// begins with no number. The code lists keep their codes as text ("0753030000" gives 753030000).
+QString NumeroInicialESocial(const QString &texto);
 
 // The ASO's exam type (an id of ASO_Tipos) as eSocial's tpExameOcup; -1 for a type outside 0 to 5.
 qint32 TipoExameESocial(qint16 tipo);
@@ -109,5 +115,14 @@ QString VersaoProcesso();
 // data_geracao_esocial, in one update. False when the row is gone or the database refuses. `tabela` is one
 // of the event tables, never outside input.
 bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QString &chave, const QDateTime &momento);
+
+// Stores a built event in the register table that keeps one row per record (Registro_Preliminar,
+// Registro_InfoEmpregador): the row whose columns `chaves` hold the values given, the one with the lowest id
+// when an older database holds several, added with data_cadastro = `momento` when there is none. The event's
+// four columns and the `extras` are written in one update. All of it in one transaction, so that a false
+// answer leaves the table as it was. Table and column names are the program's own, never outside input.
+using Colunas = QList<std::pair<QString, QVariant>>;
+bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QString &xml, const QString &chave,
+                         const QDateTime &momento, const Colunas &extras = {});
 
 } // namespace talvora::modESocial

@@ -66,6 +66,13 @@ QString SqlDialect::creationTryLock() const
     return QStringLiteral("SELECT pg_try_advisory_xact_lock(7420170)");
 }
 
+QString SqlDialect::tableWriteLock(const QString &table) const
+{
+    if (m_engine == Engine::SQLite)
+        return QString();
+    return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
+}
+
 QStringList SqlDialect::tables(QSqlDatabase &db) const
 {
     QSqlQuery q(db);

@@ -47,6 +47,10 @@ public:
     // The same lock taken only when free: a query giving true when it was taken (empty on SQLite).
     QString creationTryLock() const;
 
+    // Serialises the writers of one table for the current transaction while readers go on (empty on
+    // SQLite, where a transaction begun for writing already holds the write lock).
+    QString tableWriteLock(const QString &table) const;
+
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
     QStringList tables(QSqlDatabase &db) const;
     // The indexes of the database by name, as the catalogue names them; the keys' own indexes left out.

@@ -8,6 +8,7 @@
 #include "support/testdb.h"
 
 #include <QSqlQuery>
+#include <QTest>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -21,7 +22,9 @@ inline void createEventTables()
     const QStringList names{QStringLiteral("Cadastro_Empresas"), QStringLiteral("Cadastro"),
                             QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cadastro_Medicos"),
                             QStringLiteral("Cadastro_Exames"), QStringLiteral("Config_eSocial"),
-                            QStringLiteral("ASO"), QStringLiteral("Exame_Toxicologico")};
+                            QStringLiteral("ASO"), QStringLiteral("Exame_Toxicologico"),
+                            QStringLiteral("Acidente_Trabalho"), QStringLiteral("Registro_Preliminar"),
+                            QStringLiteral("Registro_InfoEmpregador")};
     for (const QString &name : names)
         Schema::createTable(*Schema::table(name));
 }
@@ -72,6 +75,17 @@ inline QString document(const QStringList &lines)
     return text;
 }
 
+// Two documents line by line, so that a difference shows the first line that differs.
+inline void compareDocuments(const QString &actual, const QString &expected)
+{
+    const QStringList got = actual.split(QStringLiteral("\r\n"));
+    const QStringList want = expected.split(QStringLiteral("\r\n"));
+    for (int i = 0; i < qMin(got.size(), want.size()); ++i)
+        QCOMPARE(got.at(i), want.at(i));
+    QCOMPARE(got.size(), want.size());
+    QCOMPARE(actual, expected);
+}
+
 // Makes every update of an event table touch no row, as when the row was deleted between the build and the
 // store.
 inline void makeRowVanishOnUpdate(const QString &table)
@@ -84,6 +98,30 @@ inline void makeRowVanishOnUpdate(const QString &table)
     } else {
         Database::run(QStringLiteral("CREATE TRIGGER vanish BEFORE UPDATE ON %1 BEGIN SELECT RAISE(IGNORE); END")
                           .arg(table));
+    }
+}
+
+// Makes every update of a table fail, as when the database refuses the write.
+inline void makeUpdateFail(const QString &table)
+{
+    if (Database::engine() == Engine::PostgreSQL) {
+        Database::run(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; "
+                                     "END $$ LANGUAGE plpgsql"));
+        Database::run(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()")
+                          .arg(table));
+    } else {
+        Database::run(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+                          .arg(table));
+    }
+}
+
+// Applies (fragment, replacement) pairs to a document; a fragment that does not occur exactly once fails the
+// running test (the caller checks QTest::currentTestFailed()).
+inline void applyEdits(QString &text, const QStringList &edits)
+{
+    for (int i = 0; i + 1 < edits.size(); i += 2) {
+        QCOMPARE(text.count(edits.at(i)), 1);
+        text.replace(edits.at(i), edits.at(i + 1));
     }
 }
 

@@ -138,6 +138,32 @@ private slots:
         QCOMPARE(DecimalESocial(valor), expected);
     }
 
+    void numeroInicialESocial_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a code") << QStringLiteral("753030000") << QStringLiteral("753030000");
+        QTest::newRow("leading zero") << QStringLiteral("0753030000") << QStringLiteral("753030000");
+        QTest::newRow("blanks before") << QStringLiteral("  702005000") << QStringLiteral("702005000");
+        QTest::newRow("a code with its description") << QStringLiteral("15 dias") << QStringLiteral("15");
+        QTest::newRow("empty") << QString() << QStringLiteral("0");
+        QTest::newRow("letters") << QStringLiteral("S501") << QStringLiteral("0");
+        QTest::newRow("zeros") << QStringLiteral("000") << QStringLiteral("0");
+        QTest::newRow("a fraction") << QStringLiteral("2.50") << QStringLiteral("2,5");
+        QTest::newRow("a fraction below one") << QStringLiteral(".05") << QStringLiteral("0,05");
+        QTest::newRow("a point with nothing after it") << QStringLiteral("7.") << QStringLiteral("7");
+        QTest::newRow("exponent") << QStringLiteral("12e3") << QStringLiteral("12000");
+        QTest::newRow("negative") << QStringLiteral("-4") << QStringLiteral("-4");
+        QTest::newRow("negative zero") << QStringLiteral("-0") << QStringLiteral("0");
+        QTest::newRow("comma ends the number") << QStringLiteral("3,7") << QStringLiteral("3");
+    }
+    void numeroInicialESocial()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, expected);
+        QCOMPARE(NumeroInicialESocial(texto), expected);
+    }
+
     void tipoExameESocial_data()
     {
         QTest::addColumn<int>("tipo");

@@ -133,16 +133,6 @@ void runAll(const QStringList &statements)
 }
 
 // Compares line by line, so that a difference names its line.
-void compareDocuments(const QString &actual, const QString &expected)
-{
-    const QStringList got = actual.split(QStringLiteral("\r\n"));
-    const QStringList want = expected.split(QStringLiteral("\r\n"));
-    for (int i = 0; i < qMin(got.size(), want.size()); ++i)
-        QCOMPARE(got.at(i), want.at(i));
-    QCOMPARE(got.size(), want.size());
-    QCOMPARE(actual, expected);
-}
-
 const QString Rule7 = QStringLiteral("' sem código eSocial (procRealizado) válido - cadastre o código eSocial (Tabela 27) "
                                      "para este exame em Cadastro de Exames;");
 

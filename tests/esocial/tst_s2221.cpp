@@ -88,16 +88,6 @@ void setExam(const QVariantMap &values)
     updateRow(QStringLiteral("Exame_Toxicologico"), QStringLiteral("id"), ExamId, values);
 }
 
-void compareDocuments(const QString &actual, const QString &expected)
-{
-    const QStringList got = actual.split(QStringLiteral("\r\n"));
-    const QStringList want = expected.split(QStringLiteral("\r\n"));
-    for (int i = 0; i < qMin(got.size(), want.size()); ++i)
-        QCOMPARE(got.at(i), want.at(i));
-    QCOMPARE(got.size(), want.size());
-    QCOMPARE(actual, expected);
-}
-
 const QString CodeItem = QStringLiteral("Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 "
                                         "caracteres, formato AA999999999);");
 

@@ -870,7 +870,7 @@ void frmClientes::cmdGerarS2190_Click()
         return;
     }
     showXmlManager(storedEventId(
-        QStringLiteral("SELECT id FROM Registro_Preliminar WHERE funcionario_codigo = ? AND empresa_codigo = ?"),
+        QStringLiteral("SELECT id FROM Registro_Preliminar WHERE funcionario_codigo = ? AND empresa_codigo = ? ORDER BY id"),
         {employee, company}));
     msgBox(QStringLiteral("XML do S-2190 gerado com sucesso! Ja esta disponivel no Gerenciador de XML e-Social para transmitir."),
            MsgButtons::Ok, MsgIcon::Information, Atencao);
@@ -894,7 +894,7 @@ void frmClientes::cmdGerarS1000_Click()
                MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Erro"));
         return;
     }
-    showXmlManager(storedEventId(QStringLiteral("SELECT id FROM Registro_InfoEmpregador WHERE empresa_codigo = ?"), {company}));
+    showXmlManager(storedEventId(QStringLiteral("SELECT id FROM Registro_InfoEmpregador WHERE empresa_codigo = ? ORDER BY id"), {company}));
     msgBox(QStringLiteral("XML do S-1000 gerado com sucesso! Ja esta disponivel no Gerenciador de XML e-Social para transmitir.\n\n"
                           "Envie este evento ANTES do S-2190/S-2210/S-2220 dos funcionarios desta empresa."),
            MsgButtons::Ok, MsgIcon::Information, Atencao);
