@@ -202,7 +202,7 @@ void Recordset::requery()
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
     QList<QVariantList> rows;
-    while (q.next()) {
+    while (Database::next(q)) {
         QVariantList row;
         row.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i)
@@ -330,7 +330,7 @@ std::optional<QVariantList> Recordset::reread(const QVariantList &keys) const
     const QString sql = QStringLiteral("SELECT * FROM (%1) AS saved_row WHERE %2").arg(inner, conditions.join(QStringLiteral(" AND ")));
     try {
         QSqlQuery q = Database::run(sql, m_source.params + keys);
-        if (q.record().count() != m_fields.size() || !q.next())
+        if (q.record().count() != m_fields.size() || !Database::next(q))
             return std::nullopt;
         QVariantList row;
         for (int i = 0; i < m_fields.size(); ++i)
@@ -366,7 +366,7 @@ void Recordset::insertPending()
     QSqlQuery q = Database::run(sql, values);
     QVariantList row = m_buffer;
     if (postgres) {
-        if (q.next()) {
+        if (Database::next(q)) {
             for (int k = 0; k < m_source.keyColumns.size(); ++k)
                 row[fieldIndex(m_source.keyColumns.at(k))] = Database::readValue(q, k);
         }

@@ -45,7 +45,8 @@ public:
     // whose write lock already does it).
     QString creationLock() const;
 
-    // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
+    // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case). Throws
+    // AppError when the catalogue cannot be read.
     QStringList tables(QSqlDatabase &db) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 #include "platform/database.h"
 #include "platform/sqldialect.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -318,6 +319,37 @@ private slots:
         rs->cancelUpdate();
         QCOMPARE(rs->value(QStringLiteral("Nome")).toString(), QStringLiteral("Ana"));
         QCOMPARE(errorOf([&] { rs->deleteCurrent(); }), -2147217864);
+    }
+
+    // A read error in the middle of the rows: the set reports it and never takes the rows read before it
+    // for the whole table. On SQLite a damaged page; on PostgreSQL a value the server fails to compute.
+    void readErrorInTheMiddleOfTheRows()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        createPeople();
+        const QString filler(30, QLatin1Char('x'));
+        Database::run(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= 3000; ++i)
+            insertPerson(i, QStringLiteral("P%1 ").arg(i) + filler);
+        Database::run(QStringLiteral("COMMIT"));
+
+        RecordSource source = people();
+        if (engine == QLatin1String("sqlite"))
+            damageTablePage(QStringLiteral("Pessoa_Teste"));
+        else
+            source.sql = QStringLiteral("SELECT Codigo, CASE WHEN Codigo = 1530 THEN Nome || (1 / (Codigo - 1530)) ELSE Nome END AS Nome "
+                                        "FROM Pessoa_Teste");
+
+        int error = 0;
+        std::shared_ptr<Recordset> rs;
+        try {
+            rs = Recordset::open(source);
+        } catch (const AppError &e) {
+            error = e.number();
+        }
+        QVERIFY2(error != 0, rs ? qPrintable(QStringLiteral("%1 rows read as the whole table").arg(rs->recordCount())) : "");
+        if (engine == QLatin1String("sqlite"))
+            QCOMPARE(error, 11);  // "database disk image is malformed"
     }
 
     // A window and the search window hold one set; whichever closes first, the other goes on with it.

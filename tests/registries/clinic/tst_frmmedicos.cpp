@@ -8,6 +8,7 @@
 #include "registries/clinic/doctorwindows.h"
 #include "registries/clinic/frmmedicos.h"
 #include "shell/mdiprincipal.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -318,6 +319,46 @@ private slots:
         openForm();
         QCOMPARE(texts().mid(0, 2), (QStringList{"2", "Dr. Dois"}));
         QCOMPARE(SearchHandoff::RetornoPesquisa1, QString());
+    }
+
+    // A table that cannot be read to its end is reported and not shown in part, and Novo offers no code
+    // over it. On SQLite a damaged page; on PostgreSQL a row the server fails to give.
+    void unreadableTableIsReported()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        Database::run(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= 3000; ++i)
+            Database::run(QStringLiteral("INSERT INTO Cadastro_Medicos (CodMedico, nome, CRM) VALUES (?, ?, ?)"),
+                          {i, QStringLiteral("Dr. %1 ").arg(i) + QString(60, QLatin1Char('x')), QStringLiteral("CRM%1").arg(i)});
+        Database::run(QStringLiteral("COMMIT"));
+        if (engine == QLatin1String("sqlite")) {
+            damageTablePage(QStringLiteral("Cadastro_Medicos"));
+        } else {
+            Database::run(QStringLiteral("ALTER TABLE Cadastro_Medicos RENAME TO Medicos_Guardados"));
+            Database::run(QStringLiteral("CREATE VIEW Cadastro_Medicos AS SELECT CodMedico, CASE WHEN CodMedico = 1530 "
+                                         "THEN nome || (1 / (CodMedico - 1530)) ELSE nome END AS nome, CRM, cpf_medico, "
+                                         "UF_CRM, coordenador FROM Medicos_Guardados"));
+            // Rows in key order straight from the index, as a large table gives them: the failure comes in
+            // the middle of the rows, not before the first.
+            Database::run(QStringLiteral("SET enable_sort TO off"));
+        }
+        MessageBoxes::answer(MsgResult::Ok);
+        QVERIFY(openForm());
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY2(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: ")), qPrintable(MessageBoxes::last().text));
+        QVERIFY(!MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: 0\n")));
+        QCOMPARE(form->recordset()->recordCount(), 0);
+        QCOMPARE(texts().at(1), QString());
+
+        // A set that could not be read takes no new row: Novo is refused, not offered over a code in use.
+        MessageBoxes::answer(MsgResult::Ok);
+        form->cmdAdd()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QVERIFY2(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: 3251\n")), qPrintable(MessageBoxes::last().text));
+        expectBrowsing();
+        if (engine == QLatin1String("postgresql"))
+            Database::run(QStringLiteral("RESET enable_sort"));
     }
 };
 
