@@ -222,6 +222,23 @@ void FormularioCadastro::WriteFields()
         } catch (const AppError &) {
         }
     }
+    // What the row looked like in the fields: a save writes only the fields the operator changed from it.
+    m_shown.clear();
+    for (const Field &f : std::as_const(m_fields)) {
+        if (f.widget)
+            m_shown.insert(f.widget, shownContent(f));
+    }
+}
+
+QString FormularioCadastro::shownContent(const Field &f) const
+{
+    if (auto *box = qobject_cast<QCheckBox *>(f.widget))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(f.widget))
+        return plain->toPlainText();
+    if (auto *edit = qobject_cast<QLineEdit *>(f.widget))
+        return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+    return QString();
 }
 
 void FormularioCadastro::writeField(const Field &f)
@@ -303,11 +320,16 @@ QVariant FormularioCadastro::readField(const Field &f) const
 
 void FormularioCadastro::fieldsToRow(Recordset &rs)
 {
+    const bool editing = rs.editMode() == Recordset::EditMode::InProgress;
     for (const Field &f : std::as_const(m_fields)) {
         if (!f.widget || f.column.isEmpty())
             continue;
         // The database numbers an autonumber key itself.
         if (f.key && m_keyRule == KeyRule::AutoNumber)
+            continue;
+        // A field left as the row showed it keeps the stored value, even where the field shows it rounded
+        // or without its time: another workstation's change to that column stays.
+        if (editing && m_shown.contains(f.widget) && m_shown.value(f.widget) == shownContent(f))
             continue;
         rs.setValue(f.column, readField(f));
     }
@@ -449,6 +471,9 @@ void FormularioCadastro::editar()
         MensagemErroDados(e);
         return;
     }
+    // The edit starts from the row as the set holds it: after a save that is the row as stored, with what
+    // other workstations changed in its other columns, which the fields would otherwise write back.
+    WriteFields();
     setModoAlteracao();
     LockedFields(true);
     if (QWidget *first = firstField())

@@ -3,6 +3,7 @@
 #include "common/datacontrol.h"
 #include "common/recordset.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -159,6 +160,7 @@ private:
     QString keyColumn() const;
     void writeField(const Field &field);
     QVariant readField(const Field &field) const;
+    QString shownContent(const Field &field) const;
 
     DataControl *m_data = nullptr;
     QWidget *m_body = nullptr;
@@ -173,6 +175,7 @@ private:
     QList<Field> m_fields;
     QList<QPointer<QWidget>> m_inputs;
     QList<QPointer<QLineEdit>> m_textKeys;
+    QHash<const QWidget *, QString> m_shown;  // each field's content as WriteFields left it
     QPointer<QWidget> m_firstField;
     bool m_confirmaSaida = true;
     bool m_opensPendingRow = true;

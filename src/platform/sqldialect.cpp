@@ -2,6 +2,7 @@
 
 #include "platform/apperror.h"
 #include "platform/database.h"
+#include "platform/values.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -61,6 +62,19 @@ QString SqlDialect::creationLock() const
     if (m_engine == Engine::SQLite)
         return QString();
     return QStringLiteral("SELECT pg_advisory_xact_lock(7420170)");
+}
+
+QString SqlDialect::sameAsRead(const QString &column, const QVariant &read) const
+{
+    if (Values::isNull(read))
+        return column + QStringLiteral(" IS NULL");
+    if (m_engine == Engine::SQLite) {
+        if (read.typeId() == QMetaType::QDate)
+            return QStringLiteral("date(%1) = date(?)").arg(column);
+        if (read.typeId() == QMetaType::QDateTime)
+            return QStringLiteral("datetime(%1) = datetime(?)").arg(column);
+    }
+    return column + QStringLiteral(" = ?");
 }
 
 QStringList SqlDialect::tables(QSqlDatabase &db) const

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QSqlDatabase;
 
@@ -44,6 +45,11 @@ public:
     // Serialises database creation between workstations for the current transaction (empty on SQLite,
     // whose write lock already does it).
     QString creationLock() const;
+
+    // A condition that holds while `column` still has the value `read` that the program read from it, with
+    // one "?" for that value (none for Null, which matches only Null). SQLite keeps dates as text: there they
+    // are compared as dates, whatever form of the text an earlier writer left.
+    QString sameAsRead(const QString &column, const QVariant &read) const;
 
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case). Throws
     // AppError when the catalogue cannot be read.

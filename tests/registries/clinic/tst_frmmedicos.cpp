@@ -321,6 +321,85 @@ private slots:
         QCOMPARE(SearchHandoff::RetornoPesquisa1, QString());
     }
 
+    // Two workstations show the same doctor; the other one saves first. This window writes only what its
+    // operator changed, found by the values it read: another column's change stays, a change to the same
+    // column is refused with the data-error message and the typed values stay to be saved or cancelled.
+    void twoWorkstationsEditOneDoctor_data()
+    {
+        QTest::addColumn<QString>("otherColumn");
+        QTest::addColumn<QString>("otherValue");
+        QTest::addColumn<int>("field");  // the box this operator changes; -1: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("other column merges") << "nome" << "Dr. Um Silva" << 2 << "CRM-9" << false;
+        QTest::newRow("same column refused") << "nome" << "Dr. Um Silva" << 1 << "DR. UM SOUZA" << true;
+        QTest::newRow("saved unchanged writes nothing") << "CRM" << "CRM-77" << -1 << "" << false;
+        QTest::newRow("an empty box over Null stays Null") << "UF_CRM" << "RJ" << 2 << "CRM-9" << false;
+    }
+    void twoWorkstationsEditOneDoctor()
+    {
+        QFETCH(QString, otherColumn);
+        QFETCH(QString, otherValue);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET UF_CRM = NULL WHERE CodMedico = 1"));
+        openForm();
+        focusWindow();
+        form->cmdUpdate()->click();
+        const QStringList shown = texts();
+
+        OtherWorkstation other;
+        other.exec(QStringLiteral("UPDATE Cadastro_Medicos SET %1 = ? WHERE CodMedico = 1").arg(otherColumn), {otherValue});
+        if (field >= 0)
+            form->txtFields[field]->setText(typed);
+        if (refused)
+            MessageBoxes::answer(MsgResult::Ok);
+        form->cmdUpdate()->click();
+
+        QSqlQuery q = Database::run(QStringLiteral("SELECT nome, CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = 1"));
+        QVERIFY(q.next());
+        const QVariantList stored{Database::readValue(q, 0), Database::readValue(q, 1), Database::readValue(q, 2)};
+        q.finish();
+        QVariantList expected{QStringLiteral("Dr. Um"), QStringLiteral("CRM1"), QVariant()};
+        const int otherIndex = QStringList{"nome", "CRM", "UF_CRM"}.indexOf(otherColumn);
+        expected[otherIndex] = otherValue;
+        if (refused) {
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            expectBox(0, MsgIcon::Critical, QString(),
+                      QStringLiteral("Código do Erro: -2147217864\nDescrição: Não é possível localizar a linha para "
+                                     "atualização. Alguns valores podem ter sido alterados desde a última leitura.\n"
+                                     "Se o erro persistir contate o desenvolvedor do software..."));
+            QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
+            QCOMPARE(form->txtFields[field]->text(), typed);
+            QCOMPARE(stored, expected);
+            // Cancelar drops the edit and shows the doctor as stored now, for the next edit to start from.
+            form->cmdAdd()->click();
+            expectBrowsing();
+            QCOMPARE(texts().at(1), otherValue);
+            return;
+        }
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        expectBrowsing();
+        if (field == 2)
+            expected[1] = typed;
+        QCOMPARE(stored, expected);
+
+        // The next edit starts from the row as stored, the other workstation's change included, and a save
+        // of another change does not write the older values back.
+        form->cmdUpdate()->click();
+        QStringList now = shown;
+        now[1] = stored.at(0).toString();
+        now[2] = stored.at(1).toString();
+        now[4] = stored.at(2).toString();
+        QCOMPARE(texts(), now);
+        form->txtFields[3]->setText(QStringLiteral("111.222.333-44"));
+        form->cmdUpdate()->click();
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        QCOMPARE(storedDoctor(1).mid(0, 4), (QVariantList{now[1], now[2], QStringLiteral("111.222.333-44"), now[4]}));
+    }
+
     // A table that cannot be read to its end is reported and not shown in part, and Novo offers no code
     // over it. On SQLite a damaged page; on PostgreSQL a row the server fails to give.
     void unreadableTableIsReported()
