@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
+#include "platform/database.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -391,10 +393,16 @@ QVariant FormularioCadastro::newKey()
     if (m_keyRule == KeyRule::AutoNumber)
         return QVariant();
     Recordset &r = rs();
-    if (r.recordCount() == 0)
-        return 1;
-    r.moveLast();
-    return lastPlusOne(r.value(keyColumn()));
+    if (r.recordCount() > 0)
+        r.moveLast();  // the row that a cancel gives back
+    if (m_source.table.isEmpty())
+        return r.recordCount() == 0 ? QVariant(1) : QVariant(lastPlusOne(r.value(keyColumn())));
+    // The highest code stored now, not the highest this window read: another workstation may have taken
+    // codes since, and after a save refused for a taken code the next Novo must offer a free one.
+    QSqlQuery q = Database::run(QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn(), m_source.table));
+    const QVariant highest = Database::next(q) ? Database::readValue(q, 0) : QVariant();
+    q.finish();
+    return Values::isNull(highest) ? QVariant(1) : QVariant(lastPlusOne(highest));
 }
 
 qint16 FormularioCadastro::lastPlusOne(const QVariant &lastKey)

@@ -119,7 +119,8 @@ protected:
     void placeWindow(int upTwips, int leftTwips = 1000);
 
     // The window's own rules.
-    virtual QVariant newKey();                    // by the key rule; an autonumber gives Null
+    // By the key rule: the highest key stored now + 1, or Null for an autonumber.
+    virtual QVariant newKey();
     virtual bool validateFields() { return true; }  // shows its own message and focuses the field
     virtual void fieldsToRow(Recordset &rs);      // the declared fields into the row
     // Runs before the current row is checked, so it sees an empty set too; false: refused (the window showed why).

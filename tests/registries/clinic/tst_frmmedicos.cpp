@@ -439,6 +439,37 @@ private slots:
         if (engine == QLatin1String("postgresql"))
             Database::run(QStringLiteral("RESET enable_sort"));
     }
+
+    // Another workstation took the offered code: the save is refused, and the next Novo offers the next
+    // free code, read from the database.
+    void duplicateKeyThenNextFreeCode()
+    {
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        insertDoctor(2, QStringLiteral("Dr. Dois"));
+        openForm();
+        focusWindow();
+        form->cmdAdd()->click();
+        QCOMPARE(form->txtFields[0]->text(), QStringLiteral("3"));
+        OtherWorkstation other;
+        other.exec(QStringLiteral("INSERT INTO Cadastro_Medicos (CodMedico, nome) VALUES (3, 'DR. OUTRA ESTAÇÃO')"));
+        form->txtFields[1]->setText(QStringLiteral("DRA. TRÊS"));
+        MessageBoxes::answer(MsgResult::Ok);
+        form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
+
+        form->cmdAdd()->click();  // Cancelar
+        expectBrowsing();
+        form->cmdAdd()->click();
+        QCOMPARE(form->txtFields[0]->text(), QStringLiteral("4"));
+        form->txtFields[1]->setText(QStringLiteral("DRA. QUATRO"));
+        form->cmdUpdate()->click();
+        expectBrowsing();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(storedCodes(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(storedDoctor(4).value(0).toString(), QStringLiteral("DRA. QUATRO"));
+    }
 };
 
 TALVORA_TEST_MAIN(TestFrmMedicos)
