@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
+#include "platform/database.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/units.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -230,6 +232,23 @@ void FormularioCadastro::WriteFields()
         } catch (const AppError &) {
         }
     }
+    // What the row looked like in the fields: a save writes only the fields the operator changed from it.
+    m_shown.clear();
+    for (const Field &f : std::as_const(m_fields)) {
+        if (f.widget)
+            m_shown.insert(f.widget, shownContent(f));
+    }
+}
+
+QString FormularioCadastro::shownContent(const Field &f) const
+{
+    if (auto *box = qobject_cast<QCheckBox *>(f.widget))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(f.widget))
+        return plain->toPlainText();
+    if (auto *edit = qobject_cast<QLineEdit *>(f.widget))
+        return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+    return QString();
 }
 
 void FormularioCadastro::writeField(const Field &f)
@@ -311,11 +330,16 @@ QVariant FormularioCadastro::readField(const Field &f) const
 
 void FormularioCadastro::fieldsToRow(Recordset &rs)
 {
+    const bool editing = rs.editMode() == Recordset::EditMode::InProgress;
     for (const Field &f : std::as_const(m_fields)) {
         if (!f.widget || f.column.isEmpty())
             continue;
         // The database numbers an autonumber key itself.
         if (f.key && m_keyRule == KeyRule::AutoNumber)
+            continue;
+        // A field left as the row showed it keeps the stored value, even where the field shows it rounded
+        // or without its time: another workstation's change to that column stays.
+        if (editing && m_shown.contains(f.widget) && m_shown.value(f.widget) == shownContent(f))
             continue;
         rs.setValue(f.column, readField(f));
     }
@@ -377,10 +401,16 @@ QVariant FormularioCadastro::newKey()
     if (m_keyRule == KeyRule::AutoNumber)
         return QVariant();
     Recordset &r = rs();
-    if (r.recordCount() == 0)
-        return 1;
-    r.moveLast();
-    return lastPlusOne(r.value(keyColumn()));
+    if (r.recordCount() > 0)
+        r.moveLast();  // the row that a cancel gives back
+    if (m_source.table.isEmpty())
+        return r.recordCount() == 0 ? QVariant(1) : QVariant(lastPlusOne(r.value(keyColumn())));
+    // The highest code stored now, not the highest this window read: another workstation may have taken
+    // codes since, and after a save refused for a taken code the next Novo must offer a free one.
+    QSqlQuery q = Database::run(QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn(), m_source.table));
+    const QVariant highest = Database::next(q) ? Database::readValue(q, 0) : QVariant();
+    q.finish();
+    return Values::isNull(highest) ? QVariant(1) : QVariant(lastPlusOne(highest));
 }
 
 qint16 FormularioCadastro::lastPlusOne(const QVariant &lastKey)
@@ -458,6 +488,9 @@ void FormularioCadastro::editar()
         MensagemErroDados(e);
         return;
     }
+    // The edit starts from the row as the set holds it: after a save that is the row as stored, with what
+    // other workstations changed in its other columns, which the fields would otherwise write back.
+    WriteFields();
     setModoAlteracao();
     LockedFields(true);
     if (QWidget *first = firstField())

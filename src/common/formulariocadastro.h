@@ -3,6 +3,7 @@
 #include "common/datacontrol.h"
 #include "common/recordset.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -121,7 +122,8 @@ protected:
     void placeWindow(int upTwips, int leftTwips = 1000);
 
     // The window's own rules.
-    virtual QVariant newKey();                    // by the key rule; an autonumber gives Null
+    // By the key rule: the highest key stored now + 1, or Null for an autonumber.
+    virtual QVariant newKey();
     virtual void novoDefaults() {}                // Novo, after ClearFields: the values a new record starts with
     virtual bool validateFields() { return true; }  // shows its own message and focuses the field
     virtual void fieldsToRow(Recordset &rs);      // the declared fields into the row
@@ -164,6 +166,7 @@ private:
     QString keyColumn() const;
     void writeField(const Field &field);
     QVariant readField(const Field &field) const;
+    QString shownContent(const Field &field) const;
 
     DataControl *m_data = nullptr;
     QWidget *m_body = nullptr;
@@ -179,6 +182,7 @@ private:
     QList<QPointer<QWidget>> m_inputs;
     QList<QPointer<QLineEdit>> m_textKeys;
     QList<QPointer<QWidget>> m_escClosing;
+    QHash<const QWidget *, QString> m_shown;  // each field's content as WriteFields left it
     QPointer<QWidget> m_firstField;
     bool m_confirmaSaida = true;
     bool m_opensPendingRow = true;

@@ -2,7 +2,9 @@
 
 #include "platform/values.h"
 #include "platform/database.h"
+#include "platform/sqldialect.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -202,7 +204,7 @@ void Recordset::requery()
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
     QList<QVariantList> rows;
-    while (q.next()) {
+    while (Database::next(q)) {
         QVariantList row;
         row.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i)
@@ -303,6 +305,14 @@ void Recordset::cancelUpdate()
     m_assigned.clear();
     if (mode == EditMode::Add)
         setPosition(m_posBeforeAdd);
+    // An edit refused because the row changed meanwhile: once dropped, the row shows what is stored now,
+    // so that the next edit starts from it.
+    if (mode == EditMode::InProgress && m_storedNow && hasCurrent()) {
+        m_rows[m_pos] = *m_storedNow;
+        m_storedNow.reset();
+        emit rowsChanged();
+    }
+    m_storedNow.reset();
 }
 
 void Recordset::update()
@@ -330,7 +340,7 @@ std::optional<QVariantList> Recordset::reread(const QVariantList &keys) const
     const QString sql = QStringLiteral("SELECT * FROM (%1) AS saved_row WHERE %2").arg(inner, conditions.join(QStringLiteral(" AND ")));
     try {
         QSqlQuery q = Database::run(sql, m_source.params + keys);
-        if (q.record().count() != m_fields.size() || !q.next())
+        if (q.record().count() != m_fields.size() || !Database::next(q))
             return std::nullopt;
         QVariantList row;
         for (int i = 0; i < m_fields.size(); ++i)
@@ -366,7 +376,7 @@ void Recordset::insertPending()
     QSqlQuery q = Database::run(sql, values);
     QVariantList row = m_buffer;
     if (postgres) {
-        if (q.next()) {
+        if (Database::next(q)) {
             for (int k = 0; k < m_source.keyColumns.size(); ++k)
                 row[fieldIndex(m_source.keyColumns.at(k))] = Database::readValue(q, k);
         }
@@ -390,38 +400,61 @@ void Recordset::insertPending()
 
 void Recordset::updatePending()
 {
+    // Optimistic locking: only the columns whose value changed are written, and the row is found by its key
+    // and by those columns' values as this set read them. Another workstation's change to other columns
+    // stays; a change to the same columns (or a deleted row) leaves nothing to update, and the save fails.
+    const SqlDialect dialect(Database::engine());
+    const QVariantList &read = m_rows.at(m_pos);
     QStringList sets;
     QVariantList values;
+    QStringList conditions;
+    QVariantList readValues = keyValuesOf(read);
+    for (const QString &k : m_source.keyColumns)
+        conditions << k + QStringLiteral(" = ?");
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (!m_assigned.testBit(i))
+        if (!m_assigned.testBit(i) || unchangedValue(read.at(i), m_buffer.at(i)))
             continue;
         sets << m_fields.at(i) + QStringLiteral(" = ?");
         values << m_buffer.at(i);
+        conditions << dialect.sameAsRead(m_fields.at(i), read.at(i));
+        if (!Values::isNull(read.at(i)))
+            readValues << read.at(i);
     }
     if (sets.isEmpty()) {
-        cancelUpdate();
+        // Nothing changed: nothing is written, and nobody else's change is overwritten. The row is shown as
+        // it is stored now.
+        const std::optional<QVariantList> saved = reread(keyValuesOf(read));
+        if (saved)
+            m_rows[m_pos] = *saved;
+        endPending();
+        emit rowsChanged();
         return;
     }
-    QStringList conditions;
-    for (const QString &k : m_source.keyColumns)
-        conditions << k + QStringLiteral(" = ?");
-    values += keyValuesOf(m_rows.at(m_pos));
+    values += readValues;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_source.table, sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
     QSqlQuery q = Database::run(sql, values);
     const int affected = q.numRowsAffected();
     q.finish();
-    if (affected == 0)
+    if (affected == 0) {
+        m_storedNow = reread(keyValuesOf(read));
         throw RecordsetError::rowNotLocated();
+    }
 
     QVariantList row = m_buffer;
     if (const auto saved = reread(keyValuesOf(row)))
         row = *saved;
     m_rows[m_pos] = row;
+    endPending();
+    emit rowsChanged();
+}
+
+void Recordset::endPending()
+{
     m_mode = EditMode::None;
     m_buffer.clear();
     m_assigned.clear();
-    emit rowsChanged();
+    m_storedNow.reset();
 }
 
 void Recordset::deleteCurrent()
@@ -464,6 +497,30 @@ bool Recordset::findKey(const QVariant &value)
         return false;
     setPosition(row);
     return true;
+}
+
+bool Recordset::unchangedValue(const QVariant &read, const QVariant &value)
+{
+    // No box can tell an empty text from Null: a field left empty over a Null column changed nothing.
+    const auto blank = [](const QVariant &v) {
+        return Values::isNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    if (blank(read) || blank(value))
+        return blank(read) && blank(value);
+    if (read.typeId() == QMetaType::Bool || value.typeId() == QMetaType::Bool)
+        return isTrue(read) == isTrue(value);
+    if (Values::isNumber(read) && Values::isNumber(value))
+        return read.toDouble() == value.toDouble() && read.toLongLong() == value.toLongLong();
+    const auto asDateTime = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+    };
+    const bool readDate = read.typeId() == QMetaType::QDate || read.typeId() == QMetaType::QDateTime;
+    const bool valueDate = value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime;
+    if (readDate && valueDate)
+        return asDateTime(read) == asDateTime(value);
+    if (read.typeId() == value.typeId())
+        return read == value;
+    return read.toString() == value.toString();
 }
 
 bool Recordset::sameValue(const QVariant &a, const QVariant &b)

@@ -99,10 +99,14 @@ public:
     // A pending new row becomes the current row; nothing reaches the database until update().
     void addNew();
     // Writes the pending row: an insertion of the new row, or an update of the edited one, every value
-    // bound. An autonumber key comes back into the row. On failure (AppError) the row stays pending with
-    // its values, so that it can be corrected and saved again, or cancelled.
+    // bound. An update writes only the columns whose value changed (none: nothing is written) and finds
+    // the row by its key and those columns' values as read, so that a row another workstation changed in
+    // the same columns, or deleted, fails with -2147217864 instead of being overwritten; changes to other
+    // columns stay. An autonumber key comes back into the row. On failure (AppError) the row stays
+    // pending with its values, so that it can be corrected and saved again, or cancelled.
     void update();
-    // Drops the pending changes; a dropped new row gives the row that was current before it back.
+    // Drops the pending changes; a dropped new row gives the row that was current before it back, and an
+    // edit whose save was refused because the row changed meanwhile leaves the row as stored now.
     void cancelUpdate();
 
     // Deletes the current row from the database at once and from the set. Throws AppError (3021 without a
@@ -117,6 +121,9 @@ public:
 
     // Equality as a search by key sees it: numbers and texts that read as numbers compare as numbers.
     static bool sameValue(const QVariant &a, const QVariant &b);
+    // Whether `value`, set on a column that read `read`, leaves it as it was; such a column is not written.
+    // Null and an empty text are the same here; numbers compare as numbers, a date as the midnight of it.
+    static bool unchangedValue(const QVariant &read, const QVariant &value);
 
 signals:
     // The current row changed: a move, a find, a requery, a deletion's repositioning, a new row, a cancel.
@@ -135,6 +142,7 @@ private:
     std::optional<QVariantList> reread(const QVariantList &keys) const;
     void insertPending();
     void updatePending();
+    void endPending();
 
     RecordSource m_source;
     QStringList m_fields;
@@ -146,6 +154,7 @@ private:
     QVariantList m_buffer;  // the pending new row, or the edited copy of the current row
     QBitArray m_assigned;   // which fields of m_buffer were set
     int m_posBeforeAdd = -1;
+    std::optional<QVariantList> m_storedNow;  // the edited row as stored when its save was refused
 };
 
 } // namespace talvora

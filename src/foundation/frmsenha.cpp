@@ -80,7 +80,7 @@ struct OperatorRow
 std::optional<OperatorRow> findOperator(const QString &typedName)
 {
     QSqlQuery q = Database::run(QStringLiteral("SELECT CodOperador, Nome, Senha, InAtivo FROM Operador ORDER BY CodOperador"));
-    while (q.next()) {
+    while (Database::next(q)) {
         const QString name = Database::readValue(q, 1).toString();
         if (name.compare(typedName, Qt::CaseInsensitive) != 0)
             continue;
@@ -234,15 +234,17 @@ void FrmSenha::fillLists()
 {
     try {
         QSqlQuery q = Database::run(QStringLiteral("SELECT Nome FROM Operador ORDER BY CodOperador"));
-        while (q.next())
+        while (Database::next(q))
             ListUsers1->addItem(Database::readValue(q, 0).toString());
     } catch (const AppError &) {
+        ListUsers1->clear();  // a list that could not be read to its end is not offered in part
     }
     try {
         QSqlQuery q = Database::run(QStringLiteral("SELECT Emp_Codigo, Nome_Fantasia FROM Cadastro_Empresas ORDER BY Emp_Codigo"));
-        while (q.next())
+        while (Database::next(q))
             ComboEmpresas->addItem(Database::readValue(q, 1).toString(), Database::readValue(q, 0));
     } catch (const AppError &) {
+        ComboEmpresas->clear();
     }
     ComboEmpresas->setCurrentIndex(-1);  // no company is chosen until the operator chooses one
 }
@@ -253,7 +255,7 @@ void FrmSenha::applySettings()
     MainWindow *main = WindowRegistry::mainWindow();
     try {
         QSqlQuery q = Database::run(QStringLiteral("SELECT logomarca, ferramentas FROM Utilitarios"));
-        if (!q.next())
+        if (!Database::next(q))
             return;
         const QString logo = Database::readValue(q, 0).toString();
         if (!logo.isEmpty() && QFileInfo(logo).isFile()) {

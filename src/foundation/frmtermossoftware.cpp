@@ -104,7 +104,7 @@ QString frmTermosSoftware::termsDocument()
 QDateTime frmTermosSoftware::dataAceite()
 {
     QSqlQuery q = Database::run(QStringLiteral("SELECT data_aceite_termos FROM Utilitarios"));
-    if (!q.next())
+    if (!Database::next(q))
         return QDateTime();
     return asDateTime(Database::readValue(q, 0));
 }
@@ -160,7 +160,7 @@ void frmTermosSoftware::cmdAceitar_Click()
     try {
         const QVariant now = Clock::now();
         QSqlQuery rows = Database::run(QStringLiteral("SELECT COUNT(*) FROM Utilitarios"));
-        const bool empty = rows.next() && rows.value(0).toLongLong() == 0;
+        const bool empty = Database::next(rows) && rows.value(0).toLongLong() == 0;
         rows.finish();
         if (empty)
             Database::run(QStringLiteral("INSERT INTO Utilitarios (data_aceite_termos) VALUES (?)"), {now});

@@ -33,7 +33,7 @@ QString connectionFilePath(const QString &programFolder)
 QVariant firstValue(const QString &sql, const QVariantList &params, bool &found)
 {
     QSqlQuery q = Database::run(sql, params);
-    found = q.next();
+    found = Database::next(q);
     if (!found)
         return QVariant();
     const QVariant v = Database::readValue(q, 0);

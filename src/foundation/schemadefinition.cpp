@@ -582,7 +582,7 @@ QHash<QString, int> postgresTextWidths(const QString &table)
                                                "FROM information_schema.columns "
                                                "WHERE table_schema = current_schema() AND table_name = ?"),
                                 {table.toLower()});
-    while (q.next()) {
+    while (Database::next(q)) {
         const QString type = q.value(1).toString();
         if (type == QLatin1String("character varying") || type == QLatin1String("character"))
             widths.insert(q.value(0).toString().toLower(), q.value(2).isNull() ? 0 : q.value(2).toInt());

@@ -147,7 +147,7 @@ int storedVersion()
     const int index = record.indexOf(QStringLiteral("VersaoDB"));
     if (index < 0)
         throw AppError(0, QStringLiteral("A tabela Utilitarios não tem a coluna VersaoDB."));
-    if (!q.next())
+    if (!Database::next(q))
         throw AppError(0, QStringLiteral("A tabela Utilitarios não tem linha."));
     const QVariant value = q.value(index);
     if (value.isNull())
@@ -233,7 +233,7 @@ private:
         QSqlQuery q = Database::run(QStringLiteral("SELECT data_type, character_maximum_length FROM information_schema.columns "
                                                    "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?"),
                                     {table.toLower(), column.toLower()});
-        if (!q.next())
+        if (!Database::next(q))
             return 0;
         const bool bounded = q.value(0).toString() == QLatin1String("character varying") && !q.value(1).isNull();
         return bounded ? q.value(1).toInt() : std::numeric_limits<int>::max();
@@ -243,7 +243,7 @@ private:
     {
         QSet<int> present;
         QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM ASO_Tipos"));
-        while (q.next())
+        while (Database::next(q))
             present.insert(q.value(0).toInt());
         return present;
     }

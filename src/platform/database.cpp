@@ -232,6 +232,17 @@ QSqlQuery run(const QString &sql, const QVariantList &params)
     return q;
 }
 
+bool next(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    // Both drivers end the rows with false whether they are done or failed; only the error tells them apart.
+    const QSqlError error = query.lastError();
+    if (error.type() != QSqlError::NoError)
+        throw toAppError(error);
+    return false;
+}
+
 QVariant readValue(const QSqlQuery &query, int column)
 {
     const QVariant value = query.value(column);

@@ -28,6 +28,11 @@ void close();
 // The query is forward-only; read its values through readValue() so both engines give the same types.
 QSqlQuery run(const QString &sql, const QVariantList &params = {});
 
+// The next row of a query that run() gave; false after the last one. A row that cannot be read (a damaged
+// page, a value the server fails to compute) throws AppError instead of ending the rows early, so that the
+// rows read so far are never taken for all of them.
+bool next(QSqlQuery &query);
+
 // A value of the current row as the program sees it: Null as an invalid QVariant, dates as QDate or
 // QDateTime whatever the engine stored.
 QVariant readValue(const QSqlQuery &query, int column);

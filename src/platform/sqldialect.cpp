@@ -1,6 +1,11 @@
 #include "platform/sqldialect.h"
 
+#include "platform/apperror.h"
+#include "platform/database.h"
+#include "platform/values.h"
+
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace talvora {
@@ -73,17 +78,34 @@ QString SqlDialect::tableWriteLock(const QString &table) const
     return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
 }
 
+QString SqlDialect::sameAsRead(const QString &column, const QVariant &read) const
+{
+    if (Values::isNull(read))
+        return column + QStringLiteral(" IS NULL");
+    if (m_engine == Engine::SQLite) {
+        if (read.typeId() == QMetaType::QDate)
+            return QStringLiteral("date(%1) = date(?)").arg(column);
+        if (read.typeId() == QMetaType::QDateTime)
+            return QStringLiteral("datetime(%1) = datetime(?)").arg(column);
+    }
+    return column + QStringLiteral(" = ?");
+}
+
 QStringList SqlDialect::tables(QSqlDatabase &db) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    bool ran = false;
     if (m_engine == Engine::SQLite)
-        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        ran = q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     else
-        q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                              "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+        ran = q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                                    "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+    // A catalogue that cannot be read is not a database without tables: that would have it created anew.
+    if (!ran)
+        throw Database::toAppError(q.lastError());
     QStringList names;
-    while (q.next())
+    while (Database::next(q))
         names << q.value(0).toString();
     return names;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QSqlDatabase;
 
@@ -51,7 +52,13 @@ public:
     // SQLite, where a transaction begun for writing already holds the write lock).
     QString tableWriteLock(const QString &table) const;
 
-    // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
+    // A condition that holds while `column` still has the value `read` that the program read from it, with
+    // one "?" for that value (none for Null, which matches only Null). SQLite keeps dates as text: there they
+    // are compared as dates, whatever form of the text an earlier writer left.
+    QString sameAsRead(const QString &column, const QVariant &read) const;
+
+    // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case). Throws
+    // AppError when the catalogue cannot be read.
     QStringList tables(QSqlDatabase &db) const;
     // The indexes of the database by name, as the catalogue names them; the keys' own indexes left out.
     QStringList indexes(QSqlDatabase &db) const;

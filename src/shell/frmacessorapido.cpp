@@ -102,7 +102,7 @@ void bold(QWidget *widget, qreal scale = 1.0)
 std::optional<qlonglong> contagem(const QString &sql, const QVariantList &params = {})
 {
     QSqlQuery q = Database::run(sql, params);
-    if (!q.next())
+    if (!Database::next(q))
         return std::nullopt;
     const QVariant v = Database::readValue(q, 0);
     q.finish();
@@ -280,7 +280,8 @@ void frmAcessoRapido::CarregaIndicadores()
         QSqlQuery q = Database::run(QStringLiteral("SELECT data_exame FROM ASO WHERE data_exame BETWEEN ? AND ?"),
                                     {hoje.addYears(-1).addDays(-1), hoje.addDays(30).addYears(-1).addDays(1)});
         qlonglong n = 0;
-        while (q.next()) {
+        // A row that cannot be read fails the count: a number short of the table is never shown.
+        while (Database::next(q)) {
             const QVariant v = Database::readValue(q, 0);
             const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
             if (venceEmBreve(d, hoje))
@@ -320,7 +321,7 @@ void frmAcessoRapido::CarregaUltimosASO()
         QSqlQuery q = Database::run(QStringLiteral("SELECT funcionario_nome, data_exame, apto, status_esocial FROM ASO "
                                                    "ORDER BY data_exame DESC NULLS LAST, id DESC LIMIT %1")
                                         .arg(UltimosASO));
-        while (q.next()) {
+        while (Database::next(q)) {
             const QVariant nome = Database::readValue(q, 0);
             const QVariant data = Database::readValue(q, 1);
             const QVariant apto = Database::readValue(q, 2);

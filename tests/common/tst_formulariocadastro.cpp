@@ -145,6 +145,29 @@ public:
     }
 };
 
+// A register whose fields show their columns shortened: an amount with two decimals, a date without its time.
+class frmValor : public FormularioCadastro
+{
+public:
+    QLineEdit *txtCodigo = new QLineEdit(body());
+    QLineEdit *txtValor = new QLineEdit(body());
+    QLineEdit *txtMomento = new QLineEdit(body());
+    QLineEdit *txtNota = new QLineEdit(body());
+
+    frmValor()
+    {
+        auto *layout = new QVBoxLayout(body());
+        for (QLineEdit *edit : {txtCodigo, txtValor, txtMomento, txtNota})
+            layout->addWidget(edit);
+        setRecordSource({QStringLiteral("SELECT Codigo, Valor, Momento, Nota FROM Valor_Teste ORDER BY Codigo"), {},
+                         QStringLiteral("Valor_Teste"), {QStringLiteral("Codigo")}});
+        setKeyField(txtCodigo, nullptr, QStringLiteral("Codigo"));
+        addField(txtValor, nullptr, QStringLiteral("Valor"), FieldKind::Amount);
+        addField(txtMomento, nullptr, QStringLiteral("Momento"), FieldKind::Date);
+        addField(txtNota, nullptr, QStringLiteral("Nota"));
+    }
+};
+
 } // namespace
 
 class TestFormularioCadastro : public QObject
@@ -382,6 +405,36 @@ private slots:
             QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT Texto FROM Nota_Teste WHERE id = ?"), {expected}),
                      QStringLiteral("nota %1").arg(expected));
         }
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // Fields left as the row showed them are not written: an amount shown with two decimals and a date
+    // shown without its time keep what is stored, while the field the operator changed is saved.
+    void untouchedFieldsKeepTheStoredValue()
+    {
+        const SqlDialect d(Database::engine());
+        Database::run(QStringLiteral("CREATE TABLE Valor_Teste (Codigo INTEGER PRIMARY KEY, Valor %1, Momento %2, Nota %3)")
+                          .arg(d.typeName(ColumnType::Currency), d.typeName(ColumnType::DateTime), d.typeName(ColumnType::Text, 40)));
+        const QDateTime momento(QDate(2026, 12, 17), QTime(10, 30, 5));
+        Database::run(QStringLiteral("INSERT INTO Valor_Teste (Codigo, Valor, Momento, Nota) VALUES (1, ?, ?, 'antes')"),
+                      {1234.5678, momento});
+        m_area = std::make_unique<QMdiArea>();
+        m_area->show();
+        QPointer<frmValor> form = new frmValor;
+        m_area->addSubWindow(form)->show();
+        QCOMPARE(form->txtValor->text(), QStringLiteral("1.234,57"));
+        QCOMPARE(form->txtMomento->text(), QStringLiteral("17/12/2026"));
+
+        form->cmdUpdate()->click();
+        typeInto(form->txtNota, QStringLiteral("depois"));
+        form->cmdUpdate()->click();
+        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Editar"));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT Valor, Momento, Nota FROM Valor_Teste WHERE Codigo = 1"));
+        QVERIFY(q.next());
+        QCOMPARE(Database::readValue(q, 0).toDouble(), 1234.5678);
+        QCOMPARE(Database::readValue(q, 1), QVariant(momento));
+        QCOMPARE(Database::readValue(q, 2).toString(), QStringLiteral("depois"));
+        q.finish();
         QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 

@@ -3,6 +3,8 @@
 #include "platform/apperror.h"
 #include "platform/database.h"
 #include "platform/sqldialect.h"
+#include "platform/values.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -19,9 +21,10 @@ void createPeople()
 {
     const SqlDialect d(Database::engine());
     Database::run(QStringLiteral("CREATE TABLE Pessoa_Teste (Codigo INTEGER PRIMARY KEY, Nome %1, Ativo INTEGER, "
-                                 "Nascimento %2, Chegada %3, Saldo %4)")
+                                 "Nascimento %2, Chegada %3, Saldo %4, Valor %5)")
                       .arg(d.typeName(ColumnType::Text, 40), d.typeName(ColumnType::Date),
-                           d.typeName(ColumnType::DateTime), d.typeName(ColumnType::Double)));
+                           d.typeName(ColumnType::DateTime), d.typeName(ColumnType::Double),
+                           d.typeName(ColumnType::Currency)));
 }
 
 void insertPerson(int codigo, const QString &nome, const QVariant &ativo = 0, const QVariant &nascimento = QVariant(),
@@ -40,7 +43,7 @@ void createAutoNumbered()
 
 RecordSource people()
 {
-    return {QStringLiteral("SELECT Codigo, Nome, Ativo, Nascimento, Chegada, Saldo FROM Pessoa_Teste ORDER BY Codigo"),
+    return {QStringLiteral("SELECT Codigo, Nome, Ativo, Nascimento, Chegada, Saldo, Valor FROM Pessoa_Teste ORDER BY Codigo"),
             {}, QStringLiteral("Pessoa_Teste"), {QStringLiteral("Codigo")}};
 }
 
@@ -318,6 +321,122 @@ private slots:
         rs->cancelUpdate();
         QCOMPARE(rs->value(QStringLiteral("Nome")).toString(), QStringLiteral("Ana"));
         QCOMPARE(errorOf([&] { rs->deleteCurrent(); }), -2147217864);
+    }
+
+    // Two workstations hold the same row; this one saves after the other. It sets every column, the ones it
+    // did not change at their read values, as a record form does: only what it changed is written, found by
+    // the key and the values it read, so a change to other columns merges and one to the same column is
+    // refused, keeping what this workstation typed.
+    void twoWorkstationsEditOneRow_data()
+    {
+        QTest::addColumn<int>("row");            // 1: every column filled; 2: Null but the key and Ativo
+        QTest::addColumn<QString>("otherColumn");  // empty: the other workstation changes nothing
+        QTest::addColumn<QVariant>("otherValue");
+        QTest::addColumn<QString>("ownColumn");  // empty: this workstation changes nothing
+        QTest::addColumn<QVariant>("ownValue");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QVariant>("storedOwn");  // the own column as stored at the end
+
+        const QVariant anaB = QStringLiteral("Ana (B)");
+        QTest::newRow("other column merges") << 1 << "Nome" << anaB << "Ativo" << QVariant(0) << false << QVariant(0);
+        QTest::newRow("same column refused") << 1 << "Nome" << anaB << "Nome" << QVariant(QStringLiteral("Ana (A)")) << true << anaB;
+        QTest::newRow("nothing changed writes nothing") << 1 << "Nome" << anaB << "" << QVariant() << false << anaB;
+        QTest::newRow("date matched as read") << 1 << "Nome" << anaB << "Nascimento" << QVariant(QDate(1981, 3, 1)) << false
+                                              << QVariant(QDate(1981, 3, 1));
+        const QDateTime later(QDate(2026, 12, 18), QTime(8, 0, 1));
+        QTest::newRow("date and time matched as read") << 1 << "Nome" << anaB << "Chegada" << QVariant(later) << false
+                                                       << QVariant(later);
+        QTest::newRow("fraction matched as read") << 1 << "Nome" << anaB << "Saldo" << QVariant(7.25) << false << QVariant(7.25);
+        QTest::newRow("amount matched as read") << 1 << "Nome" << anaB << "Valor" << QVariant(10.5) << false << QVariant(10.5);
+        QTest::newRow("Null matched as Null") << 2 << "Ativo" << QVariant(1) << "Nascimento" << QVariant(QDate(2000, 1, 2))
+                                              << false << QVariant(QDate(2000, 1, 2));
+        QTest::newRow("empty text over Null is no change") << 2 << "Nome" << QVariant(QStringLiteral("Bia")) << "Nome"
+                                                           << QVariant(QString()) << false << QVariant(QStringLiteral("Bia"));
+        QTest::newRow("same date refused") << 1 << "Nascimento" << QVariant(QDate(1970, 1, 1)) << "Nascimento"
+                                           << QVariant(QDate(1981, 3, 1)) << true << QVariant(QDate(1970, 1, 1));
+        QTest::newRow("Null filled meanwhile refused") << 2 << "Saldo" << QVariant(5.5) << "Saldo" << QVariant(6.5) << true
+                                                       << QVariant(5.5);
+    }
+    void twoWorkstationsEditOneRow()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, otherColumn);
+        QFETCH(QVariant, otherValue);
+        QFETCH(QString, ownColumn);
+        QFETCH(QVariant, ownValue);
+        QFETCH(bool, refused);
+        QFETCH(QVariant, storedOwn);
+        createPeople();
+        insertPerson(1, QStringLiteral("Ana"), 1, QDate(1980, 2, 29), QDateTime(QDate(2026, 12, 17), QTime(10, 30, 5)));
+        Database::run(QStringLiteral("UPDATE Pessoa_Teste SET Saldo = ?, Valor = ? WHERE Codigo = 1"), {0.1 + 0.2, 1234.5678});
+        Database::run(QStringLiteral("INSERT INTO Pessoa_Teste (Codigo, Ativo) VALUES (2, 0)"));
+
+        auto rs = Recordset::open(people());
+        QVERIFY(rs->findKey(row));
+        OtherWorkstation other;
+        if (!otherColumn.isEmpty())
+            other.exec(QStringLiteral("UPDATE Pessoa_Teste SET %1 = ? WHERE Codigo = ?").arg(otherColumn), {otherValue, row});
+
+        for (int f = 1; f < rs->fieldCount(); ++f) {
+            const QVariant read = rs->value(f);
+            // A text box shows Null as an empty text, and gives that back.
+            rs->setValue(rs->fieldName(f), Values::isNull(read) && f == 1 ? QVariant(QString()) : read);
+        }
+        if (!ownColumn.isEmpty())
+            rs->setValue(ownColumn, ownValue);
+        const int error = errorOf([&] { rs->update(); });
+
+        auto stored = Recordset::open(people());
+        QVERIFY(stored->findKey(row));
+        if (!otherColumn.isEmpty())
+            QCOMPARE(stored->value(otherColumn), otherValue);
+        if (!ownColumn.isEmpty())
+            QCOMPARE(stored->value(ownColumn), storedOwn);
+        if (refused) {
+            QCOMPARE(error, -2147217864);
+            QCOMPARE(rs->editMode(), Recordset::EditMode::InProgress);
+            QCOMPARE(rs->value(ownColumn), ownValue);
+            // Dropped, the edit leaves the row as stored now, for the next edit to start from.
+            rs->cancelUpdate();
+            QCOMPARE(rs->value(otherColumn), otherValue);
+            return;
+        }
+        QCOMPARE(error, 0);
+        QVERIFY(!rs->isPending());
+        // The set shows the row as stored now, the other workstation's change included.
+        for (int f = 0; f < rs->fieldCount(); ++f)
+            QCOMPARE(rs->value(f), stored->value(f));
+    }
+
+    // A read error in the middle of the rows: the set reports it and never takes the rows read before it
+    // for the whole table. On SQLite a damaged page; on PostgreSQL a value the server fails to compute.
+    void readErrorInTheMiddleOfTheRows()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        createPeople();
+        const QString filler(30, QLatin1Char('x'));
+        Database::run(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= 3000; ++i)
+            insertPerson(i, QStringLiteral("P%1 ").arg(i) + filler);
+        Database::run(QStringLiteral("COMMIT"));
+
+        RecordSource source = people();
+        if (engine == QLatin1String("sqlite"))
+            damageTablePage(QStringLiteral("Pessoa_Teste"));
+        else
+            source.sql = QStringLiteral("SELECT Codigo, CASE WHEN Codigo = 1530 THEN Nome || (1 / (Codigo - 1530)) ELSE Nome END AS Nome "
+                                        "FROM Pessoa_Teste");
+
+        int error = 0;
+        std::shared_ptr<Recordset> rs;
+        try {
+            rs = Recordset::open(source);
+        } catch (const AppError &e) {
+            error = e.number();
+        }
+        QVERIFY2(error != 0, rs ? qPrintable(QStringLiteral("%1 rows read as the whole table").arg(rs->recordCount())) : "");
+        if (engine == QLatin1String("sqlite"))
+            QCOMPARE(error, 11);  // "database disk image is malformed"
     }
 
     // A window and the search window hold one set; whichever closes first, the other goes on with it.

@@ -13,6 +13,7 @@
 #include "platform/units.h"
 #include "shell/mdiprincipal.h"
 #include "support/loginfixture.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -205,6 +206,42 @@ private slots:
         FrmSenha second;
         QCOMPARE(second.ListUsers1->count(), 5);
         QVERIFY(MessageBoxes::shown().isEmpty());
+    }
+
+    // An operator table that cannot be read to its end: the list is not offered in part, and a name past the
+    // failure is reported as a data error, not as an operator who does not exist. On SQLite a damaged page;
+    // on PostgreSQL a row the server fails to give.
+    void unreadableOperatorTable()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const auto name = [](int code) { return QStringLiteral("OPERADOR %1 ").arg(code) + QString(30, QLatin1Char('X')); };
+        Database::run(QStringLiteral("BEGIN"));
+        for (int code = 10; code < 3010; ++code)
+            Database::run(QStringLiteral("INSERT INTO Operador (CodOperador, nome, Senha, InAtivo) VALUES (?, ?, ?, 0)"),
+                          {code, name(code), QStringLiteral("x")});
+        Database::run(QStringLiteral("COMMIT"));
+        if (engine == QLatin1String("sqlite")) {
+            damageTablePage(QStringLiteral("Operador"));
+        } else {
+            Database::run(QStringLiteral("ALTER TABLE Operador RENAME TO Operador_Guardado"));
+            Database::run(QStringLiteral("CREATE VIEW Operador AS SELECT CodOperador, CASE WHEN CodOperador = 1530 THEN "
+                                         "nome || (1 / (CodOperador - 1530)) ELSE nome END AS nome, Senha, InAtivo "
+                                         "FROM Operador_Guardado"));
+            // Rows in key order straight from the index: the failure comes in the middle of the rows.
+            Database::run(QStringLiteral("SET enable_sort TO off"));
+        }
+        FrmSenha window;
+        QCOMPARE(window.ListUsers1->count(), 0);
+        QCOMPARE(window.ComboEmpresas->count(), 2);
+        QVERIFY(MessageBoxes::shown().isEmpty());
+
+        MessageBoxes::answer(MsgResult::Ok);
+        typeLogin(&window, name(3009), QStringLiteral("x"));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY2(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: ")), qPrintable(MessageBoxes::last().text));
+        if (engine == QLatin1String("postgresql"))
+            Database::run(QStringLiteral("RESET enable_sort"));
     }
 
     void correctLogin_data()

@@ -7,6 +7,7 @@
 #include "shell/frmacessorapido.h"
 #include "shell/mdiprincipal.h"
 #include "support/loginfixture.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -188,6 +189,30 @@ private slots:
         insertASO(QStringLiteral("A"), Today.addYears(-1));
         openForm();
         QCOMPARE(cards(form), (QStringList{"7", "1", "1", "1.234"}));
+    }
+
+    // A table that cannot be read to its end: no card shows a number short of it and no list a part of it;
+    // the home page shows no message, as for any failure. On SQLite a damaged page; on PostgreSQL a row
+    // the server fails to give.
+    void unreadableTableShowsNoPartialNumbers()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        Database::run(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= 3000; ++i)
+            insertASO(QStringLiteral("FUNCIONÁRIO %1 ").arg(i) + QString(60, QLatin1Char('x')), Today.addYears(-1));
+        Database::run(QStringLiteral("COMMIT"));
+        if (engine == QLatin1String("sqlite")) {
+            damageTablePage(QStringLiteral("ASO"));
+        } else {
+            Database::run(QStringLiteral("ALTER TABLE ASO RENAME TO ASO_Guardado"));
+            Database::run(QStringLiteral("CREATE VIEW ASO AS SELECT id, funcionario_nome, CASE WHEN id = 1530 THEN "
+                                         "data_exame + (1 / (id - 1530)) ELSE data_exame END AS data_exame, apto, "
+                                         "status_esocial FROM ASO_Guardado"));
+        }
+        QVERIFY(openForm());
+        QCOMPARE(cards(form).at(2), QStringLiteral("0"));  // "Vencimentos" keeps its number
+        QCOMPARE(form->grdUltimosASO->rowCount(), 0);
+        QVERIFY(MessageBoxes::shown().isEmpty());
     }
 
     void formataContagem_data()

@@ -18,7 +18,7 @@ std::optional<ClinicRecord> firstClinicRecord()
         "SELECT Emp_Codigo, Nome_Fantasia, Razao_Social, CGC_CPF, Inscrição, Endereco, Bairro, cidade, UF, Cep, Pais, "
         "Telefone, Celular, fax, Email, certificado_arquivo, certificado_senha, certificado_ambiente "
         "FROM Cadastro_Empresas ORDER BY Emp_Codigo"));
-    if (!q.next())
+    if (!Database::next(q))
         return std::nullopt;
     const auto text = [&q](int column) {
         const QVariant v = Database::readValue(q, column);

@@ -88,7 +88,7 @@ bool frmRiscosOcupacionais::CarregaRiscos()
 {
     try {
         QSqlQuery q = Database::run(QStringLiteral("SELECT risco, descricao FROM Cadastro_RiscosOcupacionais"));
-        while (q.next()) {
+        while (Database::next(q)) {
             // Row by row: a value that cannot be read leaves its box as it was.
             try {
                 const QString risco = Database::readValue(q, 0).toString();
@@ -100,6 +100,9 @@ bool frmRiscosOcupacionais::CarregaRiscos()
             }
         }
     } catch (const AppError &e) {
+        // Texts read before the failure are not shown as if they were all of them.
+        for (int i = 1; i <= RiskCount; ++i)
+            txtRisco[i]->clear();
         FormularioCadastro::MensagemErroDados(e);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "registries/clinic/doctorwindows.h"
 #include "registries/clinic/frmmedicos.h"
 #include "shell/mdiprincipal.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -318,6 +319,156 @@ private slots:
         openForm();
         QCOMPARE(texts().mid(0, 2), (QStringList{"2", "Dr. Dois"}));
         QCOMPARE(SearchHandoff::RetornoPesquisa1, QString());
+    }
+
+    // Two workstations show the same doctor; the other one saves first. This window writes only what its
+    // operator changed, found by the values it read: another column's change stays, a change to the same
+    // column is refused with the data-error message and the typed values stay to be saved or cancelled.
+    void twoWorkstationsEditOneDoctor_data()
+    {
+        QTest::addColumn<QString>("otherColumn");
+        QTest::addColumn<QString>("otherValue");
+        QTest::addColumn<int>("field");  // the box this operator changes; -1: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("other column merges") << "nome" << "Dr. Um Silva" << 2 << "CRM-9" << false;
+        QTest::newRow("same column refused") << "nome" << "Dr. Um Silva" << 1 << "DR. UM SOUZA" << true;
+        QTest::newRow("saved unchanged writes nothing") << "CRM" << "CRM-77" << -1 << "" << false;
+        QTest::newRow("an empty box over Null stays Null") << "UF_CRM" << "RJ" << 2 << "CRM-9" << false;
+    }
+    void twoWorkstationsEditOneDoctor()
+    {
+        QFETCH(QString, otherColumn);
+        QFETCH(QString, otherValue);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET UF_CRM = NULL WHERE CodMedico = 1"));
+        openForm();
+        focusWindow();
+        form->cmdUpdate()->click();
+        const QStringList shown = texts();
+
+        OtherWorkstation other;
+        other.exec(QStringLiteral("UPDATE Cadastro_Medicos SET %1 = ? WHERE CodMedico = 1").arg(otherColumn), {otherValue});
+        if (field >= 0)
+            form->txtFields[field]->setText(typed);
+        if (refused)
+            MessageBoxes::answer(MsgResult::Ok);
+        form->cmdUpdate()->click();
+
+        QSqlQuery q = Database::run(QStringLiteral("SELECT nome, CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = 1"));
+        QVERIFY(q.next());
+        const QVariantList stored{Database::readValue(q, 0), Database::readValue(q, 1), Database::readValue(q, 2)};
+        q.finish();
+        QVariantList expected{QStringLiteral("Dr. Um"), QStringLiteral("CRM1"), QVariant()};
+        const int otherIndex = QStringList{"nome", "CRM", "UF_CRM"}.indexOf(otherColumn);
+        expected[otherIndex] = otherValue;
+        if (refused) {
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            expectBox(0, MsgIcon::Critical, QString(),
+                      QStringLiteral("Código do Erro: -2147217864\nDescrição: Não é possível localizar a linha para "
+                                     "atualização. Alguns valores podem ter sido alterados desde a última leitura.\n"
+                                     "Se o erro persistir contate o desenvolvedor do software..."));
+            QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
+            QCOMPARE(form->txtFields[field]->text(), typed);
+            QCOMPARE(stored, expected);
+            // Cancelar drops the edit and shows the doctor as stored now, for the next edit to start from.
+            form->cmdAdd()->click();
+            expectBrowsing();
+            QCOMPARE(texts().at(1), otherValue);
+            return;
+        }
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        expectBrowsing();
+        if (field == 2)
+            expected[1] = typed;
+        QCOMPARE(stored, expected);
+
+        // The next edit starts from the row as stored, the other workstation's change included, and a save
+        // of another change does not write the older values back.
+        form->cmdUpdate()->click();
+        QStringList now = shown;
+        now[1] = stored.at(0).toString();
+        now[2] = stored.at(1).toString();
+        now[4] = stored.at(2).toString();
+        QCOMPARE(texts(), now);
+        form->txtFields[3]->setText(QStringLiteral("111.222.333-44"));
+        form->cmdUpdate()->click();
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        QCOMPARE(storedDoctor(1).mid(0, 4), (QVariantList{now[1], now[2], QStringLiteral("111.222.333-44"), now[4]}));
+    }
+
+    // A table that cannot be read to its end is reported and not shown in part, and Novo offers no code
+    // over it. On SQLite a damaged page; on PostgreSQL a row the server fails to give.
+    void unreadableTableIsReported()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        Database::run(QStringLiteral("BEGIN"));
+        for (int i = 1; i <= 3000; ++i)
+            Database::run(QStringLiteral("INSERT INTO Cadastro_Medicos (CodMedico, nome, CRM) VALUES (?, ?, ?)"),
+                          {i, QStringLiteral("Dr. %1 ").arg(i) + QString(60, QLatin1Char('x')), QStringLiteral("CRM%1").arg(i)});
+        Database::run(QStringLiteral("COMMIT"));
+        if (engine == QLatin1String("sqlite")) {
+            damageTablePage(QStringLiteral("Cadastro_Medicos"));
+        } else {
+            Database::run(QStringLiteral("ALTER TABLE Cadastro_Medicos RENAME TO Medicos_Guardados"));
+            Database::run(QStringLiteral("CREATE VIEW Cadastro_Medicos AS SELECT CodMedico, CASE WHEN CodMedico = 1530 "
+                                         "THEN nome || (1 / (CodMedico - 1530)) ELSE nome END AS nome, CRM, cpf_medico, "
+                                         "UF_CRM, coordenador FROM Medicos_Guardados"));
+            // Rows in key order straight from the index, as a large table gives them: the failure comes in
+            // the middle of the rows, not before the first.
+            Database::run(QStringLiteral("SET enable_sort TO off"));
+        }
+        MessageBoxes::answer(MsgResult::Ok);
+        QVERIFY(openForm());
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY2(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: ")), qPrintable(MessageBoxes::last().text));
+        QVERIFY(!MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: 0\n")));
+        QCOMPARE(form->recordset()->recordCount(), 0);
+        QCOMPARE(texts().at(1), QString());
+
+        // A set that could not be read takes no new row: Novo is refused, not offered over a code in use.
+        MessageBoxes::answer(MsgResult::Ok);
+        form->cmdAdd()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QVERIFY2(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: 3251\n")), qPrintable(MessageBoxes::last().text));
+        expectBrowsing();
+        if (engine == QLatin1String("postgresql"))
+            Database::run(QStringLiteral("RESET enable_sort"));
+    }
+
+    // Another workstation took the offered code: the save is refused, and the next Novo offers the next
+    // free code, read from the database.
+    void duplicateKeyThenNextFreeCode()
+    {
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        insertDoctor(2, QStringLiteral("Dr. Dois"));
+        openForm();
+        focusWindow();
+        form->cmdAdd()->click();
+        QCOMPARE(form->txtFields[0]->text(), QStringLiteral("3"));
+        OtherWorkstation other;
+        other.exec(QStringLiteral("INSERT INTO Cadastro_Medicos (CodMedico, nome) VALUES (3, 'DR. OUTRA ESTAÇÃO')"));
+        form->txtFields[1]->setText(QStringLiteral("DRA. TRÊS"));
+        MessageBoxes::answer(MsgResult::Ok);
+        form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
+
+        form->cmdAdd()->click();  // Cancelar
+        expectBrowsing();
+        form->cmdAdd()->click();
+        QCOMPARE(form->txtFields[0]->text(), QStringLiteral("4"));
+        form->txtFields[1]->setText(QStringLiteral("DRA. QUATRO"));
+        form->cmdUpdate()->click();
+        expectBrowsing();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(storedCodes(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(storedDoctor(4).value(0).toString(), QStringLiteral("DRA. QUATRO"));
     }
 };
 

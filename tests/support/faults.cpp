@@ -1,0 +1,126 @@
+#include "support/faults.h"
+
+#include "platform/apperror.h"
+#include "platform/connectionstring.h"
+#include "platform/database.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+namespace talvora::test {
+
+namespace {
+
+int workstations = 0;
+
+quint32 bigEndian(const QByteArray &bytes, int offset, int size)
+{
+    quint32 n = 0;
+    for (int i = 0; i < size; ++i)
+        n = (n << 8) | quint8(bytes.at(offset + i));
+    return n;
+}
+
+} // namespace
+
+OtherWorkstation::OtherWorkstation() : m_name(QStringLiteral("talvora_other_%1").arg(++workstations))
+{
+    const ConnectionSpec target = ConnectionSpec::parse(Database::connectionString());
+    QSqlDatabase db;
+    if (target.engine == Engine::SQLite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(target.dataSource);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(target.host);
+        if (target.port > 0)
+            db.setPort(target.port);
+        db.setDatabaseName(target.database);
+        db.setUserName(target.user);
+        if (!target.password.isEmpty())
+            db.setPassword(target.password);
+    }
+    if (!db.open())
+        qFatal("the other workstation cannot connect: %s", qPrintable(db.lastError().text()));
+}
+
+OtherWorkstation::~OtherWorkstation()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void OtherWorkstation::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    const Engine engine = ConnectionSpec::parse(Database::connectionString()).engine;
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw Database::toAppError(q.lastError());
+    for (const QVariant &p : params)
+        q.addBindValue(Database::bindable(p, engine));
+    if (!q.exec())
+        throw Database::toAppError(q.lastError());
+}
+
+int damageTablePage(const QString &table, int leaf)
+{
+    quint32 root = 0;
+    {
+        QSqlQuery q = Database::run(
+            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"), {table});
+        if (!q.next())
+            qFatal("no table %s to damage", qPrintable(table));
+        root = quint32(q.value(0).toLongLong());
+    }
+    const QString path = ConnectionSpec::parse(Database::connectionString()).dataSource;
+    Database::close();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(path));
+    const QByteArray header = file.read(100);
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const auto readPage = [&](quint32 number) {
+        file.seek(qint64(number - 1) * pageSize);
+        return file.read(pageSize);
+    };
+
+    // The table's B-tree, left to right: interior pages (type 5) point to their children, leaves (13) hold rows.
+    QList<quint32> leaves;
+    const std::function<void(quint32)> walk = [&](quint32 number) {
+        const QByteArray page = readPage(number);
+        const int h = number == 1 ? 100 : 0;
+        const quint8 type = quint8(page.at(h));
+        if (type == 0x0D) {
+            leaves << number;
+            return;
+        }
+        if (type != 0x05)
+            qFatal("page %u of %s is not a table page", number, qPrintable(table));
+        const int cells = int(bigEndian(page, h + 3, 2));
+        for (int i = 0; i < cells; ++i)
+            walk(bigEndian(page, int(bigEndian(page, h + 12 + 2 * i, 2)), 4));
+        walk(bigEndian(page, h + 8, 4));
+    };
+    walk(root);
+    if (leaves.size() < 3)
+        qFatal("%s fills %d leaf pages: too few to damage one in the middle", qPrintable(table), int(leaves.size()));
+
+    const quint32 victim = leaves.at(leaf < 0 ? leaves.size() / 2 : leaf);
+    file.seek(qint64(victim - 1) * pageSize);
+    file.write(QByteArray(int(pageSize), '\0'));
+    file.close();
+    return int(leaves.size());
+}
+
+} // namespace talvora::test
