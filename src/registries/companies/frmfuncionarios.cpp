@@ -308,19 +308,21 @@ void frmFuncionarios::buildDadosPessoais(QWidget *page)
     grid->setVerticalSpacing(4);
     int row = 0;
     // A row: its first caption in the aligned column, then the pairs of caption and box.
-    const auto addRow = [&](const QList<std::pair<QString, QWidget *>> &pairs) {
+    const auto addRow = [&](const QList<std::pair<QString, QWidget *>> &pairs, bool stretch = true) {
         auto *rest = new QHBoxLayout;
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             QLabel *l = label(pairs.at(i).first, page, pairs.at(i).second);
             if (i == 0) {
                 grid->addWidget(l, row, 0);
             } else {
-                rest->addSpacing(8);
+                rest->addSpacing(10);
                 rest->addWidget(l);
+                rest->addSpacing(2);
             }
-            rest->addWidget(pairs.at(i).second);
+            rest->addWidget(pairs.at(i).second, stretch ? 0 : 1);
         }
-        rest->addStretch(1);
+        if (stretch)
+            rest->addStretch(1);
         grid->addLayout(rest, row, 1);
         ++row;
     };
@@ -334,9 +336,7 @@ void frmFuncionarios::buildDadosPessoais(QWidget *page)
     addRow({{QStringLiteral("CTPS:"), text(17, 10, QStringLiteral("00000000000"))},
             {QStringLiteral("Série:"), text(18, 5, QStringLiteral("000000"))},
             {QStringLiteral("UF:"), text(1, 2, QStringLiteral("WWW"))}});
-    QLineEdit *endereco = text(4, 100);
-    addRow({{QStringLiteral("Endereco:"), endereco}});
-    endereco->setMinimumWidth(endereco->fontMetrics().averageCharWidth() * 70);
+    addRow({{QStringLiteral("Endereco:"), text(4, 100)}}, false);
     // The postal code has no limit of its own in the box; the column keeps 20 characters.
     addRow({{QStringLiteral("Bairro:"), text(5, 30, QStringLiteral("WWWWWWWWWWWWWWWWWW"))},
             {QStringLiteral("UF:"), text(6, 2, QStringLiteral("WWW"))},
@@ -386,18 +386,21 @@ void frmFuncionarios::buildDadosESocial(QWidget *page)
     grid->addWidget(label(QStringLiteral("Admissao:"), page, m_mebDataAdmissao), 1, 0);
     auto *r1 = new QHBoxLayout;
     r1->addWidget(m_mebDataAdmissao);
-    r1->addSpacing(8);
+    r1->addSpacing(10);
     r1->addWidget(label(QStringLiteral("Tipo Contrato:"), page, m_cboTpContr));
+    r1->addSpacing(2);
     r1->addWidget(m_cboTpContr);
-    r1->addSpacing(8);
+    r1->addSpacing(10);
     r1->addWidget(label(QStringLiteral("Termino:"), page, m_mebDtTermContr));
+    r1->addSpacing(2);
     r1->addWidget(m_mebDtTermContr);
     r1->addStretch(1);
     grid->addLayout(r1, 1, 1);
 
+    // The categories' texts are long: the list takes the whole width under its caption.
     m_cboCategoria = list(QStringLiteral("cboCategoria"));
-    grid->addWidget(label(QStringLiteral("Categoria (Tabela 1 - eSocial):"), page, m_cboCategoria), 2, 0);
-    grid->addWidget(m_cboCategoria, 2, 1);
+    grid->addWidget(label(QStringLiteral("Categoria (Tabela 1 - eSocial):"), page, m_cboCategoria), 2, 0, 1, 2);
+    grid->addWidget(m_cboCategoria, 3, 0, 1, 2);
 
     m_txtCboCargo = new QLineEdit(page);
     m_txtCboCargo->setObjectName(QStringLiteral("txtCboCargo"));
@@ -408,17 +411,18 @@ void frmFuncionarios::buildDadosESocial(QWidget *page)
     m_txtSalarioFixo->setFixedWidth(m_txtSalarioFixo->fontMetrics().horizontalAdvance(QStringLiteral("000.000.000,00")) + 12);
     m_cboUndSalFixo = list(QStringLiteral("cboUndSalFixo"));
     m_cboUndSalFixo->setMinimumContentsLength(36);
-    grid->addWidget(label(QStringLiteral("CBO Cargo:"), page, m_txtCboCargo), 3, 0);
+    grid->addWidget(label(QStringLiteral("CBO Cargo:"), page, m_txtCboCargo), 4, 0);
     auto *r3 = new QHBoxLayout;
     r3->addWidget(m_txtCboCargo);
-    r3->addSpacing(8);
+    r3->addSpacing(10);
     r3->addWidget(label(QStringLiteral("Sal.Fixo:"), page, m_txtSalarioFixo));
+    r3->addSpacing(2);
     r3->addWidget(m_txtSalarioFixo);
     r3->addWidget(m_cboUndSalFixo);
     r3->addStretch(1);
-    grid->addLayout(r3, 3, 1);
+    grid->addLayout(r3, 4, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
 }
 
 // ---- controls ----
