@@ -70,8 +70,9 @@ public:
     virtual bool UpdateData();
 
     // The buttons' handlers; cmdAdd_Click also opens the window in ModoInclusao for other windows.
-    Q_INVOKABLE void cmdAdd_Click();
-    void cmdUpdate_Click();
+    // Virtual, so that a window's own rules hold on every path: the buttons, the keys and calls by name.
+    Q_INVOKABLE virtual void cmdAdd_Click();
+    virtual void cmdUpdate_Click();
     void cmdDelete_Click();
     void cmdQuit_Click();
 

@@ -197,12 +197,6 @@ frmFuncionarios::frmFuncionarios(QWidget *parent) : FormularioCadastro(parent)
     for (int i : TextIndices)
         installTextKeys(m_txtFields[i]);
 
-    // The buttons act through this window's own handlers: a new employee needs a company, and an edit keeps
-    // the employee's own company.
-    disconnect(cmdAdd(), &QPushButton::clicked, this, nullptr);
-    disconnect(cmdUpdate(), &QPushButton::clicked, this, nullptr);
-    connect(cmdAdd(), &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdUpdate(), &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(m_cmdNovaEmpresa, &QPushButton::clicked, this, [this] { cmdNovaEmpresa_Click(); });
     connect(m_cboEmpresa, &QComboBox::activated, this, [this] { cboEmpresa_Click(); });
 

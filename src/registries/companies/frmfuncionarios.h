@@ -79,9 +79,9 @@ public:
     void Verifica_Vazios();
 
     // "&Novo"/"&Cancelar": other windows call it after AtualizaComboEmpresa to start an employee of their company.
-    Q_INVOKABLE void cmdAdd_Click();
+    Q_INVOKABLE void cmdAdd_Click() override;
     // "&Editar"/"&Salvar".
-    void cmdUpdate_Click();
+    void cmdUpdate_Click() override;
     void cmdNovaEmpresa_Click();
 
     // What other windows call.
