@@ -587,6 +587,24 @@ InscricaoESocial inscricaoEmpregadorESocial(const QString &numero)
     return {1, d.left(8)};
 }
 
+bool assinarEventoESocial(const QString &xml, const QString &certificado, const QString &senha, QByteArray &assinado,
+                          QString &erro)
+{
+    assinado.clear();
+    erro.clear();
+    if (!ESocialTransmissorHttps::initialiseLibraries()) {
+        erro = SemBibliotecas;
+        return false;
+    }
+    const Senha s(senha);
+    Certificado c;
+    Assinado evento;
+    if (!abrirCertificado(certificado, s, c, erro) || !assinar(xml, c, evento, erro))
+        return false;
+    assinado = evento.xml;
+    return true;
+}
+
 ESocialTransmissorHttps::Servicos ESocialTransmissorHttps::servicosOficiais()
 {
     return {

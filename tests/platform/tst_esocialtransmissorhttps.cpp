@@ -1,12 +1,12 @@
 #include "platform/esocialtransmissorhttps.h"
 #include "support/localhttpsserver.h"
 #include "support/scriptedtransmissor.h"
+#include "support/testcertificates.h"
+#include "support/esocialreplies.h"
 #include "support/testmain.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
-#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -16,10 +16,11 @@
 
 using namespace talvora;
 using talvora::test::LocalHttpsServer;
+using namespace talvora::test::ESocialReplies;
 
 namespace {
 
-const QString Senha = QStringLiteral("S3nh@ do certificado!");
+const QString Senha = test::TestCertificates::Senha;
 const QString Protocolo = QStringLiteral("1.2.202612.0000000000000000001");
 const QString Recibo = QStringLiteral("1.2.0000000000012345678");
 const QByteArray EnvioAction = "\"http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/v1_1_0/"
@@ -110,79 +111,6 @@ QString eventoInfoEmpregador(const QString &id)
 const QString IdCnpj = QStringLiteral("ID1123456780000002026121710300000001");
 const QString IdCpf = QStringLiteral("ID2000123456789092026121710300000002");
 
-QByteArray soapReply(const QByteArray &operacao, const QByteArray &ns, const QByteArray &conteudo)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-           "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-           "<" + operacao + "Response xmlns=\"" + ns + "\"><" + operacao + "Result>" + conteudo + "</" + operacao
-           + "Result></" + operacao + "Response></s:Body></s:Envelope>";
-}
-
-QByteArray ocorrenciasXml(const QList<QPair<int, QByteArray>> &lista)
-{
-    if (lista.isEmpty())
-        return QByteArray();
-    QByteArray b = "<ocorrencias>";
-    for (const auto &o : lista)
-        b += "<ocorrencia><tipo>1</tipo><codigo>" + QByteArray::number(o.first) + "</codigo><descricao>" + o.second
-             + "</descricao></ocorrencia>";
-    return b + "</ocorrencias>";
-}
-
-QByteArray respostaEnvio(int cd, const QByteArray &desc, const QString &protocolo,
-                         const QList<QPair<int, QByteArray>> &ocorrencias = {})
-{
-    QByteArray recepcao;
-    if (!protocolo.isEmpty())
-        recepcao = "<dadosRecepcaoLote><dhRecepcao>2026-12-17T10:30:01</dhRecepcao>"
-                   "<versaoAplicativoRecepcao>1.5.0</versaoAplicativoRecepcao><protocoloEnvio>"
-                   + protocolo.toUtf8() + "</protocoloEnvio></dadosRecepcaoLote>";
-    return soapReply(
-        "EnviarLoteEventos", "http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/v1_1_0",
-        "<eSocial xmlns=\"http://www.esocial.gov.br/schema/lote/eventos/envio/retornoEnvio/v1_1_0\">"
-        "<retornoEnvioLoteEventos><status><cdResposta>" + QByteArray::number(cd) + "</cdResposta><descResposta>"
-            + desc + "</descResposta>" + ocorrenciasXml(ocorrencias) + "</status>" + recepcao
-            + "</retornoEnvioLoteEventos></eSocial>");
-}
-
-// The reply document of the query, here with the namespace of the result bound to a prefix declared on the
-// envelope, as some SOAP stacks write it.
-QByteArray respostaConsulta(int cd, const QByteArray &desc, const QByteArray &ocorrencias,
-                            const QByteArray &retornoEvento)
-{
-    QByteArray eventos;
-    if (!retornoEvento.isEmpty())
-        eventos = "<r:retornoEventos><r:evento Id=\"" + IdCnpj.toUtf8() + "\"><r:retornoEvento>"
-                  "<eSocial xmlns=\"http://www.esocial.gov.br/schema/evt/retornoEvento/v1_2_1\">"
-                  "<retornoEvento Id=\"ID1123456780000002026121710300000009\">" + retornoEvento
-                  + "</retornoEvento></eSocial></r:retornoEvento></r:evento></r:retornoEventos>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-           "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:r=\"http://www.esocial.gov.br/schema/lote/eventos/envio/retornoProcessamento/v1_3_0\"><s:Body>"
-           "<ConsultarLoteEventosResponse xmlns=\"http://www.esocial.gov.br/servicos/empregador/lote/eventos/envio/"
-           "consulta/retornoProcessamento/v1_1_0\"><ConsultarLoteEventosResult>"
-           "<r:eSocial><r:retornoProcessamentoLoteEventos><r:status><r:cdResposta>" + QByteArray::number(cd)
-           + "</r:cdResposta><r:descResposta>" + desc + "</r:descResposta>" + ocorrencias + "</r:status>" + eventos
-           + "</r:retornoProcessamentoLoteEventos></r:eSocial>"
-             "</ConsultarLoteEventosResult></ConsultarLoteEventosResponse></s:Body></s:Envelope>";
-}
-
-QByteArray processamento(int cd, const QByteArray &desc, const QList<QPair<int, QByteArray>> &ocorrencias,
-                         const QString &recibo)
-{
-    QByteArray b = "<processamento><cdResposta>" + QByteArray::number(cd) + "</cdResposta><descResposta>" + desc
-                   + "</descResposta>" + ocorrenciasXml(ocorrencias) + "</processamento>";
-    if (!recibo.isEmpty())
-        b += "<recibo><nrRecibo>" + recibo.toUtf8() + "</nrRecibo><hash>abc=</hash></recibo>";
-    return b;
-}
-
-QByteArray soapFault(const QByteArray &texto)
-{
-    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
-           "<faultcode>s:Server</faultcode><faultstring xml:lang=\"pt-BR\">" + texto
-           + "</faultstring></s:Fault></s:Body></s:Envelope>";
-}
 
 // ---- libxml2 helpers of this test
 
@@ -259,47 +187,12 @@ class TestESocialTransmissorHttps : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    test::TestCertificates m_certs;
     std::unique_ptr<LocalHttpsServer> m_server;
     std::unique_ptr<LocalHttpsServer> m_otherHost;  // its certificate names another host
 
-    QString file(const QString &name) const { return m_dir.filePath(name); }
-
-    bool openssl(const QStringList &arguments)
-    {
-        QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral("openssl"), arguments);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            qWarning("openssl %s: %s", qPrintable(arguments.join(' ')), p.readAllStandardError().constData());
-            return false;
-        }
-        return true;
-    }
-
-    bool writeFile(const QString &name, const QByteArray &bytes)
-    {
-        QFile f(file(name));
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    }
-
-    // An authority (its key and self-signed certificate), and a certificate that it issues for the key `key`.
-    bool authority(const QString &name, const QString &commonName)
-    {
-        return openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", name + ".key"})
-               && openssl({"req", "-x509", "-new", "-key", name + ".key", "-sha256", "-days", "2", "-subj",
-                           "/CN=" + commonName, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                           "keyUsage=critical,keyCertSign,cRLSign", "-out", name + ".pem"});
-    }
-    bool issue(const QString &ca, const QString &key, const QString &out, const QString &subject,
-               const QByteArray &extensions)
-    {
-        return writeFile(out + ".ext", extensions)
-               && openssl({"req", "-new", "-key", key, "-subj", subject, "-out", out + ".csr"})
-               && openssl({"x509", "-req", "-in", out + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                           "-CAcreateserial", "-days", "2", "-sha256", "-extfile", out + ".ext", "-out",
-                           out + ".pem"});
-    }
+    QString file(const QString &name) const { return m_certs.file(name); }
+    bool writeFile(const QString &name, const QByteArray &bytes) { return m_certs.writeFile(name, bytes); }
 
     std::unique_ptr<ESocialTransmissorHttps> transmissor(const QString &caFile = QString(),
                                                          LocalHttpsServer *server = nullptr)
@@ -316,41 +209,14 @@ class TestESocialTransmissorHttps : public QObject
 
     QString xmlsecVerify(const QByteArray &signedEvent, const QString &name)
     {
-        if (!writeFile(name, signedEvent))
-            return QStringLiteral("not written");
-        QProcess p;
-        p.start(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", file(QStringLiteral("ca.pem")), file(name)});
-        if (!p.waitForFinished(60000))
-            return QStringLiteral("xmlsec1 did not finish");
-        return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+        return m_certs.xmlsecVerify(signedEvent, name);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         QVERIFY(ESocialTransmissorHttps::initialiseLibraries());
-        // The password reaches openssl through a file, never its command line.
-        QVERIFY(writeFile(QStringLiteral("senha.txt"), Senha.toUtf8() + '\n'));
-        QVERIFY(authority(QStringLiteral("ca"), QStringLiteral("AC Teste Talvora")));
-        QVERIFY(authority(QStringLiteral("outra-ca"), QStringLiteral("Outra AC")));
-        QVERIFY(openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", "servidor.key"}));
-        QVERIFY(issue("ca", "servidor.key", "servidor", "/CN=localhost",
-                      "subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n"));
-        QVERIFY(issue("ca", "servidor.key", "outro-host", "/CN=outro.exemplo",
-                      "subjectAltName=DNS:outro.exemplo\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n"));
-        QVERIFY(openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", "cliente.key"}));
-        const QByteArray clientExtensions =
-            "extendedKeyUsage=clientAuth\nkeyUsage=critical,digitalSignature,keyEncipherment\nbasicConstraints=CA:FALSE\n";
-        QVERIFY(issue("ca", "cliente.key", "cliente", "/CN=CLINICA TESTE:12345678000195", clientExtensions));
-        QVERIFY(issue("outra-ca", "cliente.key", "intruso", "/CN=INTRUSO:98765432000198", clientExtensions));
-        // The files hold the chain too, as the clinics' certificates do.
-        QVERIFY(openssl({"pkcs12", "-export", "-inkey", "cliente.key", "-in", "cliente.pem", "-certfile", "ca.pem",
-                         "-passout", "file:senha.txt", "-out", "cliente.p12"}));
-        QVERIFY(openssl({"pkcs12", "-export", "-legacy", "-inkey", "cliente.key", "-in", "cliente.pem", "-certfile",
-                         "ca.pem", "-passout", "file:senha.txt", "-out", "cliente-legado.p12"}));
-        QVERIFY(openssl({"pkcs12", "-export", "-inkey", "cliente.key", "-in", "intruso.pem", "-passout",
-                         "file:senha.txt", "-out", "intruso.p12"}));
+        QVERIFY(m_certs.make());
 
         m_server = std::make_unique<LocalHttpsServer>(file("servidor.pem"), file("servidor.key"), file("ca.pem"));
         QVERIFY(m_server->start());

@@ -1,0 +1,482 @@
+#include "esocial/modesocialtransmissao.h"
+#include "esocialfixture.h"
+#include "foundation/certificatepassword.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "support/scriptedtransmissor.h"
+#include "support/seams.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+using namespace talvora;
+using namespace talvora::modESocialTransmissao;
+using namespace talvora::test;
+using namespace esocialtest;
+
+namespace {
+
+constexpr int EventId = 7;
+const QString Senha = QStringLiteral("Senha do Certificado 2026");
+const QString XmlEvento = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<eSocial>evento</eSocial>\r\n");
+const QStringList EventTables{QStringLiteral("ASO"), QStringLiteral("Exame_Toxicologico"),
+                              QStringLiteral("Acidente_Trabalho"), QStringLiteral("Registro_Preliminar"),
+                              QStringLiteral("Registro_InfoEmpregador")};
+const QStringList Tracking{QStringLiteral("status_esocial"), QStringLiteral("xml_enviado"),
+                           QStringLiteral("protocolo_esocial"), QStringLiteral("xml_retorno"),
+                           QStringLiteral("data_envio_esocial"), QStringLiteral("nr_recibo"),
+                           QStringLiteral("data_processamento_esocial")};
+
+const QString CertificateMissing =
+    QStringLiteral("Certificado digital da clinica nao cadastrado (Cadastro > Clinica > aba Certificado Digital).");
+const QString ComponentMissing = QStringLiteral(
+    "Componente de assinatura/transmissao (ESocialTransmissor.Transmissor) nao esta instalado/registrado nesta "
+    "maquina. Veja \\ComponenteAssinatura\\LEIA-ME.txt.");
+const QString CompanyMissing =
+    QStringLiteral("Nao foi possivel localizar o CNPJ/CPF da empresa deste ASO (Cadastro > Empresas).");
+const QString ClinicMissing = QStringLiteral("Nao foi possivel localizar o CNPJ/CPF da clinica (Cadastro > Clinica).");
+const QString UnknownTable = QStringLiteral("ASO; DELETE FROM Cadastro");
+const QDateTime Now(QDate(2026, 12, 17), QTime(10, 30, 0));
+
+// Every event row before the call: an event built and sent once before.
+QVariantMap seededRow()
+{
+    return {{QStringLiteral("status_esocial"), QStringLiteral("Gerado")},
+            {QStringLiteral("xml_enviado"), XmlEvento},
+            {QStringLiteral("protocolo_esocial"), QStringLiteral("1.2.202612.0000000000000000123")},
+            {QStringLiteral("xml_retorno"), QStringLiteral("<retorno anterior/>")},
+            {QStringLiteral("data_envio_esocial"), QDateTime(QDate(2026, 12, 1), QTime(8, 0, 0))},
+            {QStringLiteral("nr_recibo"), QStringLiteral("1.1.0000000000000000001")},
+            {QStringLiteral("data_processamento_esocial"), QVariant()}};
+}
+
+QString certificatePath()
+{
+    return QDir(ProgramFolder::path()).filePath(QStringLiteral("certificado/clinica.pfx"));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The clinic with its certificate (environment 1, so that the value passed is visibly the stored one), a
+// client company with a CNPJ, and row 7 of every event table, of that company.
+void seed()
+{
+    createEventTables();
+    for (const char *name : {"Acidente_Trabalho", "Registro_Preliminar", "Registro_InfoEmpregador"})
+        Schema::createTable(*Schema::table(QString::fromLatin1(name)));
+    QFile::remove(CertificatePassword::keyFilePath());
+    QVERIFY(writeFile(certificatePath(), "not read by the scripted transmitter"));
+    insertRow(QStringLiteral("Cadastro_Empresas"), {{QStringLiteral("Emp_Codigo"), 1},
+                                                    {QStringLiteral("CGC_CPF"), QStringLiteral("98.765.432/0001-98")},
+                                                    {QStringLiteral("certificado_arquivo"), certificatePath()},
+                                                    {QStringLiteral("certificado_senha"), CertificatePassword::storeForm(Senha)},
+                                                    {QStringLiteral("certificado_ambiente"), 1}});
+    insertRow(QStringLiteral("Cadastro"), {{QStringLiteral("Codigo"), 5},
+                                           {QStringLiteral("Razao_Social"), QStringLiteral("METALÚRGICA BOA VISTA LTDA")},
+                                           {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")}});
+    for (const QString &table : EventTables) {
+        QVariantMap row = seededRow();
+        row.insert(QStringLiteral("id"), EventId);
+        row.insert(QStringLiteral("empresa_codigo"), 5);
+        insertRow(table, row);
+    }
+}
+
+// The ASO table refuses an update that would give the status named, as a database that fails at that
+// moment does.
+void refuseStatus(const QString &status)
+{
+    if (Database::engine() == Engine::PostgreSQL) {
+        Database::run(QStringLiteral("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN IF NEW.status_esocial = '")
+                      + status + QStringLiteral("' THEN RAISE EXCEPTION 'gravacao recusada'; END IF; RETURN NEW; END "
+                                                "$$ LANGUAGE plpgsql"));
+        Database::run(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON ASO FOR EACH ROW EXECUTE FUNCTION recusa()"));
+    } else {
+        Database::run(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON ASO WHEN NEW.status_esocial = '") + status
+                      + QStringLiteral("' BEGIN SELECT RAISE(ABORT, 'gravacao recusada'); END"));
+    }
+}
+
+// What the world differs in for one case.
+void arrange(const QString &what)
+{
+    const auto clinic = [](const QString &column, const QVariant &value) {
+        updateRow(QStringLiteral("Cadastro_Empresas"), QStringLiteral("Emp_Codigo"), 1, {{column, value}});
+    };
+    const auto event = [](const QString &column, const QVariant &value) {
+        for (const QString &table : EventTables)
+            updateRow(table, QStringLiteral("id"), EventId, {{column, value}});
+    };
+    if (what.isEmpty())
+        return;
+    if (what == QLatin1String("no clinic"))
+        Database::run(QStringLiteral("DELETE FROM Cadastro_Empresas"));
+    else if (what == QLatin1String("no path"))
+        clinic(QStringLiteral("certificado_arquivo"), QVariant());
+    else if (what == QLatin1String("blank path"))
+        clinic(QStringLiteral("certificado_arquivo"), QStringLiteral("   "));
+    else if (what == QLatin1String("no password"))
+        clinic(QStringLiteral("certificado_senha"), QVariant());
+    else if (what == QLatin1String("password of another installation"))
+        QVERIFY(QFile::remove(CertificatePassword::keyFilePath()));
+    else if (what == QLatin1String("file missing"))
+        QVERIFY(QFile::remove(certificatePath()));
+    else if (what == QLatin1String("hidden file")) {
+        const QString hidden = QFileInfo(certificatePath()).absolutePath() + QStringLiteral("/.clinica.pfx");
+        QFile::remove(hidden);
+        QVERIFY(QFile::rename(certificatePath(), hidden));
+        clinic(QStringLiteral("certificado_arquivo"), hidden);
+    } else if (what == QLatin1String("folder"))
+        clinic(QStringLiteral("certificado_arquivo"), QFileInfo(certificatePath()).absolutePath());
+    else if (what == QLatin1String("no XML"))
+        event(QStringLiteral("xml_enviado"), QVariant());
+    else if (what == QLatin1String("blank XML"))
+        event(QStringLiteral("xml_enviado"), QStringLiteral(" \r\n "));
+    else if (what == QLatin1String("no protocol"))
+        event(QStringLiteral("protocolo_esocial"), QVariant());
+    else if (what == QLatin1String("blank protocol"))
+        event(QStringLiteral("protocolo_esocial"), QStringLiteral("   "));
+    else if (what == QLatin1String("processed"))
+        event(QStringLiteral("status_esocial"), QStringLiteral("Processado"));
+    else if (what == QLatin1String("no component"))
+        ScriptedTransmissor::setCreatable(false);
+    else if (what == QLatin1String("company without number"))
+        updateRow(QStringLiteral("Cadastro"), QStringLiteral("Codigo"), 5, {{QStringLiteral("CGC_CPF"), QString()}});
+    else if (what == QLatin1String("company with a CPF"))
+        updateRow(QStringLiteral("Cadastro"), QStringLiteral("Codigo"), 5,
+                  {{QStringLiteral("CGC_CPF"), QStringLiteral("111.444.777-35")}});
+    else if (what == QLatin1String("company gone"))
+        event(QStringLiteral("empresa_codigo"), 99);
+    else if (what == QLatin1String("clinic without number"))
+        clinic(QStringLiteral("CGC_CPF"), QVariant());
+    else if (what.startsWith(QLatin1String("refuse status ")))
+        refuseStatus(what.mid(14));
+    else
+        QFAIL(qPrintable(QStringLiteral("unknown arrangement ") + what));
+}
+
+QString shown(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODate);
+    return v.toString();
+}
+
+QVariantMap rowOf(const QString &table)
+{
+    QSqlQuery q = Database::run(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(Tracking.join(QStringLiteral(", ")), table),
+                                {EventId});
+    QVariantMap row;
+    if (q.next())
+        for (int i = 0; i < Tracking.size(); ++i)
+            row.insert(Tracking.at(i), Database::readValue(q, i));
+    return row;
+}
+
+QHash<QString, QVariantMap> snapshot()
+{
+    QHash<QString, QVariantMap> rows;
+    for (const QString &t : EventTables)
+        rows.insert(t, rowOf(t));
+    return rows;
+}
+
+// Every event row: the one called on with the changes expected, the others as they were before the call.
+void compareRows(const QHash<QString, QVariantMap> &before, const QString &table, const QVariantMap &changes,
+                 const QString &message)
+{
+    for (const QString &t : EventTables) {
+        QVariantMap expected = before.value(t);
+        if (t == table)
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                expected.insert(it.key(), it.value() == QStringLiteral("{mensagem}") ? QVariant(message) : it.value());
+        const QVariantMap actual = rowOf(t);
+        for (const QString &column : Tracking)
+            QVERIFY2(shown(actual.value(column)) == shown(expected.value(column)),
+                     qPrintable(QStringLiteral("%1.%2: %3, expected %4")
+                                    .arg(t, column, shown(actual.value(column)), shown(expected.value(column)))));
+        QVERIFY(!shown(actual.value(QStringLiteral("xml_retorno"))).contains(Senha));
+    }
+    QCOMPARE(TestDb::integers(QStringLiteral("SELECT Codigo FROM Cadastro")), QList<int>{5});
+}
+
+void compareMessage(const QString &actual, const QString &expected)
+{
+    QString want = expected;
+    want.replace(QStringLiteral("{arquivo}"), certificatePath());
+    want.replace(QStringLiteral("{pasta}"), QFileInfo(certificatePath()).absolutePath());
+    want.replace(QStringLiteral("{oculto}"), QFileInfo(certificatePath()).absolutePath() + QStringLiteral("/.clinica.pfx"));
+    if (want.endsWith(QLatin1Char('*')))
+        QVERIFY2(actual.startsWith(want.chopped(1)) && actual.size() > want.size(), qPrintable(actual));
+    else
+        QCOMPARE(actual, want);
+}
+
+} // namespace
+
+class TestModESocialTransmissao : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestDb::addEngines(); }
+
+    void init()
+    {
+        resetSeams();
+        TALVORA_FRESH_DATABASE();
+        seed();
+    }
+
+    void transmitirEvento_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("answered");  // an answer is queued for the transmitter
+        QTest::addColumn<bool>("resultado");
+        QTest::addColumn<QString>("protocolo");
+        QTest::addColumn<QString>("retorno");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("mensagem");  // a trailing "*" compares the beginning only
+        QTest::addColumn<QVariantMap>("changes");  // of the row called on; "{mensagem}": the message given
+        QTest::addColumn<QString>("empregador");  // the employer number passed; "" when not called
+
+        const QString aso = QStringLiteral("ASO");
+        const QString proto = QStringLiteral("1.2.202612.0000000000000000999");
+        const QString reply = QStringLiteral("<eSocial><retornoEnvioLoteEventos/></eSocial>");
+        const QVariantMap untouched;
+        const QVariantMap error{{QStringLiteral("status_esocial"), QStringLiteral("Erro")},
+                                {QStringLiteral("xml_retorno"), QStringLiteral("{mensagem}")}};
+        const QVariantMap sent{{QStringLiteral("status_esocial"), QStringLiteral("Transmitido")},
+                               {QStringLiteral("protocolo_esocial"), proto},
+                               {QStringLiteral("data_envio_esocial"), Now},
+                               {QStringLiteral("xml_retorno"), reply}};
+        const QVariantMap failed{{QStringLiteral("status_esocial"), QStringLiteral("Erro")},
+                                 {QStringLiteral("xml_retorno"), QStringLiteral("402 - Lote Incorreto.")}};
+        const auto row = [&](const char *name, const QString &arrangement, const QString &tabela, int id) -> QTestData & {
+            return QTest::newRow(name) << arrangement << tabela << id;
+        };
+
+        row("no clinic row", "no clinic", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("no certificate path", "no path", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("blank certificate path", "blank path", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("no password", "no password", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("password to type again", "password of another installation", aso, EventId)
+            << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("certificate file missing", "file missing", aso, EventId)
+            << false << false << "" << "" << false << "Arquivo do certificado nao encontrado: {arquivo}" << untouched << "";
+        row("hidden certificate file", "hidden file", aso, EventId)
+            << false << false << "" << "" << false << "Arquivo do certificado nao encontrado: {oculto}" << untouched << "";
+        row("a folder in place of the file", "folder", aso, EventId)
+            << false << false << "" << "" << false << "Arquivo do certificado nao encontrado: {pasta}" << untouched << "";
+        row("row missing", "", aso, 99) << false << false << "" << "" << false << "ASO nao encontrado (id=99)." << untouched << "";
+        row("no XML", "no XML", aso, EventId) << false << false << "" << "" << false << "Este ASO ainda nao tem XML gerado." << untouched << "";
+        row("blank XML", "blank XML", aso, EventId) << false << false << "" << "" << false << "Este ASO ainda nao tem XML gerado." << untouched << "";
+        row("component not installed", "no component", aso, EventId)
+            << false << false << "" << "" << false << ComponentMissing << error << "";
+        row("company without a number", "company without number", aso, EventId)
+            << false << false << "" << "" << false << CompanyMissing << error << "";
+        row("company gone", "company gone", aso, EventId) << false << false << "" << "" << false << CompanyMissing << error << "";
+        row("clinic without a number", "clinic without number", aso, EventId)
+            << false << false << "" << "" << false << ClinicMissing << error << "";
+        row("accepted: the batch names the company by its root", "", aso, EventId)
+            << true << true << proto << reply << true << "Enviado. Protocolo: " + proto << sent << "12345678";
+        row("accepted: a company with a CPF", "company with a CPF", aso, EventId)
+            << true << true << proto << reply << true << "Enviado. Protocolo: " + proto << sent << "11144477735";
+        row("accepted: a processed row is sent again", "processed", aso, EventId)
+            << true << true << proto << reply << true << "Enviado. Protocolo: " + proto << sent << "12345678";
+        for (const QString &table : EventTables.mid(1))
+            QTest::addRow("accepted: %s", qPrintable(table))
+                << QString() << table << EventId << true << true << proto << reply << true << "Enviado. Protocolo: " + proto
+                << sent << "12345678";
+        row("true with a blank protocol", "", aso, EventId)
+            << true << true << "  " << "402 - Lote Incorreto." << false << "Falha ao transmitir: 402 - Lote Incorreto."
+            << failed << "12345678";
+        row("refused", "", aso, EventId) << true << false << "" << "402 - Lote Incorreto." << false
+                                         << "Falha ao transmitir: 402 - Lote Incorreto." << failed << "12345678";
+        row("a table that holds no events", "", UnknownTable, EventId)
+            << false << false << "" << "" << false
+            << "Erro ao transmitir: Tabela de eventos do eSocial desconhecida: " + UnknownTable << untouched << "";
+        row("the database refuses the outcome", "refuse status Transmitido", aso, EventId)
+            << true << true << proto << reply << false << "Erro ao transmitir: *" << error << "12345678";
+    }
+    void transmitirEvento()
+    {
+        QFETCH(QString, arrangement);
+        QFETCH(QString, tabela);
+        QFETCH(int, id);
+        QFETCH(bool, answered);
+        QFETCH(bool, resultado);
+        QFETCH(QString, protocolo);
+        QFETCH(QString, retorno);
+        QFETCH(bool, ok);
+        QFETCH(QString, mensagem);
+        QFETCH(QVariantMap, changes);
+        QFETCH(QString, empregador);
+
+        arrange(arrangement);
+        if (QTest::currentTestFailed())
+            return;
+        if (answered)
+            ScriptedTransmissor::answerEnvio({resultado, protocolo, retorno});
+        const QHash<QString, QVariantMap> before = snapshot();
+        QString message = QStringLiteral("anterior");
+        QCOMPARE(TransmitirEvento(id, message, tabela), ok);
+        compareMessage(message, mensagem);
+        if (mensagem.endsWith(QLatin1Char('*')))
+            QVERIFY2(message.contains(QLatin1String("gravacao recusada")), qPrintable(message));
+        compareRows(before, tabela, changes, message);
+
+        const QList<ScriptedTransmissor::Envio> calls = ScriptedTransmissor::envios();
+        QCOMPARE(calls.size(), empregador.isEmpty() ? 0 : 1);
+        if (calls.isEmpty())
+            return;
+        const ScriptedTransmissor::Envio &call = calls.first();
+        QCOMPARE(call.xml, XmlEvento);
+        QCOMPARE(call.certificado, certificatePath());
+        QCOMPARE(call.senha, Senha);
+        QCOMPARE(call.tpAmb, qint16(1));
+        QCOMPARE(call.nrInscEmpregador, empregador);
+        QCOMPARE(call.nrInscTransmissor, QStringLiteral("98765432000198"));
+    }
+
+    void consultarRecibo_data()
+    {
+        QTest::addColumn<QString>("arrangement");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("resultado");
+        QTest::addColumn<QString>("mensagemComponente");
+        QTest::addColumn<QString>("recibo");
+        QTest::addColumn<QString>("xmlRetorno");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QVariantMap>("changes");
+
+        const QString aso = QStringLiteral("ASO");
+        const QString certificate = QStringLiteral("Certificado digital da clinica nao cadastrado.");
+        const QString doc = QStringLiteral("  <eSocial><retornoProcessamentoLoteEventos/></eSocial>");
+        const QString receipt = QStringLiteral("1.2.0000000000012345678");
+        const QString accepted = QStringLiteral("Evento aceito. Recibo: ") + receipt;
+        const QString sixty =
+            QStringLiteral("401 - Evento rejeitado; 1234 - O campo cpfTrab esta invalido").leftJustified(60, QLatin1Char('.'));
+        const QVariantMap untouched;
+        const auto processed = [&](const QString &nrRecibo) {
+            return QVariantMap{{QStringLiteral("status_esocial"), QStringLiteral("Processado")},
+                               {QStringLiteral("nr_recibo"), nrRecibo},
+                               {QStringLiteral("xml_retorno"), doc},
+                               {QStringLiteral("data_processamento_esocial"), Now}};
+        };
+        const QVariantMap stored{{QStringLiteral("xml_retorno"), doc}};
+        const auto row = [&](const char *name, const QString &arrangement, const QString &tabela, int id) -> QTestData & {
+            return QTest::newRow(name) << arrangement << tabela << id;
+        };
+
+        row("no clinic row", "no clinic", aso, EventId) << false << false << "" << "" << "" << false << certificate << untouched;
+        row("no password", "no password", aso, EventId) << false << false << "" << "" << "" << false << certificate << untouched;
+        row("password to type again", "password of another installation", aso, EventId)
+            << false << false << "" << "" << "" << false << certificate << untouched;
+        row("certificate file missing: asked all the same", "file missing", aso, EventId)
+            << true << true << accepted << receipt << doc << true << accepted << processed(receipt);
+        row("row missing", "", aso, 99) << false << false << "" << "" << "" << false << "ASO nao encontrado." << untouched;
+        row("no protocol", "no protocol", aso, EventId)
+            << false << false << "" << "" << "" << false << "Sem protocolo para consultar." << untouched;
+        row("blank protocol", "blank protocol", aso, EventId)
+            << false << false << "" << "" << "" << false << "Sem protocolo para consultar." << untouched;
+        row("component not installed", "no component", aso, EventId)
+            << false << false << "" << "" << "" << false << "Componente de transmissao nao instalado." << untouched;
+        row("accepted with a receipt", "", aso, EventId)
+            << true << true << accepted << receipt << doc << true << accepted << processed(receipt);
+        row("a processed row asked again", "processed", aso, EventId)
+            << true << true << accepted << receipt << doc << true << accepted << processed(receipt);
+        QTest::newRow("accepted: Registro_InfoEmpregador")
+            << QString() << QStringLiteral("Registro_InfoEmpregador") << EventId << true << true << accepted << receipt
+            << doc << true << accepted << processed(receipt);
+        row("rejected: the reason cut to 50 characters", "", aso, EventId)
+            << true << true << sixty << "  " << doc << true << sixty
+            << processed(QStringLiteral("Rejeitado: ") + sixty.left(39));
+        row("rejected without a reason", "", aso, EventId)
+            << true << true << " " << "" << doc << true << " " << processed(QStringLiteral("Rejeitado (ver XML de retorno)"));
+        row("pending: the document stored, nothing to say", "", aso, EventId)
+            << true << false << "" << "" << doc << false << "" << stored;
+        row("query refused: the document stored, its message shown", "", aso, EventId)
+            << true << false << "501 - Solicitacao de consulta incorreta." << "" << doc << false
+            << "501 - Solicitacao de consulta incorreta." << stored;
+        row("failure before any reply: its text shown, nothing stored", "", aso, EventId)
+            << true << false << "Senha do certificado digital incorreta." << ""
+            << "Senha do certificado digital incorreta." << false << "Senha do certificado digital incorreta."
+            << untouched;
+        row("a table that holds no events", "", UnknownTable, EventId)
+            << false << false << "" << "" << "" << false
+            << "Erro ao consultar: Tabela de eventos do eSocial desconhecida: " + UnknownTable << untouched;
+        row("the database refuses the result", "refuse status Processado", aso, EventId)
+            << true << true << accepted << receipt << doc << false << "Erro ao consultar: *" << untouched;
+    }
+    void consultarRecibo()
+    {
+        QFETCH(QString, arrangement);
+        QFETCH(QString, tabela);
+        QFETCH(int, id);
+        QFETCH(bool, answered);
+        QFETCH(bool, resultado);
+        QFETCH(QString, mensagemComponente);
+        QFETCH(QString, recibo);
+        QFETCH(QString, xmlRetorno);
+        QFETCH(bool, ok);
+        QFETCH(QString, mensagem);
+        QFETCH(QVariantMap, changes);
+
+        arrange(arrangement);
+        if (QTest::currentTestFailed())
+            return;
+        if (answered)
+            ScriptedTransmissor::answerConsulta({resultado, mensagemComponente, recibo, xmlRetorno});
+        const QHash<QString, QVariantMap> before = snapshot();
+        QString message = QStringLiteral("anterior");
+        QCOMPARE(ConsultarRecibo(id, message, tabela), ok);
+        compareMessage(message, mensagem);
+        compareRows(before, tabela, changes, message);
+
+        const QList<ScriptedTransmissor::Consulta> calls = ScriptedTransmissor::consultas();
+        QCOMPARE(calls.size(), answered ? 1 : 0);
+        if (calls.isEmpty())
+            return;
+        QCOMPARE(calls.first().protocolo, seededRow().value(QStringLiteral("protocolo_esocial")).toString());
+        QCOMPARE(calls.first().certificado, certificatePath());
+        QCOMPARE(calls.first().senha, Senha);
+        QCOMPARE(calls.first().tpAmb, qint16(1));
+    }
+
+    void certificateAndNumbers()
+    {
+        QString arquivo = QStringLiteral("x"), senha = QStringLiteral("x");
+        QVERIFY(ObterCertificado(arquivo, senha));
+        QCOMPARE(arquivo, certificatePath());
+        QCOMPARE(senha, Senha);
+        QCOMPARE(CNPJClinica(), QStringLiteral("98765432000198"));
+        QCOMPARE(CNPJEmpresaDoEvento(EventId, QStringLiteral("Registro_Preliminar")), QStringLiteral("12345678000195"));
+        QCOMPARE(CNPJEmpresaDoEvento(99, QStringLiteral("ASO")), QString());
+        QCOMPARE(CNPJEmpresaDoEvento(EventId, UnknownTable), QString());
+
+        Database::run(QStringLiteral("DELETE FROM Cadastro_Empresas"));
+        QVERIFY(!ObterCertificado(arquivo, senha));
+        QCOMPARE(arquivo, QString());
+        QCOMPARE(senha, QString());
+        QCOMPARE(CNPJClinica(), QString());
+    }
+};
+
+TALVORA_TEST_MAIN(TestModESocialTransmissao)
+#include "tst_modesocialtransmissao.moc"
