@@ -70,8 +70,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 void seed()
 {
     createEventTables();
-    for (const char *name : {"Acidente_Trabalho", "Registro_Preliminar", "Registro_InfoEmpregador"})
-        Schema::createTable(*Schema::table(QString::fromLatin1(name)));
     QFile::remove(CertificatePassword::keyFilePath());
     QVERIFY(writeFile(certificatePath(), "not read by the scripted transmitter"));
     insertRow(QStringLiteral("Cadastro_Empresas"), {{QStringLiteral("Emp_Codigo"), 1},

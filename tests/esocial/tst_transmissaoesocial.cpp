@@ -119,7 +119,6 @@ class TestTransmissaoESocial : public QObject
     void seed(const QString &cgcCpf)
     {
         createEventTables();
-        Schema::createTable(*Schema::table(QStringLiteral("Registro_InfoEmpregador")));
         QFile::remove(CertificatePassword::keyFilePath());
         insertRow(QStringLiteral("Cadastro_Empresas"),
                   {{QStringLiteral("Emp_Codigo"), 1},
