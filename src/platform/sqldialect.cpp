@@ -66,6 +66,13 @@ QString SqlDialect::creationTryLock() const
     return QStringLiteral("SELECT pg_try_advisory_xact_lock(7420170)");
 }
 
+QString SqlDialect::containsIgnoringCase(const QString &column) const
+{
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("instr(talvora_lower(%1), talvora_lower(?)) > 0").arg(column);
+    return QStringLiteral("strpos(lower(%1), lower(?)) > 0").arg(column);
+}
+
 QStringList SqlDialect::tables(QSqlDatabase &db) const
 {
     QSqlQuery q(db);

@@ -47,6 +47,12 @@ public:
     // The same lock taken only when free: a query giving true when it was taken (empty on SQLite).
     QString creationTryLock() const;
 
+    // A condition that holds when `column` contains the one bound text: letter case ignored for every
+    // letter, accented ones included, accents significant, and every character of the text taken as itself
+    // ("%", "_" and the apostrophe too). On SQLite it calls the lower-case function that the program's
+    // connection registers, since SQLite's own lower() folds only ASCII letters.
+    QString containsIgnoringCase(const QString &column) const;
+
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case).
     QStringList tables(QSqlDatabase &db) const;
     // The indexes of the database by name, as the catalogue names them; the keys' own indexes left out.
