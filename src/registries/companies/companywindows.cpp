@@ -2,12 +2,15 @@
 
 #include "common/windowregistry.h"
 #include "registries/companies/frmclientes.h"
+#include "registries/companies/frmfuncionarios_pesquisar.h"
 
 namespace talvora {
 
 void registerCompanyWindows()
 {
     WindowRegistry::registerWindow(QStringLiteral("frmClientes"), []() -> QWidget * { return new frmClientes; });
+    WindowRegistry::registerWindow(QStringLiteral("frmFuncionarios_Pesquisar"),
+                                   []() -> QWidget * { return new frmFuncionarios_Pesquisar; });
 }
 
 } // namespace talvora

@@ -2,7 +2,7 @@
 
 namespace talvora {
 
-// The client-company window, made known to the window registry.
+// The client-company window and the employee browser, made known to the window registry.
 void registerCompanyWindows();
 
 } // namespace talvora
