@@ -36,6 +36,7 @@ namespace {
 // Design sizes in twips.
 constexpr int Frame1Height = 680;
 constexpr int NameLeft = 8655;
+constexpr int NovaEmpresaWidth = 1545;
 constexpr int GridLeft = 120;
 constexpr int GridTop = 360;
 constexpr int PictureButton = 360;
@@ -106,13 +107,20 @@ frmFuncionarios_Pesquisar::frmFuncionarios_Pesquisar(QWidget *parent) : QWidget(
     m_cmdEditar = button(QStringLiteral("cmdEditar"), QStringLiteral("&Editar"), m_frame2);
     m_cmdExcluir = button(QStringLiteral("cmdExcluir"), QStringLiteral("&Excluir"), m_frame2);
 
+    // This system's fonts are wider and its frame captions taller than the design's: the controls of the
+    // top frame stand below its caption, and the new-company button is as wide as its caption needs, the
+    // controls to its right moved along.
+    m_titleShift = std::max(0, m_frame1->fontMetrics().height() + 2 - pixels(150));
+    m_captionShift =
+        std::max(0, twips(m_cmdNovaEmpresa->fontMetrics().horizontalAdvance(m_cmdNovaEmpresa->text()) + 16) - NovaEmpresaWidth);
+
     // The design positions; the entries that follow the size are set by Form_Resize.
-    place(m_cboEmpresa, 150, 180, 5500, 315);
-    place(m_cmdTodasEmpresas, 5750, 180, 700, 315);
-    place(m_cmdNovaEmpresa, 6550, 180, 1545, 330);
-    place(m_cmdAtualizar, 8195, 150, PictureButton, PictureButton);
-    place(m_txtPesquisaNome, NameLeft, 180, 2000, 315);
-    place(m_cmdPesquisarFuncionario, NameLeft + 2100, 150, PictureButton, PictureButton);
+    placeInFrame1(m_cboEmpresa, 150, 180, 5500, 315);
+    placeInFrame1(m_cmdTodasEmpresas, 5750, 180, 700, 315);
+    placeInFrame1(m_cmdNovaEmpresa, 6550, 180, NovaEmpresaWidth + m_captionShift, 330);
+    placeInFrame1(m_cmdAtualizar, 8195 + m_captionShift, 150, PictureButton, PictureButton);
+    placeInFrame1(m_txtPesquisaNome, NameLeft + m_captionShift, 180, 2000, 315);
+    placeInFrame1(m_cmdPesquisarFuncionario, NameLeft + m_captionShift + 2100, 150, PictureButton, PictureButton);
     place(m_frame1, 0, 0, DesignWidth, Frame1Height);
     place(m_frame2, 0, Frame1Height, DesignWidth, DesignHeight - Frame1Height);
     place(m_grid, GridLeft, GridTop, 8000, 4000);
@@ -164,6 +172,12 @@ int frmFuncionarios_Pesquisar::pixels(int tw) const
 void frmFuncionarios_Pesquisar::place(QWidget *w, int left, int top, int width, int height) const
 {
     w->setGeometry(pixels(left), pixels(top), pixels(std::max(width, 0)), pixels(std::max(height, 0)));
+}
+
+void frmFuncionarios_Pesquisar::placeInFrame1(QWidget *w, int left, int top, int width, int height) const
+{
+    place(w, left, top, width, height);
+    w->move(w->x(), w->y() + m_titleShift);
 }
 
 void frmFuncionarios_Pesquisar::CarregaImagensBotoes()
@@ -428,8 +442,9 @@ void frmFuncionarios_Pesquisar::Form_Resize()
     const int frame2Height = innerHeight - frame2Top;
     place(m_frame2, 0, frame2Top, innerWidth, frame2Height);
     const int searchLeft = innerWidth - PictureButton - 150;
-    place(m_cmdPesquisarFuncionario, searchLeft, 150, PictureButton, PictureButton);
-    place(m_txtPesquisaNome, NameLeft, 180, searchLeft - NameLeft - 100, 315);
+    placeInFrame1(m_cmdPesquisarFuncionario, searchLeft, 150, PictureButton, PictureButton);
+    const int nameLeft = NameLeft + m_captionShift;
+    placeInFrame1(m_txtPesquisaNome, nameLeft, 180, searchLeft - nameLeft - 100, 315);
     const int buttonsLeft = innerWidth - RecordButtonWidth - 150;
     place(m_cmdCadastrarFuncionario, buttonsLeft, 360, RecordButtonWidth, 390);
     place(m_cmdEditar, buttonsLeft, 870, RecordButtonWidth, 390);

@@ -75,6 +75,7 @@ private:
     void Form_Resize();
     // Places a control by its twips within its parent.
     void place(QWidget *w, int left, int top, int width, int height) const;
+    void placeInFrame1(QWidget *w, int left, int top, int width, int height) const;
     int twips(int pixels) const;
     int pixels(int twips) const;
     // The employee code and company of the current grid row; false when there is none to act on.
@@ -82,6 +83,8 @@ private:
 
     ActivationWatcher *m_activation = nullptr;
     qint32 m_filtro = 0;
+    int m_titleShift = 0;    // pixels that the top frame's controls stand lower, below its caption
+    int m_captionShift = 0;  // twips that the new-company button is wider, and the controls to its right move
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;
     BoundChooser *m_cboEmpresa = nullptr;

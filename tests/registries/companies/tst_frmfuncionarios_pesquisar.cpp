@@ -9,6 +9,7 @@
 #include "common/windowregistry.h"
 #include "foundation/operatorpassword.h"
 #include "platform/database.h"
+#include "platform/programfolder.h"
 #include "platform/units.h"
 #include "registries/companies/employeeguard.h"
 #include "registries/companies/frmclientes.h"
@@ -23,10 +24,12 @@
 
 #include "registries/clinic/companyfixture.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace talvora;
@@ -417,6 +420,24 @@ private slots:
         QCOMPARE(column(2).size(), 2);
     }
 
+    // The button images are read from the program folder by their file names; a missing file leaves its
+    // button plain.
+    void buttonImages()
+    {
+        QPixmap image(16, 16);
+        image.fill(Qt::red);
+        QVERIFY(image.save(ProgramFolder::file(QStringLiteral("lupa.bmp")), "BMP"));
+        QVERIFY(image.save(ProgramFolder::file(QStringLiteral("btn_novo.bmp")), "BMP"));
+        QVERIFY(openBrowser());
+        QVERIFY(!m_form->cmdPesquisarFuncionario()->icon().isNull());
+        QVERIFY(!m_form->cmdCadastrarFuncionario()->icon().isNull());
+        QVERIFY(m_form->cmdAtualizar()->icon().isNull());
+        QVERIFY(m_form->cmdEditar()->icon().isNull());
+        QVERIFY(m_form->cmdExcluir()->icon().isNull());
+        QFile::remove(ProgramFolder::file(QStringLiteral("lupa.bmp")));
+        QFile::remove(ProgramFolder::file(QStringLiteral("btn_novo.bmp")));
+    }
+
     // The layout follows the window's size; below 3000 by 2000 twips it stays as it was.
     void layout()
     {
@@ -436,6 +457,16 @@ private slots:
         QCOMPARE(twips(m_form->cmdPesquisarFuncionario()->x()), 8490);
         QCOMPARE(twips(grid()->width()), 7080);
         QCOMPARE(grid()->largura(2), 1725);  // 26 per cent of 6630 is 1724 twips, drawn in whole pixels
+        // The top frame's controls stand below its caption and inside it; the new-company button shows its
+        // whole caption, and the controls to its right do not cover it.
+        QPushButton *nova = m_form->cmdNovaEmpresa();
+        QVERIFY(nova->width() > nova->fontMetrics().horizontalAdvance(nova->text()));
+        QVERIFY(m_form->cmdAtualizar()->x() > nova->geometry().right());
+        QVERIFY(m_form->txtPesquisaNome()->x() > m_form->cmdAtualizar()->geometry().right());
+        for (QWidget *w : std::initializer_list<QWidget *>{m_form->cboEmpresa(), m_form->cmdAtualizar(), m_form->cmdPesquisarFuncionario()}) {
+            QVERIFY(w->y() >= m_form->Frame1()->fontMetrics().height());
+            QVERIFY(w->geometry().bottom() < m_form->Frame1()->height());
+        }
         const QRect gridBefore = grid()->geometry();
         const QRect buttonBefore = m_form->cmdCadastrarFuncionario()->geometry();
 
