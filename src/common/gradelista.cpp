@@ -132,12 +132,16 @@ int GradeLista::toPixels(int twips) const
 
 void GradeLista::aplicaCores()
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Text, DataText);
-    setPalette(p);
+    if (palette().color(QPalette::Text) != DataText) {
+        QPalette p = palette();
+        p.setColor(QPalette::Text, DataText);
+        setPalette(p);
+    }
     // The style draws the grid lines in the colour its sheet names; the header keeps the system's button
-    // colours.
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(192, 192, 192); }"));
+    // colours. A sheet set again would make the style polish the whole grid anew.
+    const QString sheet = QStringLiteral("QTableView { gridline-color: rgb(192, 192, 192); }");
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
 }
 
 int GradeLista::arredonda(double twips)
