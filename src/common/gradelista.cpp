@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -105,6 +107,34 @@ void GradeListaModel::setFormatter(int column, Formatter formatter)
 
 // ---- the grid ----
 
+namespace {
+
+// The program's style with silver grid lines. A style sheet would do the same, but it sends every cell's
+// painting through the sheet's rules, which a list of thousands of rows feels.
+class GridLineStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Table_GridLineColor)
+            return int(GradeLista::GridLines.rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *gridLineStyle()
+{
+    // One for every grid, released with the application.
+    static QPointer<GridLineStyle> style;
+    if (!style) {
+        style = new GridLineStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 GradeLista::GradeLista(QWidget *parent) : QTableView(parent), m_model(new GradeListaModel(this))
 {
     setModel(m_model);
@@ -119,6 +149,7 @@ GradeLista::GradeLista(QWidget *parent) : QTableView(parent), m_model(new GradeL
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumSectionSize(1);  // the fixed column is narrower than the style's least
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setStyle(gridLineStyle());
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(8.25);
     setFont(f);
@@ -132,16 +163,12 @@ int GradeLista::toPixels(int twips) const
 
 void GradeLista::aplicaCores()
 {
+    // A palette set again would make the grid polish itself anew.
     if (palette().color(QPalette::Text) != DataText) {
         QPalette p = palette();
         p.setColor(QPalette::Text, DataText);
         setPalette(p);
     }
-    // The style draws the grid lines in the colour its sheet names; the header keeps the system's button
-    // colours. A sheet set again would make the style polish the whole grid anew.
-    const QString sheet = QStringLiteral("QTableView { gridline-color: rgb(192, 192, 192); }");
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
 }
 
 int GradeLista::arredonda(double twips)

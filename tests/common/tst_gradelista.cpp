@@ -7,6 +7,7 @@
 
 #include <QBrush>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 
 using namespace talvora;
@@ -125,6 +126,12 @@ private slots:
         QVERIFY(!background(3, 2).isValid());
         QCOMPARE(background(2, 0).value<QColor>(), g->palette().color(QPalette::Button));
         QCOMPARE(g->palette().color(QPalette::Text), QColor(128, 128, 128));
+        // Drawn: silver grid lines between the cells, light yellow inside row 2.
+        const QImage drawn = g->viewport()->grab().toImage();
+        const int line = g->columnViewportPosition(1) + g->columnWidth(1) - 1;
+        const int middle2 = g->rowViewportPosition(1) + g->rowHeight(1) / 2;
+        QCOMPARE(QColor(drawn.pixel(line, middle2)), QColor(192, 192, 192));
+        QCOMPARE(QColor(drawn.pixel(line - 3, middle2)), QColor(255, 255, 192));
         QCOMPARE(g->linhaAtual(), 1);
         QCOMPARE(selectedColumns(g.get()), (QList<int>{1, 2, 3}));
 
