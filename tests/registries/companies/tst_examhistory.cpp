@@ -133,7 +133,7 @@ private slots:
         m_main = nullptr;
     }
 
-    // One document of each kind, with the texts the Part gives each; the same employee code under another
+    // One document of each kind, with the texts each kind shows; the same employee code under another
     // company is left out.
     void everyKind()
     {

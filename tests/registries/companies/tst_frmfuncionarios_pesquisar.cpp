@@ -194,6 +194,22 @@ private slots:
         QCOMPARE(m_form->Frame2()->title(), QStringLiteral("Funcionários"));
     }
 
+    // Every activation reads the list again with the filters it has.
+    void activationReloads()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        chooseCompany(QStringLiteral("BETA"));
+        Fixture::addEmployee(3, Fixture::World::Beta, QStringLiteral("FABIO NUNES"));
+        Fixture::addEmployee(4, Fixture::World::Alfa, QStringLiteral("GABRIELA REIS"));
+        QVERIFY(m_main->showChild(QStringLiteral("frmFuncionarios")));
+        settle();
+        QCOMPARE(column(2).size(), 2);
+        activateBrowser();
+        QCOMPARE(column(2), (QStringList{"DANIEL ROCHA", "ELISA MOURA", "FABIO NUNES"}));
+        QVERIFY(grid()->hasFocus());
+    }
+
     // A company lists its employees; "Todas" lists all again and shows "-- Exibir Todas --".
     void companyFilter()
     {
