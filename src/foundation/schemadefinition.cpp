@@ -532,11 +532,20 @@ QList<TableDef> buildTables()
 
 QList<IndexDef> buildIndexes()
 {
-    return {
+    QList<IndexDef> all{
         // The client-company window lists a company's employees by name; a company may hold 20,000.
         {QStringLiteral("ix_cadastro_funcionario_empresa_nome"), QStringLiteral("Cadastro_Funcionario"),
          {QStringLiteral("Empresa"), QStringLiteral("nome")}},
     };
+    // An employee's exam history and deletion guard read each document table by the employee's company and
+    // code: without these every history would read the whole tables.
+    for (const char *table : {"ASO", "Encaminhamento", "Atestado_Clinico_Ocupacional", "Atestado_Audiometria",
+                              "Atestado_Acuidade_Visual", "Exame_Toxicologico", "Acidente_Trabalho"}) {
+        const QString name = QString::fromLatin1(table);
+        all.append({QStringLiteral("ix_%1_empresa_funcionario").arg(name.toLower()), name,
+                    {QStringLiteral("empresa_codigo"), QStringLiteral("funcionario_codigo")}});
+    }
+    return all;
 }
 
 // The eSocial code tables, read from the seed compiled into the program: "[Table]" starts a table and every

@@ -47,6 +47,52 @@ void configurePostgres(QSqlDatabase &db)
     }
 }
 
+// talvora_lower(text): the text in lower case for every letter, as PostgreSQL's lower() gives it, where
+// SQLite's own lower() leaves accented capitals as they are. Names are mostly ASCII: those are lowered
+// byte by byte without leaving UTF-8.
+void sqliteLower(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    thread_local QByteArray buffer;
+    bool ascii = true;
+    for (int i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        buffer.resize(size);
+        for (int i = 0; i < size; ++i) {
+            const char c = text[i];
+            buffer[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+        }
+    } else {
+        buffer = QString::fromUtf8(text, size).toLower().toUtf8();
+    }
+    sqlite3_result_text(context, buffer.constData(), int(buffer.size()), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (connection)
+        sqlite3_create_function_v2(connection, "talvora_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteLower, nullptr, nullptr, nullptr);
+}
+
 enum class DateKind { None, Date, DateTime };
 
 DateKind kindOfDeclaredType(const char *declared)
@@ -143,6 +189,8 @@ QSqlDatabase connection()
             return db;
         if (!db.open())
             throw toAppError(db.lastError());
+        if (db.driverName() == QLatin1String("QSQLITE"))
+            registerSqliteFunctions(db);
         return db;
     }
     const ConnectionSpec target = ConnectionSpec::parse(state().connectionString);
@@ -175,6 +223,7 @@ QSqlDatabase connection()
     if (target.engine == Engine::SQLite) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        registerSqliteFunctions(db);
     } else {
         configurePostgres(db);
     }

@@ -91,6 +91,13 @@ QString SqlDialect::sameAsRead(const QString &column, const QVariant &read) cons
     return column + QStringLiteral(" = ?");
 }
 
+QString SqlDialect::containsIgnoringCase(const QString &column) const
+{
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("instr(talvora_lower(%1), talvora_lower(?)) > 0").arg(column);
+    return QStringLiteral("strpos(lower(%1), lower(?)) > 0").arg(column);
+}
+
 QStringList SqlDialect::tables(QSqlDatabase &db) const
 {
     QSqlQuery q(db);

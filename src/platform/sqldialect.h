@@ -57,6 +57,12 @@ public:
     // are compared as dates, whatever form of the text an earlier writer left.
     QString sameAsRead(const QString &column, const QVariant &read) const;
 
+    // A condition that holds when `column` contains the one bound text: letter case ignored for every
+    // letter, accented ones included, accents significant, and every character of the text taken as itself
+    // ("%", "_" and the apostrophe too). On SQLite it calls the lower-case function that the program's
+    // connection registers, since SQLite's own lower() folds only ASCII letters.
+    QString containsIgnoringCase(const QString &column) const;
+
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case). Throws
     // AppError when the catalogue cannot be read.
     QStringList tables(QSqlDatabase &db) const;

@@ -2,7 +2,7 @@
 
 namespace talvora {
 
-// The client-company and employee windows, made known to the window registry.
+// The client-company window, the employee window and the employee browser, made known to the window registry.
 void registerCompanyWindows();
 
 } // namespace talvora

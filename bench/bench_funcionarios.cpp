@@ -1,0 +1,285 @@
+// The employee browser and the exam history against the bare queries of the same rows on one SQLite
+// database. Run by hand in a Release build:
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
+//   cmake --build build-release --target bench_funcionarios && build-release/bench/bench_funcionarios [runs]
+//
+// 100,000 employees in 1,000 companies and 100,000 certificates; one employee holds 100 documents of the
+// seven kinds. It prints the median time of each step and its ratio to the bare query.
+
+#include "common/boundchooser.h"
+#include "common/gradelista.h"
+#include "common/session.h"
+#include "common/windowregistry.h"
+#include "foundation/schemadefinition.h"
+#include "platform/database.h"
+#include "platform/programfolder.h"
+#include "program/program.h"
+#include "registries/companies/examhistory.h"
+#include "registries/companies/frmfuncionarios_pesquisar.h"
+#include "shell/mdiprincipal.h"
+#include "shell/menucommands.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace talvora;
+
+namespace {
+
+constexpr int Companies = 1000;
+constexpr int Employees = 100000;
+constexpr int Certificates = 100000;
+constexpr int ChosenCompany = 500;
+constexpr int HistoryCompany = 7;
+constexpr int HistoryEmployee = 3;
+
+const char *const Surnames[] = {"SILVA", "SOUZA", "CONCEIÇÃO", "ARAÚJO", "OLIVEIRA", "PEREIRA", "SILVEIRA",
+                                "LIMA", "GONÇALVES", "COSTA", "RIBEIRO", "MARTINS", "ALMEIDA", "LOPES"};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void exec(QSqlQuery &q)
+{
+    if (!q.exec())
+        qFatal("insert failed");
+}
+
+void fill()
+{
+    Schema::ensureSchema();
+    Database::run(QStringLiteral("BEGIN"));
+    QSqlQuery company(Database::connection());
+    company.prepare(QStringLiteral("INSERT INTO Cadastro (Codigo, Nome_Fantasia, Razao_Social, Endereco, CGC_CPF, Categoria, Ativo) "
+                                   "VALUES (?, ?, ?, ?, ?, 'FOR', 1)"));
+    for (int c = 1; c <= Companies; ++c) {
+        company.addBindValue(c);
+        company.addBindValue(QStringLiteral("EMPRESA %1").arg(c));
+        company.addBindValue(QStringLiteral("EMPRESA %1 LTDA").arg(c));
+        company.addBindValue(QStringLiteral("RUA %1").arg(c));
+        company.addBindValue(QStringLiteral("%1.222.333/0001-44").arg(c % 100, 2, 10, QLatin1Char('0')));
+        exec(company);
+    }
+    QSqlQuery employee(Database::connection());
+    employee.prepare(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF, Celular, data_nasc) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"));
+    const int surnames = int(std::size(Surnames));
+    for (int i = 0; i < Employees; ++i) {
+        const int empresa = 1 + i % Companies;
+        employee.addBindValue(1 + i / Companies);
+        employee.addBindValue(empresa);
+        employee.addBindValue(QStringLiteral("FUNCIONARIO %1 %2").arg((i * 7919) % 99991, 5, 10, QLatin1Char('0'))
+                                  .arg(QString::fromUtf8(Surnames[(i / 7) % surnames])));
+        employee.addBindValue(QStringLiteral("%1.456.789-00").arg(i % 1000, 3, 10, QLatin1Char('0')));
+        employee.addBindValue(QStringLiteral("(11)9%1-0000").arg(i % 10000, 4, 10, QLatin1Char('0')));
+        employee.addBindValue(QDate(1960, 1, 1).addDays(i % 15000).toString(Qt::ISODate));
+        exec(employee);
+    }
+    QSqlQuery aso(Database::connection());
+    aso.prepare(QStringLiteral("INSERT INTO ASO (empresa_codigo, funcionario_codigo, data_exame, tipo_exame, apto, status_esocial) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < Certificates; ++i) {
+        aso.addBindValue(1 + i % Companies);
+        aso.addBindValue(1 + (i / Companies) % 100);
+        aso.addBindValue(QDate(2020, 1, 1).addDays(i % 2000).toString(Qt::ISODate));
+        aso.addBindValue(i % 6);
+        aso.addBindValue(i % 3 == 0 ? 0 : 1);
+        aso.addBindValue(i % 5 == 0 ? QVariant(QStringLiteral("Gerado")) : QVariant(QMetaType::fromType<QString>()));
+        exec(aso);
+    }
+    // The history's employee: a hundred documents in all, those certificates included.
+    const char *const others[][2] = {{"Encaminhamento", "data_exame"},       {"Atestado_Clinico_Ocupacional", "data_exame"},
+                                     {"Atestado_Audiometria", "data_exame"}, {"Atestado_Acuidade_Visual", "data_exame"},
+                                     {"Exame_Toxicologico", "data_coleta"},  {"Acidente_Trabalho", "dt_acid"}};
+    QSqlQuery count(Database::connection());
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM ASO WHERE empresa_codigo = ? AND funcionario_codigo = ?"));
+    count.addBindValue(HistoryCompany);
+    count.addBindValue(HistoryEmployee);
+    exec(count);
+    count.next();
+    int documents = count.value(0).toInt();
+    count.finish();
+    for (int i = 0; documents < 100; ++i, ++documents) {
+        const auto &t = others[i % 6];
+        QSqlQuery doc(Database::connection());
+        doc.prepare(QStringLiteral("INSERT INTO %1 (empresa_codigo, funcionario_codigo, %2) VALUES (?, ?, ?)")
+                        .arg(QString::fromLatin1(t[0]), QString::fromLatin1(t[1])));
+        doc.addBindValue(HistoryCompany);
+        doc.addBindValue(HistoryEmployee);
+        doc.addBindValue(QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate));
+        exec(doc);
+    }
+    Database::run(QStringLiteral("COMMIT"));
+}
+
+const QString BareJoin = QStringLiteral("SELECT f.Cod_Func, f.nome, c.Razao_Social, f.CPF, f.Celular, f.data_nasc, f.Empresa "
+                                        "FROM Cadastro_Funcionario f INNER JOIN Cadastro c ON c.Codigo = f.Empresa");
+
+int readAll(const QString &sql, const QVariantList &params, int columns)
+{
+    QSqlQuery q = Database::run(sql, params);
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            Database::readValue(q, c);
+        ++n;
+    }
+    return n;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeIt(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// `listed`: the window's list read and in its grid; `drawn`: the same and then painted. The painting of a
+// screenful of rows is a fixed cost of a few milliseconds, so the ratio of a small list is taken on `listed`.
+void report(const char *what, const std::vector<double> &bare, const std::vector<double> &listed,
+            const std::vector<double> &drawn, int rows)
+{
+    const double b = median(bare);
+    const double l = median(listed);
+    const double d = median(drawn);
+    std::printf("%-34s rows %6d  bare %8.2f  listed %8.2f (ratio %.2f)  drawn %8.2f (ratio %.2f)\n", what, rows, b, l,
+                l / b, d, d / b);
+}
+
+// Runs `load` and then lets the window draw; adds the time of the load alone and of both.
+void timeLoad(const std::function<void()> &load, std::vector<double> &listed, std::vector<double> &drawn)
+{
+    QElapsedTimer t;
+    t.start();
+    load();
+    listed.push_back(double(t.nsecsElapsed()) / 1e6);
+    settle();
+    drawn.push_back(double(t.nsecsElapsed()) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+
+    QTemporaryDir folder;
+    ProgramFolder::set(folder.path());
+    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    Program::registerAllWindows();
+    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    fill();
+
+    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+    main->showSession();
+    settle();
+
+    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms)\n", Companies, Employees, Certificates, runs);
+
+    // The first activation: the window opened, every employee listed and drawn.
+    {
+        std::vector<double> bare, listed, shown;
+        int rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] { rows = readAll(BareJoin + QStringLiteral(" ORDER BY f.nome"), {}, 7); }));
+            frmFuncionarios_Pesquisar *form = nullptr;
+            timeLoad(
+                [&] {
+                    form = qobject_cast<frmFuncionarios_Pesquisar *>(
+                        MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
+                },
+                listed, shown);
+            if (!form || form->grdFuncionarios()->linhas() != Employees + 1 || rows != Employees)
+                qFatal("the browser did not list every employee");
+            form->parentWidget()->close();
+            settle();
+        }
+        report("first activation, all employees", bare, listed, shown, rows);
+    }
+
+    auto *form = qobject_cast<frmFuncionarios_Pesquisar *>(
+        MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
+    settle();
+
+    // One company's employees.
+    {
+        std::vector<double> bare, listed, shown;
+        int rows = 0;
+        BoundChooser *cbo = form->cboEmpresa();
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] {
+                rows = readAll(BareJoin + QStringLiteral(" WHERE f.Empresa = ? ORDER BY f.nome"), {ChosenCompany}, 7);
+            }));
+            cbo->setBoundValue(ChosenCompany);
+            timeLoad([&] { form->cboEmpresa_Click(); }, listed, shown);
+            if (form->grdFuncionarios()->linhas() != rows + 1 || rows == 0)
+                qFatal("the browser did not list the company's employees");
+        }
+        report("one company's employees", bare, listed, shown, rows);
+    }
+
+    // A name search over every company.
+    {
+        std::vector<double> bare, listed, shown;
+        int rows = 0;
+        form->cmdTodasEmpresas_Click();
+        settle();
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] {
+                rows = readAll(BareJoin + QStringLiteral(" WHERE f.nome LIKE ? ORDER BY f.nome"), {QStringLiteral("%silva%")}, 7);
+            }));
+            form->txtPesquisaNome()->setText(QStringLiteral("silva"));
+            timeLoad([&] { form->cmdPesquisarFuncionario_Click(); }, listed, shown);
+            if (form->grdFuncionarios()->linhas() != rows + 1 || rows == 0)
+                qFatal("the search did not list the rows of the bare LIKE");
+        }
+        report("name search \"silva\"", bare, listed, shown, rows);
+    }
+
+    // The history of an employee with 100 documents.
+    {
+        GradeLista grid;
+        grid.resize(800, 300);
+        grid.show();
+        settle();
+        std::vector<double> bare, listed, shown;
+        int rows = 0;
+        QVariantList params;
+        for (int i = 0; i < 7; ++i)
+            params << HistoryEmployee << HistoryCompany;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] { rows = readAll(ExamHistory::query(), params, 7); }));
+            timeLoad([&] { ExamHistory::CarregaGridExames(&grid, HistoryEmployee, HistoryCompany); }, listed, shown);
+            if (grid.linhas() != rows + 1 || rows != 100)
+                qFatal("the history did not list the employee's 100 documents");
+        }
+        report("history of 100 documents", bare, listed, shown, rows);
+    }
+
+    WindowRegistry::discardMainWindow();
+    Database::close();
+    return 0;
+}

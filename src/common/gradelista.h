@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+namespace talvora {
+
+// The rows of a list grid: column 0 is the fixed, empty column; the others hold the values as read, turned
+// into text only when drawn, so that a hundred thousand rows go in with one reset. With no rows the grid
+// still shows one empty data row, whose key is 0.
+class GradeListaModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Row
+    {
+        QVariantList cells;  // the data columns, from column 1
+        qint64 key = 0;      // the row's own number, out of sight
+    };
+    using Formatter = std::function<QString(const QVariant &)>;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void setHeaders(const QStringList &dataHeaders);
+    void setRows(QList<Row> rows);
+    // How a data column's value becomes its text; by default Values::text, Null as "".
+    void setFormatter(int column, Formatter formatter);
+
+    const QList<Row> &rows() const { return m_rows; }
+    QString text(int row, int column) const;
+
+private:
+    QStringList m_headers;  // the data columns' headers
+    QList<Row> m_rows;
+    QList<Formatter> m_formatters;  // by data column (index column - 1)
+};
+
+// The read-only list grid of the employee history and browser: a header row and a fixed first column of
+// 200 twips, grey DejaVu Sans data text on silver grid lines, even data rows light yellow, a key carried by
+// each row, and columns shared out of the grid's width by the width rule.
+//
+// Rows are numbered as the operator counts them: row 0 is the header, data rows from 1.
+class GradeLista : public QTableView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int KeyRole = Qt::UserRole + 1;
+    static constexpr int FixedColumnTwips = 200;
+    static inline const QColor DataText = QColor(128, 128, 128);
+    static inline const QColor GridLines = QColor(192, 192, 192);
+    static inline const QColor EvenRows = QColor(255, 255, 192);
+
+    explicit GradeLista(QWidget *parent = nullptr);
+
+    GradeListaModel *grade() const { return m_model; }
+
+    // Configure: the headers of the data columns, each one's share of the available width in per cent, the
+    // least row height; then the header and one empty data row, and the widths by the rule.
+    void configura(const QStringList &headers, const QList<int> &shares, int minRowHeightTwips);
+    // The width rule alone, as the owner runs it again when its window is resized.
+    void ajustaColunas();
+    // Fill: the rows from row 1, then the fixed colours, row 1 selected across the data columns, one repaint.
+    void preenche(QList<GradeListaModel::Row> rows);
+
+    // The width rule as numbers: the available width of a grid `gridWidthTwips` wide (taken to the nearest
+    // whole twip, a half to the even neighbour) and each data column's share of it; empty when the available
+    // width is below 3000 twips, where the data columns keep the widths they have.
+    static int larguraDisponivel(double gridWidthTwips);
+    static QList<int> largurasColunas(double gridWidthTwips, const QList<int> &shares);
+    static int arredonda(double twips);  // to the nearest whole twip, a half to the even neighbour
+
+    int linhas() const { return m_model->rowCount() + 1; }  // the header included, as "fewer than two rows"
+    int linhaAtual() const;  // the current row, 0 when none (the header)
+    qint64 chave(int linha) const;
+    QString texto(int linha, int coluna) const;
+    int largura(int coluna) const;  // in twips
+    // Makes `linha` current and selects it from column 1 to the last.
+    void selecionaLinha(int linha);
+    // The click rule: with data rows, the current row (row 1 when none) selected across the data columns.
+    void clique();
+
+private:
+    void aplicaCores();
+    int toPixels(int twips) const;
+
+    GradeListaModel *m_model;
+    QList<int> m_shares;
+};
+
+} // namespace talvora

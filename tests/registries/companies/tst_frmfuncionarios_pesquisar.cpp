@@ -1,0 +1,502 @@
+// The employee browser: opened from the menu, its company filter and name search, opening, adding and
+// deleting employees through the employee window's members (a recording stand-in here), the deletion guard,
+// the refreshers of the windows that close, and its layout.
+
+#include "common/boundchooser.h"
+#include "common/gradelista.h"
+#include "common/session.h"
+#include "common/windowcalls.h"
+#include "common/windowregistry.h"
+#include "foundation/operatorpassword.h"
+#include "platform/database.h"
+#include "platform/programfolder.h"
+#include "platform/units.h"
+#include "registries/companies/employeeguard.h"
+#include "registries/companies/frmclientes.h"
+#include "registries/companies/frmfuncionarios_pesquisar.h"
+#include "shell/mdiprincipal.h"
+#include "shell/menucommands.h"
+#include "support/registryfixture.h"
+#include "support/seams.h"
+#include "support/sessionfixture.h"
+#include "support/testdb.h"
+#include "support/testmain.h"
+
+#include "registries/clinic/companyfixture.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPushButton>
+
+using namespace talvora;
+using namespace talvora::test;
+
+namespace {
+
+const QString Notice = QStringLiteral("Esta função ainda não está disponível!");
+
+// The employee window of a parallel issue, under its class name, recording what it is asked.
+class EmployeeWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static inline QList<std::pair<QString, QVariantList>> calls;
+    Q_INVOKABLE void CarregarFuncionario(qint32 func, qint32 empresa) { calls.append({QStringLiteral("CarregarFuncionario"), {func, empresa}}); }
+    Q_INVOKABLE void AtualizaComboEmpresa(qint32 empresa) { calls.append({QStringLiteral("AtualizaComboEmpresa"), {empresa}}); }
+    Q_INVOKABLE void cmdAdd_Click() { calls.append({QStringLiteral("cmdAdd_Click"), {}}); }
+};
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The database refuses to delete employee `name`.
+void refuseDeleting(const QString &name)
+{
+    if (Database::engine() == Engine::PostgreSQL) {
+        Database::run(QStringLiteral("CREATE FUNCTION recusa_exclusao() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                     "IF OLD.nome = '%1' THEN RAISE EXCEPTION 'exclusao recusada'; END IF; "
+                                     "RETURN OLD; END $$").arg(name));
+        Database::run(QStringLiteral("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON Cadastro_Funcionario "
+                                     "FOR EACH ROW EXECUTE FUNCTION recusa_exclusao()"));
+    } else {
+        Database::run(QStringLiteral("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON Cadastro_Funcionario WHEN OLD.nome = '%1' "
+                                     "BEGIN SELECT RAISE(ABORT, 'exclusao recusada'); END").arg(name));
+    }
+}
+
+} // namespace
+
+class TestFrmFuncionariosPesquisar : public QObject
+{
+    Q_OBJECT
+
+    MDIPrincipal *m_main = nullptr;
+    QPointer<frmFuncionarios_Pesquisar> m_form;
+
+    bool openBrowser()
+    {
+        if (!openSession(m_main))
+            return false;
+        if (!MenuCommands::run(QStringLiteral("mnCadastros_6")))
+            return false;
+        m_form = qobject_cast<frmFuncionarios_Pesquisar *>(m_main->childWindow(QStringLiteral("frmFuncionarios_Pesquisar")));
+        settle();
+        return m_form;
+    }
+
+    // The browser made the active window again, which reloads its list.
+    void activateBrowser()
+    {
+        m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_form->parentWidget()));
+        settle();
+    }
+
+    GradeLista *grid() const { return m_form->grdFuncionarios(); }
+
+    // Column `column` of every listed row.
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int r = 1; r < grid()->linhas(); ++r)
+            texts << grid()->texto(r, c);
+        return texts;
+    }
+
+    void chooseCompany(const QString &name)
+    {
+        BoundChooser *cbo = m_form->cboEmpresa();
+        const int index = cbo->findText(name);
+        QVERIFY2(index >= 0, qPrintable(name));
+        cbo->setCurrentIndex(index);
+        emit cbo->activated(index);
+    }
+
+    void clickRow(const QString &name, const QString &company = QString())
+    {
+        for (int r = 1; r < grid()->linhas(); ++r) {
+            if (grid()->texto(r, 2) == name && (company.isEmpty() || grid()->texto(r, 3) == company)) {
+                const QRect cell = grid()->visualRect(grid()->grade()->index(r - 1, 2));
+                grid()->scrollTo(grid()->grade()->index(r - 1, 2));
+                QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+                QCOMPARE(grid()->linhaAtual(), r);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no row for %1").arg(name)));
+    }
+
+    void search(const QString &text)
+    {
+        m_form->txtPesquisaNome()->setText(text);
+        m_form->txtPesquisaNome()->setFocus();
+        QTest::keyClick(m_form->txtPesquisaNome(), Qt::Key_Return);
+    }
+
+    int twips(int px) const { return pixelsToTwips(px, m_form->logicalDpiX()); }
+
+private slots:
+    void initTestCase_data() { TestDb::addEngines(); }
+    void initTestCase() { OperatorPassword::setHashIterations(1000); }
+
+    void init()
+    {
+        resetSeams();
+        EmployeeWindow::calls.clear();
+        Session::instance().start(1, QStringLiteral("ADMINISTRADOR"), false, 1, QStringLiteral("CLÍNICA DE TESTE"));
+        TALVORA_FRESH_DATABASE();
+        createStartingDatabase();
+        WindowRegistry::registerWindow(QStringLiteral("frmFuncionarios"), []() -> QWidget * { return new EmployeeWindow; });
+    }
+
+    void cleanup()
+    {
+        closeSession();
+        m_main = nullptr;
+    }
+
+    // "Funcionários" under "&Cadastros": every employee of every company in name order, with its company's
+    // legal name, "-- Exibir Todas --" chosen; an employee whose company does not exist is not listed.
+    void firstActivation()
+    {
+        Fixture::buildWorld();
+        Fixture::addEmployee(7, Fixture::World::Gama, QStringLiteral("AARAO GOMES"),
+                             {{QStringLiteral("CPF"), QStringLiteral("123.456.789-00")}, {QStringLiteral("Celular"), QStringLiteral("(11)98888-7777")},
+                              {QStringLiteral("data_nasc"), QDate(1980, 2, 29)}});
+        Fixture::addEmployee(1, 99, QStringLiteral("ABEL SEM EMPRESA"));
+        QVERIFY(openBrowser());
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Funcionários"));
+        QCOMPARE(m_form->cboEmpresa()->currentText(), QStringLiteral("-- Exibir Todas --"));
+        QCOMPARE(m_form->cboEmpresa()->itemText(1), QStringLiteral("ALFA"));
+        QCOMPARE(m_form->cboEmpresa()->rowCount(), 4);
+        QCOMPARE(column(2), (QStringList{"AARAO GOMES", "ANA SOUZA", "BRUNO LIMA", "CARLA DIAS", "DANIEL ROCHA", "ELISA MOURA"}));
+        QCOMPARE(column(1), (QStringList{"7", "1", "2", "3", "1", "2"}));
+        QCOMPARE(column(3).first(), QStringLiteral("GAMA LTDA"));
+        QCOMPARE(column(3).last(), QStringLiteral("BETA LTDA"));
+        QCOMPARE(grid()->texto(1, 4), QStringLiteral("123.456.789-00"));
+        QCOMPARE(grid()->texto(1, 5), QStringLiteral("(11)98888-7777"));
+        QCOMPARE(grid()->texto(1, 6), QStringLiteral("29/02/1980"));
+        QCOMPARE(grid()->texto(2, 6), QString());
+        QCOMPARE(grid()->grade()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Código"));
+        QCOMPARE(grid()->grade()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Data Nasc."));
+        QCOMPARE(grid()->linhaAtual(), 1);
+        QVERIFY(grid()->hasFocus());
+        QCOMPARE(m_form->cmdCadastrarFuncionario()->text(), QStringLiteral("&Novo"));
+        QCOMPARE(m_form->cmdNovaEmpresa()->text(), QStringLiteral("Cadastrar Empresa"));
+        QCOMPARE(m_form->Frame2()->title(), QStringLiteral("Funcionários"));
+    }
+
+    // Every activation reads the list again with the filters it has.
+    void activationReloads()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        chooseCompany(QStringLiteral("BETA"));
+        Fixture::addEmployee(3, Fixture::World::Beta, QStringLiteral("FABIO NUNES"));
+        Fixture::addEmployee(4, Fixture::World::Alfa, QStringLiteral("GABRIELA REIS"));
+        QVERIFY(m_main->showChild(QStringLiteral("frmFuncionarios")));
+        settle();
+        QCOMPARE(column(2).size(), 2);
+        activateBrowser();
+        QCOMPARE(column(2), (QStringList{"DANIEL ROCHA", "ELISA MOURA", "FABIO NUNES"}));
+        QVERIFY(grid()->hasFocus());
+    }
+
+    // A company lists its employees; "Todas" lists all again and shows "-- Exibir Todas --".
+    void companyFilter()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        chooseCompany(QStringLiteral("BETA"));
+        QCOMPARE(m_form->filtro(), Fixture::World::Beta);
+        QCOMPARE(column(2), (QStringList{"DANIEL ROCHA", "ELISA MOURA"}));
+        chooseCompany(QStringLiteral("GAMA"));
+        QCOMPARE(grid()->linhas(), 2);
+        QCOMPARE(column(2), QStringList{QString()});
+        // Nothing to act on in the empty row.
+        grid()->selecionaLinha(1);
+        m_form->cmdEditar()->click();
+        m_form->cmdExcluir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QVERIFY(EmployeeWindow::calls.isEmpty());
+        m_form->cmdTodasEmpresas()->click();
+        QCOMPARE(m_form->filtro(), 0);
+        QCOMPARE(m_form->cboEmpresa()->currentText(), QStringLiteral("-- Exibir Todas --"));
+        QCOMPARE(column(2).size(), 5);
+    }
+
+    // The name text within the filter: letter case ignored for every letter, accents significant, "%", "_"
+    // and the apostrophe taken as themselves; the same rows on both engines.
+    void nameSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("sil in any case") << "sil" << QStringList{"Cecília Silva", "SILVANO", "joão da silveira"};
+        QTest::newRow("blanks around") << "  SILVANO  " << QStringList{"SILVANO"};
+        QTest::newRow("accented, lower for upper") << "joão" << QStringList{"JOÃO PEREIRA", "joão da silveira"};
+        QTest::newRow("accented, upper for lower") << "CECÍLIA" << QStringList{"Cecília Silva"};
+        QTest::newRow("accents significant") << "joao" << QStringList{"JOAO SEM TIL"};
+        QTest::newRow("percent") << "100%" << QStringList{"RAMO 100% OK"};
+        QTest::newRow("percent alone") << "%" << QStringList{"RAMO 100% OK"};
+        QTest::newRow("underscore") << "A_B" << QStringList{"A_B TESTE"};
+        QTest::newRow("apostrophe") << "d'ávila" << QStringList{"MARIA D'ÁVILA"};
+        QTest::newRow("none") << "xyz" << QStringList{QString()};
+    }
+    void nameSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        Fixture::addCompany(1, QStringLiteral("ALFA"));
+        Fixture::addCompany(2, QStringLiteral("BETA"));
+        int code = 0;
+        for (const char *name : {"Cecília Silva", "SILVANO", "joão da silveira", "JOÃO PEREIRA", "JOAO SEM TIL", "RAMO 100% OK",
+                                 "RAMO 1000 OK", "A_B TESTE", "AXB TESTE", "MARIA D'ÁVILA", "MARIA DAVILA"})
+            Fixture::addEmployee(++code, 1, QString::fromUtf8(name));
+        Fixture::addEmployee(1, 2, QStringLiteral("SILVANO DE OUTRA"));
+        QVERIFY(openBrowser());
+        chooseCompany(QStringLiteral("ALFA"));
+        search(text);
+        QCOMPARE(column(2), expected);
+        // The refresh button empties the text and lists the whole filter again.
+        m_form->cmdAtualizar()->click();
+        QCOMPARE(m_form->txtPesquisaNome()->text(), QString());
+        QCOMPARE(column(2).size(), 11);
+        // The search button and all companies.
+        m_form->txtPesquisaNome()->setText(QStringLiteral("silvano"));
+        m_form->cmdTodasEmpresas()->click();
+        QCOMPARE(column(2), (QStringList{"SILVANO", "SILVANO DE OUTRA"}));
+        m_form->cmdPesquisarFuncionario()->click();
+        QCOMPARE(column(2).size(), 2);
+    }
+
+    // Two employees with one code in two companies: each row opens and deletes its own.
+    void sameCodeInTwoCompanies()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        clickRow(QStringLiteral("DANIEL ROCHA"));
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->currentIndex()).center());
+        QCOMPARE(grid()->currentIndex().column(), 2);  // the cell clicked stays current
+        QCOMPARE(EmployeeWindow::calls.size(), 1);
+        QCOMPARE(EmployeeWindow::calls.last(), std::make_pair(QStringLiteral("CarregarFuncionario"), QVariantList{1, 2}));
+        QWidget *employee = m_main->childWindow(QStringLiteral("frmFuncionarios"));
+        QVERIFY(employee);
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), employee);
+
+        activateBrowser();
+        clickRow(QStringLiteral("ANA SOUZA"));
+        m_form->cmdEditar()->click();
+        QCOMPARE(EmployeeWindow::calls.last(), std::make_pair(QStringLiteral("CarregarFuncionario"), QVariantList{1, 1}));
+
+        activateBrowser();
+        clickRow(QStringLiteral("DANIEL ROCHA"));
+        MessageBoxes::answer(MsgResult::Yes);
+        m_form->cmdExcluir()->click();
+        expectBox(0, MsgIcon::Question, QStringLiteral("Confirmação de exclusão..."),
+                  QStringLiteral("Deseja apagar o funcionário 'DANIEL ROCHA'?"), MsgButtons::YesNo);
+        QCOMPARE(MessageBoxes::shown().size(), 1);  // no message confirms it
+        QVERIFY(!Fixture::rowExists(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 1}, {QStringLiteral("Empresa"), 2}}));
+        QVERIFY(Fixture::rowExists(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 1}, {QStringLiteral("Empresa"), 1}}));
+        QVERIFY(!column(2).contains(QStringLiteral("DANIEL ROCHA")));
+        QCOMPARE(column(2).size(), 4);
+    }
+
+    // "&Novo" needs a company; with one chosen the employee window starts a new employee of it. Without the
+    // employee window in the program the notice answers.
+    void newEmployee()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdCadastrarFuncionario()->click();
+        expectBox(0, MsgIcon::Exclamation, QStringLiteral("Atenção!"), QStringLiteral("Favor selecionar a empresa!"));
+        QVERIFY(m_form->cboEmpresa()->hasFocus());
+        QVERIFY(!m_main->childWindow(QStringLiteral("frmFuncionarios")));
+
+        chooseCompany(QStringLiteral("BETA"));
+        m_form->cmdCadastrarFuncionario()->click();
+        QCOMPARE(EmployeeWindow::calls.size(), 2);
+        QCOMPARE(EmployeeWindow::calls.at(0), std::make_pair(QStringLiteral("AtualizaComboEmpresa"), QVariantList{2}));
+        QCOMPARE(EmployeeWindow::calls.at(1), std::make_pair(QStringLiteral("cmdAdd_Click"), QVariantList{}));
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), m_main->childWindow(QStringLiteral("frmFuncionarios")));
+
+        m_main->childWindow(QStringLiteral("frmFuncionarios"))->parentWidget()->close();
+        settle();
+        WindowRegistry::registerWindow(QStringLiteral("frmFuncionarios"), WindowRegistry::Factory());
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdCadastrarFuncionario()->click();
+        expectBox(1, MsgIcon::Information, QStringLiteral("Atenção!"), Notice);
+        MessageBoxes::answer(MsgResult::Ok);
+        clickRow(QStringLiteral("ELISA MOURA"));
+        m_form->cmdEditar()->click();
+        expectBox(2, MsgIcon::Information, QStringLiteral("Atenção!"), Notice);
+    }
+
+    // "&Excluir" applies the employee window's guard: any document or admission event naming the employee
+    // refuses the deletion; the same code under another company does not.
+    void deletionGuard_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<bool>("refused");
+        for (const char *t : {"ASO", "Encaminhamento", "Atestado_Clinico_Ocupacional", "Atestado_Audiometria", "Atestado_Acuidade_Visual",
+                              "Exame_Toxicologico", "Acidente_Trabalho", "Registro_Preliminar"})
+            QTest::newRow(t) << QString::fromLatin1(t) << 2 << true;
+        QTest::newRow("ASO of another company's employee 1") << "ASO" << 1 << false;
+    }
+    void deletionGuard()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, empresa);
+        QFETCH(bool, refused);
+        Fixture::buildWorld();
+        Fixture::insertRow(table, {{QStringLiteral("empresa_codigo"), empresa}, {QStringLiteral("funcionario_codigo"), 1}});
+        QCOMPARE(EmployeeGuard::funcionarioTemDocumentos(1, 2), refused);
+        QVERIFY(openBrowser());
+        clickRow(QStringLiteral("DANIEL ROCHA"));
+        MessageBoxes::answer(refused ? MsgResult::Ok : MsgResult::Yes);
+        m_form->cmdExcluir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        if (refused)
+            expectBox(0, MsgIcon::Exclamation, QStringLiteral("Atenção!"),
+                      QStringLiteral("Não é possível excluir este funcionário pois já existem Exames/ASOs cadastrados para ele!"));
+        QCOMPARE(Fixture::rowExists(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 1}, {QStringLiteral("Empresa"), 2}}),
+                 refused);
+        QCOMPARE(column(2).contains(QStringLiteral("DANIEL ROCHA")), refused);
+    }
+
+    // No deletes nothing; a deletion the database refuses shows the data-error message and the employee
+    // stays listed.
+    void deletionAnsweredNoOrRefused()
+    {
+        Fixture::buildWorld();
+        refuseDeleting(QStringLiteral("ANA SOUZA"));
+        QVERIFY(openBrowser());
+        clickRow(QStringLiteral("BRUNO LIMA"));
+        MessageBoxes::answer(MsgResult::No);
+        m_form->cmdExcluir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(column(2).size(), 5);
+
+        clickRow(QStringLiteral("ANA SOUZA"));
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdExcluir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 3);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY2(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: ")), qPrintable(MessageBoxes::last().text));
+        QVERIFY(MessageBoxes::last().text.endsWith(QStringLiteral("Se o erro persistir contate o desenvolvedor do software...")));
+        QVERIFY(column(2).contains(QStringLiteral("ANA SOUZA")));
+    }
+
+    // The client-company window's closing makes the company it showed the filter; the employee window's
+    // closing reloads the list with the filters it has.
+    void refreshedByClosingWindows()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        chooseCompany(QStringLiteral("ALFA"));
+        search(QStringLiteral("a"));
+        m_form->cmdNovaEmpresa()->click();
+        auto *clientes = qobject_cast<frmClientes *>(m_main->childWindow(QStringLiteral("frmClientes")));
+        QVERIFY(clientes);
+        QCOMPARE(clientes->cmdUpdate()->text(), QStringLiteral("&Salvar"));
+        companytest::typeInto(clientes->txtFields(2), QStringLiteral("DELTA"));
+        companytest::typeInto(clientes->txtFields(3), QStringLiteral("DELTA LTDA"));
+        companytest::typeInto(clientes->txtFields(4), QStringLiteral("RUA D"));
+        companytest::typeInto(clientes->txtFields(13), QStringLiteral("11.222.333/0001-44"));
+        clientes->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        Fixture::addEmployee(1, 4, QStringLiteral("DAVI NOVO"));
+        clientes->cmdQuit()->click();
+        settle();
+        QCOMPARE(m_form->filtro(), 4);
+        QCOMPARE(m_form->cboEmpresa()->currentText(), QStringLiteral("DELTA"));
+        QCOMPARE(m_form->cboEmpresa()->rowCount(), 5);
+        QCOMPARE(column(2), QStringList{"DAVI NOVO"});
+
+        // The employee window calls the list's refresher by name when it closes.
+        Fixture::addEmployee(2, 4, QStringLiteral("DORA NOVA"));
+        QVERIFY(WindowCalls::callOpen(QStringLiteral("frmFuncionarios_Pesquisar"), "CarregaFuncionarios"));
+        QCOMPARE(column(2), (QStringList{"DAVI NOVO", "DORA NOVA"}));
+        // A code of 0 rebuilds the company list and keeps the filter and the grid.
+        Fixture::addCompany(5, QStringLiteral("EPSILON"));
+        Fixture::addEmployee(3, 4, QStringLiteral("DIRCE"));
+        m_form->AtualizaComboEmpresa(0);
+        QCOMPARE(m_form->cboEmpresa()->rowCount(), 6);
+        QCOMPARE(m_form->cboEmpresa()->currentText(), QStringLiteral("DELTA"));
+        QCOMPARE(column(2).size(), 2);
+    }
+
+    // The button images are read from the program folder by their file names; a missing file leaves its
+    // button plain.
+    void buttonImages()
+    {
+        QPixmap image(16, 16);
+        image.fill(Qt::red);
+        QVERIFY(image.save(ProgramFolder::file(QStringLiteral("lupa.bmp")), "BMP"));
+        QVERIFY(image.save(ProgramFolder::file(QStringLiteral("btn_novo.bmp")), "BMP"));
+        QVERIFY(openBrowser());
+        QVERIFY(!m_form->cmdPesquisarFuncionario()->icon().isNull());
+        QVERIFY(!m_form->cmdCadastrarFuncionario()->icon().isNull());
+        QVERIFY(m_form->cmdAtualizar()->icon().isNull());
+        QVERIFY(m_form->cmdEditar()->icon().isNull());
+        QVERIFY(m_form->cmdExcluir()->icon().isNull());
+        QFile::remove(ProgramFolder::file(QStringLiteral("lupa.bmp")));
+        QFile::remove(ProgramFolder::file(QStringLiteral("btn_novo.bmp")));
+    }
+
+    // The layout follows the window's size; below 3000 by 2000 twips it stays as it was.
+    void layout()
+    {
+        Fixture::buildWorld();
+        QVERIFY(openBrowser());
+        auto *sub = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
+        QVERIFY(sub);
+        const QSize frame = sub->size() - m_form->size();
+        sub->resize(QSize(600, 400) + frame);
+        settle();
+        QCOMPARE(m_form->size(), QSize(600, 400));
+        // 9000 by 6000 twips inside.
+        QCOMPARE(twips(m_form->Frame1()->width()), 9000);
+        QCOMPARE(twips(m_form->Frame2()->y()), 675);  // 680 twips in whole pixels
+        QCOMPARE(twips(m_form->cmdCadastrarFuncionario()->x()), 7350);
+        QCOMPARE(m_form->cmdExcluir()->x(), m_form->cmdCadastrarFuncionario()->x());
+        QCOMPARE(twips(m_form->cmdPesquisarFuncionario()->x()), 8490);
+        QCOMPARE(twips(grid()->width()), 7080);
+        QCOMPARE(grid()->largura(2), 1725);  // 26 per cent of 6630 is 1724 twips, drawn in whole pixels
+        // The top frame's controls stand below its caption and inside it; the new-company button shows its
+        // whole caption, and the controls to its right do not cover it.
+        QPushButton *nova = m_form->cmdNovaEmpresa();
+        QVERIFY(nova->width() > nova->fontMetrics().horizontalAdvance(nova->text()));
+        QVERIFY(m_form->cmdAtualizar()->x() > nova->geometry().right());
+        QVERIFY(m_form->txtPesquisaNome()->x() > m_form->cmdAtualizar()->geometry().right());
+        for (QWidget *w : std::initializer_list<QWidget *>{m_form->cboEmpresa(), m_form->cmdAtualizar(), m_form->cmdPesquisarFuncionario()}) {
+            QVERIFY(w->y() >= m_form->Frame1()->fontMetrics().height());
+            QVERIFY(w->geometry().bottom() < m_form->Frame1()->height());
+        }
+        const QRect gridBefore = grid()->geometry();
+        const QRect buttonBefore = m_form->cmdCadastrarFuncionario()->geometry();
+
+        sub->resize(QSize(190, 300) + frame);  // 2850 twips wide
+        settle();
+        QVERIFY(twips(m_form->width()) < 3000);
+        QCOMPARE(grid()->geometry(), gridBefore);
+        QCOMPARE(m_form->cmdCadastrarFuncionario()->geometry(), buttonBefore);
+        sub->resize(QSize(400, 130) + frame);  // 1950 twips high
+        settle();
+        QVERIFY(twips(m_form->height()) < 2000);
+        QCOMPARE(grid()->geometry(), gridBefore);
+    }
+};
+
+TALVORA_TEST_MAIN(TestFrmFuncionariosPesquisar)
+#include "tst_frmfuncionarios_pesquisar.moc"
