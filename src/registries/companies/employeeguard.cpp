@@ -10,30 +10,29 @@
 
 namespace talvora::EmployeeGuard {
 
-namespace {
-
-// Every table whose rows name an employee by company and code: the seven documents of the history and the
-// S-2190 admission event.
-const char *const DependentTables[] = {
-    "ASO",
-    "Encaminhamento",
-    "Atestado_Clinico_Ocupacional",
-    "Atestado_Audiometria",
-    "Atestado_Acuidade_Visual",
-    "Exame_Toxicologico",
-    "Acidente_Trabalho",
-    "Registro_Preliminar",
-};
-
-} // namespace
+const QStringList &tabelasDependentes()
+{
+    // The seven documents of the history and the S-2190 admission event: a deleted employee's rows would
+    // otherwise pass to the next employee given that code in that company.
+    static const QStringList tables{
+        QStringLiteral("ASO"),
+        QStringLiteral("Encaminhamento"),
+        QStringLiteral("Atestado_Clinico_Ocupacional"),
+        QStringLiteral("Atestado_Audiometria"),
+        QStringLiteral("Atestado_Acuidade_Visual"),
+        QStringLiteral("Exame_Toxicologico"),
+        QStringLiteral("Acidente_Trabalho"),
+        QStringLiteral("Registro_Preliminar"),
+    };
+    return tables;
+}
 
 bool funcionarioTemDocumentos(qint32 codFunc, qint32 codEmpresa)
 {
     QStringList exists;
     QVariantList params;
-    for (const char *table : DependentTables) {
-        exists << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE funcionario_codigo = ? AND empresa_codigo = ?)")
-                      .arg(QString::fromLatin1(table));
+    for (const QString &table : tabelasDependentes()) {
+        exists << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE funcionario_codigo = ? AND empresa_codigo = ?)").arg(table);
         params << codFunc << codEmpresa;
     }
     // Whether one row exists is all that matters, so no count can overflow.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace talvora {
 
@@ -10,6 +11,9 @@ namespace EmployeeGuard {
 
 inline const QString MensagemExclusaoRecusada =
     QStringLiteral("Não é possível excluir este funcionário pois já existem Exames/ASOs cadastrados para ele!");
+
+// The tables whose rows name an employee by both codes.
+const QStringList &tabelasDependentes();
 
 // True when a row of a document table names employee `codFunc` of company `codEmpresa`. Throws AppError
 // when the database cannot answer.

@@ -12,6 +12,9 @@
 #include "platform/values.h"
 #include "registries/clinic/formularioempresa.h"
 #include "registries/companies/employeecodelists.h"
+#include "registries/companies/employeeguard.h"
+#include "registries/companies/examhistory.h"
+#include "common/gradelista.h"
 #include "shell/menucommands.h"
 
 #include <QCloseEvent>
@@ -132,19 +135,7 @@ const QList<frmFuncionarios::Refresher> &frmFuncionarios::refreshers()
 
 const QStringList &frmFuncionarios::documentTables()
 {
-    // Every table whose rows name an employee by both codes: a deleted employee's rows would otherwise pass
-    // to the next employee given that code in that company.
-    static const QStringList tables{
-        QStringLiteral("ASO"),
-        QStringLiteral("Encaminhamento"),
-        QStringLiteral("Atestado_Clinico_Ocupacional"),
-        QStringLiteral("Atestado_Audiometria"),
-        QStringLiteral("Atestado_Acuidade_Visual"),
-        QStringLiteral("Exame_Toxicologico"),
-        QStringLiteral("Acidente_Trabalho"),
-        QStringLiteral("Registro_Preliminar"),
-    };
-    return tables;
+    return EmployeeGuard::tabelasDependentes();
 }
 
 frmFuncionarios::frmFuncionarios(QWidget *parent) : FormularioCadastro(parent)
@@ -176,11 +167,10 @@ frmFuncionarios::frmFuncionarios(QWidget *parent) : FormularioCadastro(parent)
     m_fraExames = new QGroupBox(QStringLiteral("Exames Realizados"), body());
     m_fraExames->setObjectName(QStringLiteral("fraExames"));
     auto *ge = new QVBoxLayout(m_fraExames);
-    m_gridExames = new QTableView(m_fraExames);
+    m_gridExames = new GradeLista(m_fraExames);
     m_gridExames->setObjectName(QStringLiteral("gridExames"));
-    m_gridExames->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_gridExames->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_gridExames->verticalHeader()->hide();
+    ExamHistory::ConfiguraGridExames(m_gridExames);
+    ExamHistory::ligaGridExames(m_gridExames);
     ge->addWidget(m_gridExames);
     layout->addWidget(m_fraExames, 1);
 
@@ -653,15 +643,7 @@ bool frmFuncionarios::deleteGuard()
     // Without a current row the codes cannot be read, and that failure is what the operator sees.
     const QVariant codFunc = recordset()->value(QStringLiteral("Cod_Func"));
     const QVariant empresa = recordset()->value(QStringLiteral("Empresa"));
-    QStringList exists;
-    QVariantList params;
-    for (const QString &table : documentTables()) {
-        exists << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE funcionario_codigo = ? AND empresa_codigo = ?)").arg(table);
-        params << codFunc << empresa;
-    }
-    // Whether one row exists is all that matters, so no count can overflow.
-    const QString sql = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(exists.join(QStringLiteral(" OR ")));
-    if (Principal::RetornaInteiroSQL(sql, params) != 0) {
+    if (EmployeeGuard::funcionarioTemDocumentos(codFunc.toInt(), empresa.toInt())) {
         msgBox(MensagemExclusaoRecusada, MsgButtons::Ok, MsgIcon::Exclamation, Atencao);
         return false;
     }
@@ -674,11 +656,9 @@ void frmFuncionarios::datPrimaryRS_MoveComplete()
     WriteFields();
 }
 
-// The history grid is filled by the exam history of the employee; until then it stays empty.
 void frmFuncionarios::CarregaGridExames(qint32 codFunc, qint32 codEmpresa)
 {
-    Q_UNUSED(codFunc);
-    Q_UNUSED(codEmpresa);
+    ExamHistory::CarregaGridExames(m_gridExames, codFunc, codEmpresa);
 }
 
 // ---- handlers ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/formulariocadastro.h"
+#include "registries/companies/employeeguard.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+namespace talvora { class GradeLista; }
 
 namespace talvora {
 
@@ -33,8 +35,7 @@ public:
     static inline const QString MensagemCpf = QStringLiteral("O campo 'CPF'não pode ficar vazio!");
     static inline const QString MensagemDataNasc = QStringLiteral("O campo 'Data de Nascimento' não pode ficar vazio!");
     static inline const QString MensagemSalario = QStringLiteral("O campo 'Sal.Fixo' deve conter um número!");
-    static inline const QString MensagemExclusaoRecusada =
-        QStringLiteral("Não é possível excluir este funcionário pois já existem Exames/ASOs cadastrados para ele!");
+    static inline const QString MensagemExclusaoRecusada = EmployeeGuard::MensagemExclusaoRecusada;
 
     // The windows whose employee lists the closing refreshes, the member each one receives, and the width of
     // the code it takes (16 or 32 bits; 0: no argument).
@@ -67,7 +68,7 @@ public:
     BoundChooser *cboEmpresa() const { return m_cboEmpresa; }
     QPushButton *cmdNovaEmpresa() const { return m_cmdNovaEmpresa; }
     QTabWidget *SSTab1() const { return m_tab; }
-    QTableView *gridExames() const { return m_gridExames; }
+    GradeLista *gridExames() const { return m_gridExames; }
 
     // The client company the window works on; 0 until one is known.
     qint32 CodEmpresaAtual() const { return m_codEmpresaAtual; }
@@ -146,7 +147,7 @@ private:
     QComboBox *m_cboCategoria = nullptr;
     QComboBox *m_cboUndSalFixo = nullptr;
     QComboBox *m_cboTpContr = nullptr;
-    QTableView *m_gridExames = nullptr;
+    GradeLista *m_gridExames = nullptr;
     QList<QLabel *> m_lblLabels;
     qint32 m_codEmpresaAtual = 0;
     bool m_windowLoaded = false;
