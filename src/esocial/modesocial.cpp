@@ -1,9 +1,12 @@
 #include "esocial/modesocial.h"
 
+#include "esocial/modesocialtransmissao.h"
+
 #include "foundation/principal.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/sqldialect.h"
 
@@ -328,6 +331,18 @@ QString NamespaceEvento(const QString &evento)
     return QStringLiteral("http://www.esocial.gov.br/schema/evt/") + evento + QStringLiteral("/v_S_01_03_00");
 }
 
+CabecalhoEvento CabecalhoDoEvento(const QString &evento, const Empregador &empregador, const QDateTime &momento,
+                                  qint64 sequencia)
+{
+    CabecalhoEvento header;
+    header.evento = evento;
+    header.id = IdEvento(empregador, momento, sequencia);
+    header.tpAmb = modESocialTransmissao::ObterAmbiente();
+    header.verProc = VersaoProcesso();
+    header.empregador = empregador;
+    return header;
+}
+
 void AbreEvento(TextoEvento &texto, const CabecalhoEvento &c)
 {
     texto.linha(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
@@ -437,6 +452,35 @@ bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QSt
     } catch (const AppError &) {
         return false;
     }
+}
+
+QString TextoOuFalha(const std::function<QString()> &procedimento, const QString &falha)
+{
+    try {
+        return procedimento();
+    } catch (const AppError &error) {
+        return falha + error.description();
+    }
+}
+
+QString MontaEvento(const QString &pendencias, const std::function<QString()> &monta, const QString &falha)
+{
+    if (!pendencias.isEmpty())
+        return QStringLiteral("ERRO: ") + pendencias;
+    return TextoOuFalha(monta, falha);
+}
+
+bool FalhaDeMontagem(const QString &xml)
+{
+    return xml.left(5) == QLatin1String("ERRO:");
+}
+
+bool SalvaEventoNaLinha(const QString &tabela, const QString &prefixoChave, qint64 id, const QString &xml)
+{
+    if (FalhaDeMontagem(xml))
+        return false;
+    const QDateTime moment = Clock::now();
+    return GravaEvento(tabela, id, xml, ChaveEvento(prefixoChave, {id}, moment), moment);
 }
 
 } // namespace talvora::modESocial

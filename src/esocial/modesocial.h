@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 
 // What every eSocial event shares: the procedures that turn stored values into the contents of an event, the
@@ -98,6 +99,12 @@ struct CabecalhoEvento
     Empregador empregador;
 };
 
+// The frame of an event of `empregador` built at `momento`: its Id with the sequence number, the clinic's
+// environment and the verProc, read in that order; indRetif "1" and no nrRecibo. Throws AppError when a read
+// fails.
+CabecalhoEvento CabecalhoDoEvento(const QString &evento, const Empregador &empregador, const QDateTime &momento,
+                                  qint64 sequencia);
+
 // The declaration, eSocial with the event's namespace, the event element and the blocks ideEvento and
 // ideEmpregador. The event's blocks follow at level 2; FechaEvento writes the two closing lines.
 void AbreEvento(TextoEvento &texto, const CabecalhoEvento &cabecalho);
@@ -124,5 +131,23 @@ bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QSt
 using Colunas = QList<std::pair<QString, QVariant>>;
 bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QString &xml, const QString &chave,
                          const QDateTime &momento, const Colunas &extras = {});
+
+// The wrappers of every event's public procedures, so that none of them throws.
+
+// What `procedimento` returns, or `falha` followed by the description of the AppError that stopped it
+// ("Erro ao validar dados do ASO: ", "ERRO: ", ...).
+QString TextoOuFalha(const std::function<QString()> &procedimento, const QString &falha);
+
+// The builder of an event: "ERRO: " and the pending items when there are any (the builder is not called);
+// else the event text from `monta`, or `falha` and the failure that stopped it.
+QString MontaEvento(const QString &pendencias, const std::function<QString()> &monta,
+                    const QString &falha = QStringLiteral("ERRO: "));
+
+// True for what a builder gives when it built no event: a text beginning with "ERRO:".
+bool FalhaDeMontagem(const QString &xml);
+
+// The saver of an event kept in its own row: false for a failed build; else the event stored in the row `id`
+// of `tabela` (GravaEvento) with the key of `prefixoChave`, the id and the moment of now.
+bool SalvaEventoNaLinha(const QString &tabela, const QString &prefixoChave, qint64 id, const QString &xml);
 
 } // namespace talvora::modESocial

@@ -3,8 +3,6 @@
 #include "common/recordset.h"
 #include "esocial/leitura.h"
 #include "esocial/modesocial.h"
-#include "esocial/modesocialtransmissao.h"
-#include "platform/apperror.h"
 #include "platform/clock.h"
 
 namespace talvora::modESocial {
@@ -22,54 +20,50 @@ QString mesDe(const QDateTime &momento)
 }
 
 // The event as built at `momento`: its Id and the month its validity starts in both come from it, so that
-// the saver stores the same month as the event carries.
+// the saver stores the same month as the event carries. Throws AppError when a read fails.
+QString build(qint32 codEmpresa, const QDateTime &momento)
+{
+    const auto company = le(QStringLiteral("SELECT CGC_CPF, classTrib FROM Cadastro WHERE Codigo = ?"), {codEmpresa});
+    if (!company->hasCurrent())
+        return QStringLiteral("ERRO: Empresa nao encontrada.");
+    const QString cgcCpf = texto(company->value(QStringLiteral("CGC_CPF")));
+    if (cgcCpf.trimmed().isEmpty())
+        return QStringLiteral("ERRO: CNPJ/CPF da empresa nao preenchido.");
+
+    QString classTrib = texto(company->value(QStringLiteral("classTrib"))).trimmed();
+    if (classTrib.isEmpty())
+        classTrib = QStringLiteral("01");
+
+    const Empregador empregador = IdentificaEmpregador(cgcCpf);
+    CabecalhoEvento header = CabecalhoDoEvento(EventElement, empregador, momento, codEmpresa);
+    header.indRetif.clear();
+    const bool cnpj = empregador.tpInsc == QLatin1String("1");
+
+    TextoEvento x;
+    AbreEvento(x, header);
+    x.abre(2, QStringLiteral("infoEmpregador"));
+    x.abre(3, QStringLiteral("inclusao"));
+    x.abre(4, QStringLiteral("idePeriodo"));
+    x.folha(5, QStringLiteral("iniValid"), mesDe(momento));
+    x.fecha(4, QStringLiteral("idePeriodo"));
+    x.abre(4, QStringLiteral("infoCadastro"));
+    x.folha(5, QStringLiteral("classTrib"), EscapaXML(classTrib));
+    if (cnpj) {
+        x.folha(5, QStringLiteral("indCoop"), QStringLiteral("0"));
+        x.folha(5, QStringLiteral("indConstr"), QStringLiteral("0"));
+    }
+    x.folha(5, QStringLiteral("indDesFolha"), QStringLiteral("0"));
+    x.folha(5, QStringLiteral("indOptRegEletron"), QStringLiteral("0"));
+    x.fecha(4, QStringLiteral("infoCadastro"));
+    x.fecha(3, QStringLiteral("inclusao"));
+    x.fecha(2, QStringLiteral("infoEmpregador"));
+    FechaEvento(x, EventElement);
+    return x.texto();
+}
+
 QString monta(qint32 codEmpresa, const QDateTime &momento)
 {
-    try {
-        const auto company = le(QStringLiteral("SELECT CGC_CPF, classTrib FROM Cadastro WHERE Codigo = ?"), {codEmpresa});
-        if (!company->hasCurrent())
-            return QStringLiteral("ERRO: Empresa nao encontrada.");
-        const QString cgcCpf = texto(company->value(QStringLiteral("CGC_CPF")));
-        if (cgcCpf.trimmed().isEmpty())
-            return QStringLiteral("ERRO: CNPJ/CPF da empresa nao preenchido.");
-
-        QString classTrib = texto(company->value(QStringLiteral("classTrib"))).trimmed();
-        if (classTrib.isEmpty())
-            classTrib = QStringLiteral("01");
-
-        const Empregador empregador = IdentificaEmpregador(cgcCpf);
-        CabecalhoEvento header;
-        header.evento = EventElement;
-        header.id = IdEvento(empregador, momento, codEmpresa);
-        header.indRetif.clear();
-        header.tpAmb = modESocialTransmissao::ObterAmbiente();
-        header.verProc = VersaoProcesso();
-        header.empregador = empregador;
-        const bool cnpj = empregador.tpInsc == QLatin1String("1");
-
-        TextoEvento x;
-        AbreEvento(x, header);
-        x.abre(2, QStringLiteral("infoEmpregador"));
-        x.abre(3, QStringLiteral("inclusao"));
-        x.abre(4, QStringLiteral("idePeriodo"));
-        x.folha(5, QStringLiteral("iniValid"), mesDe(momento));
-        x.fecha(4, QStringLiteral("idePeriodo"));
-        x.abre(4, QStringLiteral("infoCadastro"));
-        x.folha(5, QStringLiteral("classTrib"), EscapaXML(classTrib));
-        if (cnpj) {
-            x.folha(5, QStringLiteral("indCoop"), QStringLiteral("0"));
-            x.folha(5, QStringLiteral("indConstr"), QStringLiteral("0"));
-        }
-        x.folha(5, QStringLiteral("indDesFolha"), QStringLiteral("0"));
-        x.folha(5, QStringLiteral("indOptRegEletron"), QStringLiteral("0"));
-        x.fecha(4, QStringLiteral("infoCadastro"));
-        x.fecha(3, QStringLiteral("inclusao"));
-        x.fecha(2, QStringLiteral("infoEmpregador"));
-        FechaEvento(x, EventElement);
-        return x.texto();
-    } catch (const AppError &error) {
-        return QStringLiteral("ERRO: Erro ao montar XML: ") + error.description();
-    }
+    return TextoOuFalha([&] { return build(codEmpresa, momento); }, QStringLiteral("ERRO: Erro ao montar XML: "));
 }
 
 } // namespace
@@ -83,7 +77,7 @@ bool SalvaXMLS1000(qint32 codEmpresa)
 {
     const QDateTime moment = Clock::now();
     const QString xml = monta(codEmpresa, moment);
-    if (xml.left(5) == QLatin1String("ERRO:"))
+    if (FalhaDeMontagem(xml))
         return false;
     return GravaEventoRegistro(QStringLiteral("Registro_InfoEmpregador"), {{QStringLiteral("empresa_codigo"), codEmpresa}},
                                xml, ChaveEvento(QStringLiteral("INFOEMPR_"), {codEmpresa}, moment), moment,

@@ -3,7 +3,6 @@
 #include "common/recordset.h"
 #include "esocial/leitura.h"
 #include "esocial/modesocial.h"
-#include "esocial/modesocialtransmissao.h"
 #include "platform/apperror.h"
 #include "platform/clock.h"
 
@@ -99,12 +98,7 @@ QString build(qint32 codFunc, qint32 codEmpresa)
         throw RecordsetError::noCurrentRecord();
 
     const Empregador empregador = IdentificaEmpregador(texto(company->value(QStringLiteral("CGC_CPF"))));
-    CabecalhoEvento header;
-    header.evento = EventElement;
-    header.id = IdEvento(empregador, Clock::now(), codFunc);
-    header.tpAmb = modESocialTransmissao::ObterAmbiente();
-    header.verProc = VersaoProcesso();
-    header.empregador = empregador;
+    const CabecalhoEvento header = CabecalhoDoEvento(EventElement, empregador, Clock::now(), codFunc);
     const bool ctps = exigeCTPS(*employee);
 
     TextoEvento x;
@@ -136,29 +130,20 @@ QString build(qint32 codFunc, qint32 codEmpresa)
 
 QString ValidaS2190(qint32 codFunc, qint32 codEmpresa)
 {
-    try {
-        return validate(codFunc, codEmpresa);
-    } catch (const AppError &error) {
-        return QStringLiteral("Erro ao validar dados do funcionario: ") + error.description();
-    }
+    return TextoOuFalha([&] { return validate(codFunc, codEmpresa); },
+                        QStringLiteral("Erro ao validar dados do funcionario: "));
 }
 
 QString MontaXMLS2190(qint32 codFunc, qint32 codEmpresa)
 {
-    const QString pending = ValidaS2190(codFunc, codEmpresa);
-    if (!pending.isEmpty())
-        return QStringLiteral("ERRO: ") + pending;
-    try {
-        return build(codFunc, codEmpresa);
-    } catch (const AppError &error) {
-        return QStringLiteral("ERRO: Erro ao montar XML: ") + error.description();
-    }
+    return MontaEvento(ValidaS2190(codFunc, codEmpresa), [&] { return build(codFunc, codEmpresa); },
+                       QStringLiteral("ERRO: Erro ao montar XML: "));
 }
 
 bool SalvaXMLS2190(qint32 codFunc, qint32 codEmpresa)
 {
     const QString xml = MontaXMLS2190(codFunc, codEmpresa);
-    if (xml.left(5) == QLatin1String("ERRO:"))
+    if (FalhaDeMontagem(xml))
         return false;
     const QDateTime moment = Clock::now();
     return GravaEventoRegistro(QStringLiteral("Registro_Preliminar"),

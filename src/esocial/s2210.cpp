@@ -3,7 +3,6 @@
 #include "common/recordset.h"
 #include "esocial/leitura.h"
 #include "esocial/modesocial.h"
-#include "esocial/modesocialtransmissao.h"
 #include "platform/apperror.h"
 #include "platform/clock.h"
 
@@ -166,15 +165,10 @@ QString build(qint32 idCAT)
 
     const Empregador empregador = IdentificaEmpregador(texto(company->value(QStringLiteral("CGC_CPF"))));
     const qint64 indRetif = a.ausente("ind_retif") ? 1 : codigo(a["ind_retif"]);
-    CabecalhoEvento header;
-    header.evento = EventElement;
-    header.id = IdEvento(empregador, Clock::now(), idCAT);
+    CabecalhoEvento header = CabecalhoDoEvento(EventElement, empregador, Clock::now(), idCAT);
     header.indRetif = QString::number(indRetif);
     if (indRetif == 2)
         header.nrRecibo = texto(a["nr_recibo"]);
-    header.tpAmb = modESocialTransmissao::ObterAmbiente();
-    header.verProc = VersaoProcesso();
-    header.empregador = empregador;
 
     TextoEvento x;
     AbreEvento(x, header);
@@ -276,33 +270,17 @@ QString build(qint32 idCAT)
 
 QString ValidaS2210(qint32 idCAT)
 {
-    try {
-        return validate(idCAT);
-    } catch (const AppError &error) {
-        return QStringLiteral("Erro ao validar dados do acidente: ") + error.description();
-    }
+    return TextoOuFalha([&] { return validate(idCAT); }, QStringLiteral("Erro ao validar dados do acidente: "));
 }
 
 QString MontaXMLS2210(qint32 idCAT)
 {
-    const QString pending = ValidaS2210(idCAT);
-    if (!pending.isEmpty())
-        return QStringLiteral("ERRO: ") + pending;
-    try {
-        return build(idCAT);
-    } catch (const AppError &error) {
-        return QStringLiteral("ERRO: ") + error.description();
-    }
+    return MontaEvento(ValidaS2210(idCAT), [&] { return build(idCAT); });
 }
 
 bool SalvaXMLS2210(qint32 idCAT)
 {
-    const QString xml = MontaXMLS2210(idCAT);
-    if (xml.left(5) == QLatin1String("ERRO:"))
-        return false;
-    const QDateTime moment = Clock::now();
-    return GravaEvento(QStringLiteral("Acidente_Trabalho"), idCAT, xml, ChaveEvento(QStringLiteral("CAT_"), {idCAT}, moment),
-                       moment);
+    return SalvaEventoNaLinha(QStringLiteral("Acidente_Trabalho"), QStringLiteral("CAT_"), idCAT, MontaXMLS2210(idCAT));
 }
 
 } // namespace talvora::modESocial

@@ -211,32 +211,17 @@ QString build(qint32 idASO)
 
 QString ValidaS2220(qint32 idASO)
 {
-    try {
-        return validate(idASO);
-    } catch (const AppError &error) {
-        return QStringLiteral("Erro ao validar dados do ASO: ") + error.description();
-    }
+    return TextoOuFalha([&] { return validate(idASO); }, QStringLiteral("Erro ao validar dados do ASO: "));
 }
 
 QString MontaXMLS2220(qint32 idASO)
 {
-    const QString pending = ValidaS2220(idASO);
-    if (!pending.isEmpty())
-        return QStringLiteral("ERRO: ") + pending;
-    try {
-        return build(idASO);
-    } catch (const AppError &error) {
-        return QStringLiteral("ERRO: ") + error.description();
-    }
+    return MontaEvento(ValidaS2220(idASO), [&] { return build(idASO); });
 }
 
 bool SalvaXMLS2220(qint32 idASO)
 {
-    const QString xml = MontaXMLS2220(idASO);
-    if (xml.left(5) == QLatin1String("ERRO:"))
-        return false;
-    const QDateTime moment = Clock::now();
-    return GravaEvento(QStringLiteral("ASO"), idASO, xml, ChaveEvento(QStringLiteral("ASO_"), {idASO}, moment), moment);
+    return SalvaEventoNaLinha(QStringLiteral("ASO"), QStringLiteral("ASO_"), idASO, MontaXMLS2220(idASO));
 }
 
 } // namespace talvora::modESocial

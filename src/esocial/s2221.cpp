@@ -3,7 +3,6 @@
 #include "common/recordset.h"
 #include "esocial/leitura.h"
 #include "esocial/modesocial.h"
-#include "esocial/modesocialtransmissao.h"
 #include "platform/apperror.h"
 #include "platform/clock.h"
 
@@ -89,12 +88,7 @@ QString build(qint32 idExame)
         throw RecordsetError::noCurrentRecord();
 
     const Empregador empregador = IdentificaEmpregador(texto(company->value(QStringLiteral("CGC_CPF"))));
-    CabecalhoEvento header;
-    header.evento = EventElement;
-    header.id = IdEvento(empregador, Clock::now(), idExame);
-    header.tpAmb = modESocialTransmissao::ObterAmbiente();
-    header.verProc = VersaoProcesso();
-    header.empregador = empregador;
+    const CabecalhoEvento header = CabecalhoDoEvento(EventElement, empregador, Clock::now(), idExame);
 
     TextoEvento x;
     AbreEvento(x, header);
@@ -119,33 +113,19 @@ QString build(qint32 idExame)
 
 QString ValidaS2221(qint32 idExame)
 {
-    try {
-        return validate(idExame);
-    } catch (const AppError &error) {
-        return QStringLiteral("Erro ao validar dados do exame toxicológico: ") + error.description();
-    }
+    return TextoOuFalha([&] { return validate(idExame); },
+                        QStringLiteral("Erro ao validar dados do exame toxicológico: "));
 }
 
 QString MontaXMLS2221(qint32 idExame)
 {
-    const QString pending = ValidaS2221(idExame);
-    if (!pending.isEmpty())
-        return QStringLiteral("ERRO: ") + pending;
-    try {
-        return build(idExame);
-    } catch (const AppError &error) {
-        return QStringLiteral("ERRO: ") + error.description();
-    }
+    return MontaEvento(ValidaS2221(idExame), [&] { return build(idExame); });
 }
 
 bool SalvaXMLS2221(qint32 idExame)
 {
-    const QString xml = MontaXMLS2221(idExame);
-    if (xml.left(5) == QLatin1String("ERRO:"))
-        return false;
-    const QDateTime moment = Clock::now();
-    return GravaEvento(QStringLiteral("Exame_Toxicologico"), idExame, xml,
-                       ChaveEvento(QStringLiteral("TOX_"), {idExame}, moment), moment);
+    return SalvaEventoNaLinha(QStringLiteral("Exame_Toxicologico"), QStringLiteral("TOX_"), idExame,
+                              MontaXMLS2221(idExame));
 }
 
 } // namespace talvora::modESocial

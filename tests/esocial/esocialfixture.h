@@ -1,16 +1,21 @@
 #pragma once
 
-// What the eSocial event tests share: the tables the events read, rows written column by column, and the
-// texts of whole documents built from lines.
+// What the eSocial event tests share: the tables the events read, the clinic, company and employee the events
+// are built for, rows written and read column by column, the texts of whole documents built from lines, and
+// the checks that every event's procedures answer alike.
 
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
 #include "support/testdb.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 namespace esocialtest {
 
@@ -29,6 +34,17 @@ inline void createEventTables()
         Schema::createTable(*Schema::table(name));
 }
 
+// The moment at which the test seams fix the clock, as the events and their keys carry it.
+inline QDateTime seamsMoment()
+{
+    return QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0));
+}
+
+// The client company the events are built for.
+constexpr int CompanyCode = 5;
+// Its employee.
+constexpr int EmployeeCode = 3;
+
 // A row with the columns named (the test's own names, never outside input), every value bound.
 inline void insertRow(const QString &table, const QVariantMap &values)
 {
@@ -43,6 +59,39 @@ inline void insertRow(const QString &table, const QVariantMap &values)
     Database::run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                   params);
+}
+
+// The event tables, the clinic's record in the restricted production environment ("2") and the client
+// company with a CNPJ, named `razaoSocial`, with the columns in `more` besides.
+inline void seedCompany(const QString &razaoSocial, const QVariantMap &more = {})
+{
+    createEventTables();
+    insertRow(QStringLiteral("Cadastro_Empresas"),
+              {{QStringLiteral("Emp_Codigo"), 1}, {QStringLiteral("certificado_ambiente"), 2}});
+    QVariantMap company{{QStringLiteral("Codigo"), CompanyCode},
+                        {QStringLiteral("Razao_Social"), razaoSocial},
+                        {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")}};
+    company.insert(more);
+    insertRow(QStringLiteral("Cadastro"), company);
+}
+
+// The company's employee with a CPF and an eSocial registration; the columns in `more` are added or replace
+// those.
+inline void insertEmployee(const QVariantMap &more = {})
+{
+    QVariantMap employee{{QStringLiteral("Cod_Func"), EmployeeCode},
+                         {QStringLiteral("Empresa"), CompanyCode},
+                         {QStringLiteral("nome"), QStringLiteral("JOÃO DA SILVA")},
+                         {QStringLiteral("CPF"), QStringLiteral("111.444.777-35")},
+                         {QStringLiteral("Matricula_eSocial"), QStringLiteral("MAT-0003")}};
+    employee.insert(more);
+    insertRow(QStringLiteral("Cadastro_Funcionario"), employee);
+}
+
+// The clinic's record in the production environment ("1").
+inline void setProduction()
+{
+    Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_ambiente = 1"));
 }
 
 // Changes one row by its key column, every value bound.
@@ -64,6 +113,28 @@ inline QVariant valueOf(const QString &sql, const QVariantList &params = {})
 {
     QSqlQuery q = Database::run(sql, params);
     return q.next() ? Database::readValue(q, 0) : QVariant();
+}
+
+// Every column of the first row of a query, as the program reads them; empty when there is no row.
+inline QVariantList rowValues(const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q = Database::run(sql, params);
+    QVariantList row;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row << Database::readValue(q, i);
+    return row;
+}
+
+// The columns of an event kept in its own row (ASO, Acidente_Trabalho, Exame_Toxicologico): the event as
+// built and what its transmission writes, in this order.
+inline QVariantList storedEvent(const QString &table, int id)
+{
+    return rowValues(QStringLiteral("SELECT xml_enviado, id_evento_esocial, status_esocial, data_geracao_esocial, "
+                                    "protocolo_esocial, nr_recibo, xml_retorno, data_envio_esocial, "
+                                    "data_processamento_esocial FROM %1 WHERE id = ?")
+                         .arg(table),
+                     {id});
 }
 
 // The lines of a document, each ended with CR LF.
@@ -123,6 +194,56 @@ inline void applyEdits(QString &text, const QStringList &edits)
         QCOMPARE(text.count(edits.at(i)), 1);
         text.replace(edits.at(i), edits.at(i + 1));
     }
+}
+
+// The three public procedures of an event for one record.
+struct EventProcedures
+{
+    std::function<QString()> valida;
+    std::function<QString()> monta;
+    std::function<bool()> salva;
+};
+
+// A record that is not there: the validator's sentence, the builder's "ERRO: " with it, and no save.
+inline void verifyNotFound(const EventProcedures &event, const QString &message)
+{
+    QCOMPARE(event.valida(), message);
+    QCOMPARE(event.monta(), QStringLiteral("ERRO: ") + message);
+    QVERIFY(!event.salva());
+}
+
+// A read that fails while validating: `lead` and the failure, no pending item; the builder passes it on after
+// "ERRO: ", and nothing is saved.
+inline void verifyFailedValidation(const EventProcedures &event, const QString &lead)
+{
+    const QString result = event.valida();
+    QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
+    QVERIFY(!result.endsWith(QLatin1Char(';')));
+    QVERIFY(event.monta().startsWith(QStringLiteral("ERRO: ") + lead));
+    QVERIFY(!event.salva());
+}
+
+// The columns that the transmission writes, as a processed event leaves them in a register row.
+inline void markProcessed(const QString &table, int id, const QDateTime &sent, const QDateTime &processed)
+{
+    updateRow(table, QStringLiteral("id"), id,
+              {{QStringLiteral("status_esocial"), QStringLiteral("Processado")},
+               {QStringLiteral("protocolo_esocial"), QStringLiteral("1.2.202612.0000001")},
+               {QStringLiteral("nr_recibo"), QStringLiteral("1.2.0000000000000000001")},
+               {QStringLiteral("xml_retorno"), QStringLiteral("<retorno/>")},
+               {QStringLiteral("data_envio_esocial"), sent},
+               {QStringLiteral("data_processamento_esocial"), processed}});
+}
+
+// Those columns kept in a register row read from `first` on (protocol, receipt, return, sent, processed).
+inline void compareProcessedKept(const QVariantList &row, int first, const QDateTime &sent, const QDateTime &processed)
+{
+    QVERIFY(row.size() >= first + 5);
+    QCOMPARE(row.at(first).toString(), QStringLiteral("1.2.202612.0000001"));
+    QCOMPARE(row.at(first + 1).toString(), QStringLiteral("1.2.0000000000000000001"));
+    QCOMPARE(row.at(first + 2).toString(), QStringLiteral("<retorno/>"));
+    QCOMPARE(row.at(first + 3).toDateTime(), sent);
+    QCOMPARE(row.at(first + 4).toDateTime(), processed);
 }
 
 } // namespace esocialtest

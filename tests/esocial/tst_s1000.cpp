@@ -16,19 +16,8 @@ using namespace esocialtest;
 
 namespace {
 
-constexpr int Company = 5;
+constexpr int Company = CompanyCode;
 const QString Schema1000 = QStringLiteral("evtInfoEmpregador.xsd");
-
-void seedCompany()
-{
-    createEventTables();
-    insertRow(QStringLiteral("Cadastro_Empresas"),
-              {{QStringLiteral("Emp_Codigo"), 1}, {QStringLiteral("certificado_ambiente"), 2}});
-    insertRow(QStringLiteral("Cadastro"), {{QStringLiteral("Codigo"), Company},
-                                           {QStringLiteral("Razao_Social"), QStringLiteral("CONSTRUTORA SERRA AZUL LTDA")},
-                                           {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")},
-                                           {QStringLiteral("classTrib"), QStringLiteral("99")}});
-}
 
 const QStringList BaseLines{
     QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
@@ -79,12 +68,7 @@ const QString Columns = QStringLiteral(
 
 QVariantList registerRow(int id)
 {
-    QSqlQuery q = Database::run(QStringLiteral("SELECT %1 FROM Registro_InfoEmpregador WHERE id = ?").arg(Columns), {id});
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < 13; ++i)
-            row << Database::readValue(q, i);
-    return row;
+    return rowValues(QStringLiteral("SELECT %1 FROM Registro_InfoEmpregador WHERE id = ?").arg(Columns), {id});
 }
 
 bool wellFormed(const QString &xml)
@@ -108,7 +92,8 @@ private slots:
     {
         resetSeams();
         TALVORA_FRESH_DATABASE();
-        seedCompany();
+        seedCompany(QStringLiteral("CONSTRUTORA SERRA AZUL LTDA"),
+                    {{QStringLiteral("classTrib"), QStringLiteral("99")}});
     }
 
     void wholeDocument()
@@ -165,7 +150,7 @@ private slots:
 
     void production()
     {
-        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_ambiente = 1"));
+        setProduction();
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("<tpAmb>2<"), QStringLiteral("<tpAmb>1<")});
         const QString xml = MontaXMLS1000(Company);
@@ -253,7 +238,7 @@ private slots:
         QVERIFY(SalvaXMLS1000(Company));
         QCOMPARE(rowCount(), 1);
         const QVariantList row = registerRow(valueOf(QStringLiteral("SELECT id FROM Registro_InfoEmpregador")).toInt());
-        const QDateTime now(QDate(2026, 12, 17), QTime(10, 30, 0));
+        const QDateTime now = seamsMoment();
         QCOMPARE(row.at(1).toInt(), Company);
         QCOMPARE(row.at(2).toDateTime(), now);
         QCOMPARE(row.at(3).toString(), QStringLiteral("2026-12"));
@@ -271,13 +256,7 @@ private slots:
         const int id = valueOf(QStringLiteral("SELECT id FROM Registro_InfoEmpregador")).toInt();
         const QDateTime sent(QDate(2026, 12, 18), QTime(8, 0, 0));
         const QDateTime processed(QDate(2026, 12, 18), QTime(8, 5, 0));
-        updateRow(QStringLiteral("Registro_InfoEmpregador"), QStringLiteral("id"), id,
-                  {{QStringLiteral("status_esocial"), QStringLiteral("Processado")},
-                   {QStringLiteral("protocolo_esocial"), QStringLiteral("1.2.202612.0000001")},
-                   {QStringLiteral("nr_recibo"), QStringLiteral("1.2.0000000000000000001")},
-                   {QStringLiteral("xml_retorno"), QStringLiteral("<retorno/>")},
-                   {QStringLiteral("data_envio_esocial"), sent},
-                   {QStringLiteral("data_processamento_esocial"), processed}});
+        markProcessed(QStringLiteral("Registro_InfoEmpregador"), id, sent, processed);
 
         const QDateTime later(QDate(2027, 1, 4), QTime(16, 2, 9));
         Clock::setFixed(later);
@@ -285,7 +264,7 @@ private slots:
 
         QCOMPARE(rowCount(), 1);
         const QVariantList row = registerRow(id);
-        QCOMPARE(row.at(2).toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));
+        QCOMPARE(row.at(2).toDateTime(), seamsMoment());
         QCOMPARE(row.at(3).toString(), QStringLiteral("2027-01"));
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("20261217103000"), QStringLiteral("20270104160209"),
@@ -294,11 +273,7 @@ private slots:
         QCOMPARE(row.at(5).toString(), QStringLiteral("INFOEMPR_5_20270104160209"));
         QCOMPARE(row.at(6).toString(), QStringLiteral("Gerado"));
         QCOMPARE(row.at(7).toDateTime(), later);
-        QCOMPARE(row.at(8).toString(), QStringLiteral("1.2.202612.0000001"));
-        QCOMPARE(row.at(9).toString(), QStringLiteral("1.2.0000000000000000001"));
-        QCOMPARE(row.at(10).toString(), QStringLiteral("<retorno/>"));
-        QCOMPARE(row.at(11).toDateTime(), sent);
-        QCOMPARE(row.at(12).toDateTime(), processed);
+        compareProcessedKept(row, 8, sent, processed);
     }
 
     void companiesKeptApart()

@@ -14,32 +14,23 @@ using namespace esocialtest;
 
 namespace {
 
-constexpr int Employee = 3;
-constexpr int Company = 5;
+constexpr int Employee = EmployeeCode;
+constexpr int Company = CompanyCode;
 const QString Schema2190 = QStringLiteral("evtAdmPrelim.xsd");
 
 // A client company with a CNPJ and its employee admitted in 2026 in category 101 (a work card required),
 // on an indefinite contract.
 void seedEmployee()
 {
-    createEventTables();
-    insertRow(QStringLiteral("Cadastro_Empresas"),
-              {{QStringLiteral("Emp_Codigo"), 1}, {QStringLiteral("certificado_ambiente"), 2}});
-    insertRow(QStringLiteral("Cadastro"), {{QStringLiteral("Codigo"), Company},
-                                           {QStringLiteral("Razao_Social"), QStringLiteral("CONSTRUTORA SERRA AZUL LTDA")},
-                                           {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")}});
-    insertRow(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), Employee},
-                                                       {QStringLiteral("Empresa"), Company},
-                                                       {QStringLiteral("nome"), QStringLiteral("MARIA DE SOUZA")},
-                                                       {QStringLiteral("CPF"), QStringLiteral("111.444.777-35")},
-                                                       {QStringLiteral("data_nasc"), QDate(1990, 5, 20)},
-                                                       {QStringLiteral("Adimissao"), QDate(2026, 3, 2)},
-                                                       {QStringLiteral("Matricula_eSocial"), QStringLiteral("MAT-0003")},
-                                                       {QStringLiteral("Categoria_eSocial"), 101},
-                                                       {QStringLiteral("cbo_cargo"), QStringLiteral("784205")},
-                                                       {QStringLiteral("vr_sal_fx"), 2500.5},
-                                                       {QStringLiteral("und_sal_fixo"), 5},
-                                                       {QStringLiteral("tp_contr"), 1}});
+    seedCompany(QStringLiteral("CONSTRUTORA SERRA AZUL LTDA"));
+    insertEmployee({{QStringLiteral("nome"), QStringLiteral("MARIA DE SOUZA")},
+                    {QStringLiteral("data_nasc"), QDate(1990, 5, 20)},
+                    {QStringLiteral("Adimissao"), QDate(2026, 3, 2)},
+                    {QStringLiteral("Categoria_eSocial"), 101},
+                    {QStringLiteral("cbo_cargo"), QStringLiteral("784205")},
+                    {QStringLiteral("vr_sal_fx"), 2500.5},
+                    {QStringLiteral("und_sal_fixo"), 5},
+                    {QStringLiteral("tp_contr"), 1}});
 }
 
 const QStringList BaseLines{
@@ -102,12 +93,13 @@ const QString TrackingColumns = QStringLiteral(
 // Every column of a register row, in the order of TrackingColumns.
 QVariantList registerRow(int id)
 {
-    QSqlQuery q = Database::run(QStringLiteral("SELECT %1 FROM Registro_Preliminar WHERE id = ?").arg(TrackingColumns), {id});
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < 13; ++i)
-            row << Database::readValue(q, i);
-    return row;
+    return rowValues(QStringLiteral("SELECT %1 FROM Registro_Preliminar WHERE id = ?").arg(TrackingColumns), {id});
+}
+
+EventProcedures s2190(int employee, int company)
+{
+    return {[=] { return ValidaS2190(employee, company); }, [=] { return MontaXMLS2190(employee, company); },
+            [=] { return SalvaXMLS2190(employee, company); }};
 }
 
 } // namespace
@@ -201,7 +193,7 @@ private slots:
         if (!company.isEmpty())
             updateRow(QStringLiteral("Cadastro"), QStringLiteral("Codigo"), Company, company);
         if (production)
-            Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_ambiente = 1"));
+            setProduction();
         QString expected = document(BaseLines);
         applyEdits(expected, edits);
         if (QTest::currentTestFailed())
@@ -300,21 +292,16 @@ private slots:
     {
         QFETCH(int, employee);
         QFETCH(int, company);
-        QCOMPARE(ValidaS2190(employee, company), QStringLiteral("Funcionario nao encontrado."));
-        QCOMPARE(MontaXMLS2190(employee, company), QStringLiteral("ERRO: Funcionario nao encontrado."));
-        QVERIFY(!SalvaXMLS2190(employee, company));
+        verifyNotFound(s2190(employee, company), QStringLiteral("Funcionario nao encontrado."));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(rowCount(), 0);
     }
 
     void failedRead()
     {
         Database::run(QStringLiteral("DROP TABLE Cadastro_Funcionario"));
-        const QString lead = QStringLiteral("Erro ao validar dados do funcionario: ");
-        const QString result = ValidaS2190(Employee, Company);
-        QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
-        QVERIFY(!result.endsWith(QLatin1Char(';')));
-        QVERIFY(MontaXMLS2190(Employee, Company).startsWith(QStringLiteral("ERRO: ") + lead));
-        QVERIFY(!SalvaXMLS2190(Employee, Company));
+        verifyFailedValidation(s2190(Employee, Company), QStringLiteral("Erro ao validar dados do funcionario: "));
     }
 
     void companyNotRegistered()
@@ -333,7 +320,7 @@ private slots:
         QCOMPARE(rowCount(), 1);
         const int id = valueOf(QStringLiteral("SELECT id FROM Registro_Preliminar")).toInt();
         const QVariantList row = registerRow(id);
-        const QDateTime now(QDate(2026, 12, 17), QTime(10, 30, 0));
+        const QDateTime now = seamsMoment();
         QCOMPARE(row.at(1).toInt(), Employee);
         QCOMPARE(row.at(2).toInt(), Company);
         QCOMPARE(row.at(3).toDateTime(), now);
@@ -351,13 +338,7 @@ private slots:
         const int id = valueOf(QStringLiteral("SELECT id FROM Registro_Preliminar")).toInt();
         const QDateTime sent(QDate(2026, 12, 18), QTime(8, 0, 0));
         const QDateTime processed(QDate(2026, 12, 18), QTime(8, 5, 0));
-        updateRow(QStringLiteral("Registro_Preliminar"), QStringLiteral("id"), id,
-                  {{QStringLiteral("status_esocial"), QStringLiteral("Processado")},
-                   {QStringLiteral("protocolo_esocial"), QStringLiteral("1.2.202612.0000001")},
-                   {QStringLiteral("nr_recibo"), QStringLiteral("1.2.0000000000000000001")},
-                   {QStringLiteral("xml_retorno"), QStringLiteral("<retorno/>")},
-                   {QStringLiteral("data_envio_esocial"), sent},
-                   {QStringLiteral("data_processamento_esocial"), processed}});
+        markProcessed(QStringLiteral("Registro_Preliminar"), id, sent, processed);
 
         const QDateTime later(QDate(2027, 1, 4), QTime(16, 2, 9));
         Clock::setFixed(later);
@@ -367,7 +348,7 @@ private slots:
         QCOMPARE(rowCount(), 1);
         const QVariantList row = registerRow(id);
         QCOMPARE(row.at(0).toInt(), id);
-        QCOMPARE(row.at(3).toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));
+        QCOMPARE(row.at(3).toDateTime(), seamsMoment());
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("20261217103000"), QStringLiteral("20270104160209"),
                               QStringLiteral("MAT-0003"), QStringLiteral("MAT-0099")});
@@ -375,11 +356,7 @@ private slots:
         QCOMPARE(row.at(5).toString(), QStringLiteral("ADMPRELIM_3_5_20270104160209"));
         QCOMPARE(row.at(6).toString(), QStringLiteral("Gerado"));
         QCOMPARE(row.at(7).toDateTime(), later);
-        QCOMPARE(row.at(8).toString(), QStringLiteral("1.2.202612.0000001"));
-        QCOMPARE(row.at(9).toString(), QStringLiteral("1.2.0000000000000000001"));
-        QCOMPARE(row.at(10).toString(), QStringLiteral("<retorno/>"));
-        QCOMPARE(row.at(11).toDateTime(), sent);
-        QCOMPARE(row.at(12).toDateTime(), processed);
+        compareProcessedKept(row, 8, sent, processed);
     }
 
     void sameCodeInTwoCompanies()

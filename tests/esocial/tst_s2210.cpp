@@ -20,17 +20,8 @@ const QString Schema2210 = QStringLiteral("evtCAT.xsd");
 // every column of the event filled, the care and its certificate included.
 void seedAccident()
 {
-    createEventTables();
-    insertRow(QStringLiteral("Cadastro_Empresas"),
-              {{QStringLiteral("Emp_Codigo"), 1}, {QStringLiteral("certificado_ambiente"), 2}});
-    insertRow(QStringLiteral("Cadastro"), {{QStringLiteral("Codigo"), 5},
-                                           {QStringLiteral("Razao_Social"), QStringLiteral("METALÚRGICA BOA VISTA LTDA")},
-                                           {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")}});
-    insertRow(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 3},
-                                                       {QStringLiteral("Empresa"), 5},
-                                                       {QStringLiteral("nome"), QStringLiteral("JOÃO DA SILVA")},
-                                                       {QStringLiteral("CPF"), QStringLiteral("111.444.777-35")},
-                                                       {QStringLiteral("Matricula_eSocial"), QStringLiteral("MAT-0003")}});
+    seedCompany(QStringLiteral("METALÚRGICA BOA VISTA LTDA"));
+    insertEmployee();
     insertRow(QStringLiteral("Acidente_Trabalho"),
               {{QStringLiteral("id"), AccidentId},
                {QStringLiteral("empresa_codigo"), 5},
@@ -188,6 +179,11 @@ QVariantMap everyColumnNull()
 
 const QString CareDateItem = QStringLiteral("Data do atendimento não preenchida (o eSocial exige o atestado médico);");
 const QString RectificationItem = QStringLiteral("Marcado como retificação, mas ainda não existe um recibo anterior;");
+
+EventProcedures s2210(int id)
+{
+    return {[=] { return ValidaS2210(id); }, [=] { return MontaXMLS2210(id); }, [=] { return SalvaXMLS2210(id); }};
+}
 
 QVariantMap with(QVariantMap values, const QVariantMap &more)
 {
@@ -362,7 +358,7 @@ private slots:
 
     void production()
     {
-        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_ambiente = 1"));
+        setProduction();
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("<tpAmb>2<"), QStringLiteral("<tpAmb>1<")});
         const QString xml = MontaXMLS2210(AccidentId);
@@ -570,20 +566,13 @@ private slots:
 
     void notFound()
     {
-        QCOMPARE(ValidaS2210(99), QStringLiteral("Acidente não encontrado (id=99)."));
-        QCOMPARE(MontaXMLS2210(99), QStringLiteral("ERRO: Acidente não encontrado (id=99)."));
-        QVERIFY(!SalvaXMLS2210(99));
+        verifyNotFound(s2210(99), QStringLiteral("Acidente não encontrado (id=99)."));
     }
 
     void failedRead()
     {
         Database::run(QStringLiteral("DROP TABLE Cadastro_Funcionario"));
-        const QString lead = QStringLiteral("Erro ao validar dados do acidente: ");
-        const QString result = ValidaS2210(AccidentId);
-        QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
-        QVERIFY(!result.endsWith(QLatin1Char(';')));
-        QVERIFY(MontaXMLS2210(AccidentId).startsWith(QStringLiteral("ERRO: ") + lead));
-        QVERIFY(!SalvaXMLS2210(AccidentId));
+        verifyFailedValidation(s2210(AccidentId), QStringLiteral("Erro ao validar dados do acidente: "));
     }
 
     void companyNotRegistered()
@@ -605,7 +594,7 @@ private slots:
         QCOMPARE(Database::readValue(q, 0).toString(), document(BaseLines));
         QCOMPARE(Database::readValue(q, 1).toString(), QStringLiteral("CAT_21_20261217103000"));
         QCOMPARE(Database::readValue(q, 2).toString(), QStringLiteral("Gerado"));
-        QCOMPARE(Database::readValue(q, 3).toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));
+        QCOMPARE(Database::readValue(q, 3).toDateTime(), seamsMoment());
         QCOMPARE(Database::readValue(q, 4).toString(), QStringLiteral("2077485"));
     }
 
@@ -628,25 +617,22 @@ private slots:
         Clock::setFixed(later);
         QVERIFY(SalvaXMLS2210(AccidentId));
 
-        QSqlQuery q = Database::run(QStringLiteral("SELECT xml_enviado, id_evento_esocial, status_esocial, data_geracao_esocial, "
-                                                   "protocolo_esocial, nr_recibo, xml_retorno, data_envio_esocial, "
-                                                   "data_processamento_esocial FROM Acidente_Trabalho WHERE id = ?"),
-                                    {AccidentId});
-        QVERIFY(q.next());
+        const QVariantList row = storedEvent(QStringLiteral("Acidente_Trabalho"), AccidentId);
+        QCOMPARE(row.size(), 9);
         QString expected = document(BaseLines);
         applyEdits(expected, {QStringLiteral("20261217103000"), QStringLiteral("20261218160209"),
                               QStringLiteral("<indRetif>1</indRetif>"),
                               QStringLiteral("<indRetif>2</indRetif>\r\n      <nrRecibo>") + Receipt + QStringLiteral("</nrRecibo>")});
-        const QString xml = Database::readValue(q, 0).toString();
+        const QString xml = row.at(0).toString();
         compareDocuments(xml, expected);
-        QCOMPARE(Database::readValue(q, 1).toString(), QStringLiteral("CAT_21_20261218160209"));
-        QCOMPARE(Database::readValue(q, 2).toString(), QStringLiteral("Gerado"));
-        QCOMPARE(Database::readValue(q, 3).toDateTime(), later);
-        QCOMPARE(Database::readValue(q, 4).toString(), QStringLiteral("1.2.202612.0000009"));
-        QCOMPARE(Database::readValue(q, 5).toString(), Receipt);
-        QCOMPARE(Database::readValue(q, 6).toString(), QStringLiteral("<retorno/>"));
-        QCOMPARE(Database::readValue(q, 7).toDateTime(), sent);
-        QCOMPARE(Database::readValue(q, 8).toDateTime(), processed);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("CAT_21_20261218160209"));
+        QCOMPARE(row.at(2).toString(), QStringLiteral("Gerado"));
+        QCOMPARE(row.at(3).toDateTime(), later);
+        QCOMPARE(row.at(4).toString(), QStringLiteral("1.2.202612.0000009"));
+        QCOMPARE(row.at(5).toString(), Receipt);
+        QCOMPARE(row.at(6).toString(), QStringLiteral("<retorno/>"));
+        QCOMPARE(row.at(7).toDateTime(), sent);
+        QCOMPARE(row.at(8).toDateTime(), processed);
         TALVORA_VERIFY_SCHEMA(Schema2210, xml);
     }
 

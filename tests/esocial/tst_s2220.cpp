@@ -21,13 +21,7 @@ const QString Schema2220 = QStringLiteral("evtMonit.xsd");
 // saved certificate with two exams, the first with a result.
 void seedCertificate()
 {
-    createEventTables();
-    insertRow(QStringLiteral("Cadastro_Empresas"),
-              {{QStringLiteral("Emp_Codigo"), 1}, {QStringLiteral("certificado_ambiente"), 2}});
-    insertRow(QStringLiteral("Cadastro"), {{QStringLiteral("Codigo"), 5},
-                                           {QStringLiteral("Razao_Social"), QStringLiteral("METALÚRGICA BOA VISTA LTDA")},
-                                           {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")},
-                                           {QStringLiteral("med_coordenador"), 2}});
+    seedCompany(QStringLiteral("METALÚRGICA BOA VISTA LTDA"), {{QStringLiteral("med_coordenador"), 2}});
     insertRow(QStringLiteral("Cadastro_Medicos"), {{QStringLiteral("CodMedico"), 1},
                                                    {QStringLiteral("nome"), QStringLiteral("DRA. ANA LIMA")},
                                                    {QStringLiteral("CRM"), QStringLiteral("CRM-SP 123456")},
@@ -38,12 +32,7 @@ void seedCertificate()
                                                    {QStringLiteral("CRM"), QStringLiteral("654321")},
                                                    {QStringLiteral("UF_CRM"), QStringLiteral("RJ")},
                                                    {QStringLiteral("cpf_medico"), QStringLiteral("529.982.247-25")}});
-    insertRow(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 3},
-                                                       {QStringLiteral("Empresa"), 5},
-                                                       {QStringLiteral("nome"), QStringLiteral("JOÃO DA SILVA")},
-                                                       {QStringLiteral("CPF"), QStringLiteral("111.444.777-35")},
-                                                       {QStringLiteral("Matricula_eSocial"), QStringLiteral("MAT-0003")},
-                                                       {QStringLiteral("Categoria_eSocial"), 101}});
+    insertEmployee({{QStringLiteral("Categoria_eSocial"), 101}});
     int code = 1;
     for (const auto &[description, procedure] :
          {std::pair{QStringLiteral("AUDIOMETRIA TONAL OCUPACIONAL"), QStringLiteral("0281")},
@@ -132,7 +121,11 @@ void runAll(const QStringList &statements)
         Database::run(sql);
 }
 
-// Compares line by line, so that a difference names its line.
+EventProcedures s2220(int id)
+{
+    return {[=] { return ValidaS2220(id); }, [=] { return MontaXMLS2220(id); }, [=] { return SalvaXMLS2220(id); }};
+}
+
 const QString Rule7 = QStringLiteral("' sem código eSocial (procRealizado) válido - cadastre o código eSocial (Tabela 27) "
                                      "para este exame em Cadastro de Exames;");
 
@@ -341,20 +334,13 @@ private slots:
 
     void notFound()
     {
-        QCOMPARE(ValidaS2220(999), QStringLiteral("ASO não encontrado (id=999)."));
-        QCOMPARE(MontaXMLS2220(999), QStringLiteral("ERRO: ASO não encontrado (id=999)."));
-        QVERIFY(!SalvaXMLS2220(999));
+        verifyNotFound(s2220(999), QStringLiteral("ASO não encontrado (id=999)."));
     }
 
     void failedRead()
     {
         Database::run(QStringLiteral("DROP TABLE Cadastro_Medicos"));
-        const QString lead = QStringLiteral("Erro ao validar dados do ASO: ");
-        const QString result = ValidaS2220(AsoId);
-        QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
-        QVERIFY(!result.endsWith(QLatin1Char(';')));
-        QVERIFY(MontaXMLS2220(AsoId).startsWith(QStringLiteral("ERRO: ") + lead));
-        QVERIFY(!SalvaXMLS2220(AsoId));
+        verifyFailedValidation(s2220(AsoId), QStringLiteral("Erro ao validar dados do ASO: "));
     }
 
     void buildFailures_data()
@@ -400,22 +386,19 @@ private slots:
 
         QVERIFY(SalvaXMLS2220(AsoId));
 
-        QSqlQuery q = Database::run(QStringLiteral("SELECT xml_enviado, id_evento_esocial, status_esocial, data_geracao_esocial, "
-                                                   "protocolo_esocial, nr_recibo, xml_retorno, data_envio_esocial, "
-                                                   "data_processamento_esocial FROM ASO WHERE id = ?"),
-                                    {AsoId});
-        QVERIFY(q.next());
+        const QVariantList row = storedEvent(QStringLiteral("ASO"), AsoId);
+        QCOMPARE(row.size(), 9);
         QString expected = document(BaseLines);
         expected.replace(QStringLiteral("20261217103000"), QStringLiteral("20261217114530"));
-        QCOMPARE(Database::readValue(q, 0).toString(), expected);
-        QCOMPARE(Database::readValue(q, 1).toString(), QStringLiteral("ASO_7_20261217114530"));
-        QCOMPARE(Database::readValue(q, 2).toString(), QStringLiteral("Gerado"));
-        QCOMPARE(Database::readValue(q, 3).toDateTime(), now);
-        QCOMPARE(Database::readValue(q, 4).toString(), QStringLiteral("1.2.202611.0000001"));
-        QCOMPARE(Database::readValue(q, 5).toString(), QStringLiteral("1.1.0000000000000000001"));
-        QCOMPARE(Database::readValue(q, 6).toString(), QStringLiteral("<retorno/>"));
-        QCOMPARE(Database::readValue(q, 7).toDateTime(), sent);
-        QCOMPARE(Database::readValue(q, 8).toDateTime(), processed);
+        QCOMPARE(row.at(0).toString(), expected);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("ASO_7_20261217114530"));
+        QCOMPARE(row.at(2).toString(), QStringLiteral("Gerado"));
+        QCOMPARE(row.at(3).toDateTime(), now);
+        QCOMPARE(row.at(4).toString(), QStringLiteral("1.2.202611.0000001"));
+        QCOMPARE(row.at(5).toString(), QStringLiteral("1.1.0000000000000000001"));
+        QCOMPARE(row.at(6).toString(), QStringLiteral("<retorno/>"));
+        QCOMPARE(row.at(7).toDateTime(), sent);
+        QCOMPARE(row.at(8).toDateTime(), processed);
     }
 
     void saverKeepsTheRowOnError()

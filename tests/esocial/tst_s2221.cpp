@@ -19,17 +19,8 @@ const QString Schema2221 = QStringLiteral("evtToxic.xsd");
 // A client company with a CNPJ, its employee, and a stored toxicology exam that the window marked "Pendente".
 void seedExam()
 {
-    createEventTables();
-    insertRow(QStringLiteral("Cadastro_Empresas"),
-              {{QStringLiteral("Emp_Codigo"), 1}, {QStringLiteral("certificado_ambiente"), 2}});
-    insertRow(QStringLiteral("Cadastro"), {{QStringLiteral("Codigo"), 5},
-                                           {QStringLiteral("Razao_Social"), QStringLiteral("TRANSPORTES RIO VERDE LTDA")},
-                                           {QStringLiteral("CGC_CPF"), QStringLiteral("12.345.678/0001-95")}});
-    insertRow(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 3},
-                                                       {QStringLiteral("Empresa"), 5},
-                                                       {QStringLiteral("nome"), QStringLiteral("JOÃO DA SILVA")},
-                                                       {QStringLiteral("CPF"), QStringLiteral("111.444.777-35")},
-                                                       {QStringLiteral("Matricula_eSocial"), QStringLiteral("MAT-0003")}});
+    seedCompany(QStringLiteral("TRANSPORTES RIO VERDE LTDA"));
+    insertEmployee();
     insertRow(QStringLiteral("Exame_Toxicologico"),
               {{QStringLiteral("id"), ExamId},
                {QStringLiteral("empresa_codigo"), 5},
@@ -86,6 +77,11 @@ void widenExamCode()
 void setExam(const QVariantMap &values)
 {
     updateRow(QStringLiteral("Exame_Toxicologico"), QStringLiteral("id"), ExamId, values);
+}
+
+EventProcedures s2221(int id)
+{
+    return {[=] { return ValidaS2221(id); }, [=] { return MontaXMLS2221(id); }, [=] { return SalvaXMLS2221(id); }};
 }
 
 const QString CodeItem = QStringLiteral("Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 "
@@ -258,20 +254,13 @@ private slots:
 
     void notFound()
     {
-        QCOMPARE(ValidaS2221(99), QStringLiteral("Exame toxicologico nao encontrado (id=99)."));
-        QCOMPARE(MontaXMLS2221(99), QStringLiteral("ERRO: Exame toxicologico nao encontrado (id=99)."));
-        QVERIFY(!SalvaXMLS2221(99));
+        verifyNotFound(s2221(99), QStringLiteral("Exame toxicologico nao encontrado (id=99)."));
     }
 
     void failedRead()
     {
         Database::run(QStringLiteral("DROP TABLE Cadastro_Funcionario"));
-        const QString lead = QStringLiteral("Erro ao validar dados do exame toxicológico: ");
-        const QString result = ValidaS2221(ExamId);
-        QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
-        QVERIFY(!result.endsWith(QLatin1Char(';')));
-        QVERIFY(MontaXMLS2221(ExamId).startsWith(QStringLiteral("ERRO: ") + lead));
-        QVERIFY(!SalvaXMLS2221(ExamId));
+        verifyFailedValidation(s2221(ExamId), QStringLiteral("Erro ao validar dados do exame toxicológico: "));
     }
 
     void companyNotRegistered()
@@ -299,22 +288,19 @@ private slots:
         // Generating again replaces the stored event with one of the new moment.
         QVERIFY(SalvaXMLS2221(ExamId));
 
-        QSqlQuery q = Database::run(QStringLiteral("SELECT xml_enviado, id_evento_esocial, status_esocial, data_geracao_esocial, "
-                                                   "protocolo_esocial, nr_recibo, xml_retorno, data_envio_esocial, "
-                                                   "data_processamento_esocial FROM Exame_Toxicologico WHERE id = ?"),
-                                    {ExamId});
-        QVERIFY(q.next());
+        const QVariantList row = storedEvent(QStringLiteral("Exame_Toxicologico"), ExamId);
+        QCOMPARE(row.size(), 9);
         QString expected = document(BaseLines);
         expected.replace(QStringLiteral("20261217103000"), QStringLiteral("20261217160209"));
-        QCOMPARE(Database::readValue(q, 0).toString(), expected);
-        QCOMPARE(Database::readValue(q, 1).toString(), QStringLiteral("TOX_12_20261217160209"));
-        QCOMPARE(Database::readValue(q, 2).toString(), QStringLiteral("Gerado"));
-        QCOMPARE(Database::readValue(q, 3).toDateTime(), later);
-        QCOMPARE(Database::readValue(q, 4).toString(), QStringLiteral("1.2.202612.0000009"));
-        QCOMPARE(Database::readValue(q, 5).toString(), QStringLiteral("1.1.0000000000000000009"));
-        QCOMPARE(Database::readValue(q, 6).toString(), QStringLiteral("<retorno/>"));
-        QCOMPARE(Database::readValue(q, 7).toDateTime(), sent);
-        QVERIFY(Database::readValue(q, 8).isNull());
+        QCOMPARE(row.at(0).toString(), expected);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("TOX_12_20261217160209"));
+        QCOMPARE(row.at(2).toString(), QStringLiteral("Gerado"));
+        QCOMPARE(row.at(3).toDateTime(), later);
+        QCOMPARE(row.at(4).toString(), QStringLiteral("1.2.202612.0000009"));
+        QCOMPARE(row.at(5).toString(), QStringLiteral("1.1.0000000000000000009"));
+        QCOMPARE(row.at(6).toString(), QStringLiteral("<retorno/>"));
+        QCOMPARE(row.at(7).toDateTime(), sent);
+        QVERIFY(row.at(8).isNull());
     }
 
     void saverKeepsTheRowOnError()
