@@ -1,5 +1,6 @@
 #include "common/placement.h"
 
+#include "common/windowregistry.h"
 #include "platform/units.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,22 @@ void placeWindowOnScreen(QWidget *window, int upTwips, int leftTwips)
         sub->move(left, top);
     else
         window->move(screen->geometry().topLeft() + QPoint(left, top));
+}
+
+void placeWindowOnMainWindow(QWidget *window, int upTwips)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    MainWindow *main = WindowRegistry::existingMainWindow();
+    if (!sub || !sub->parentWidget() || !main)
+        return;
+    const QSize outer = main->placementGeometry().size();
+    const QSize size = sub->frameGeometry().size();
+    const QSize area = sub->parentWidget()->size();
+    int left = (outer.width() - size.width()) / 2;
+    int top = (outer.height() - size.height()) / 2 - twipsToPixels(upTwips, window->logicalDpiY());
+    left = qMax(0, qMin(left, area.width() - size.width()));
+    top = qMax(0, qMin(top, area.height() - size.height()));
+    sub->move(left, top);
 }
 
 } // namespace talvora

@@ -9,4 +9,8 @@ namespace talvora {
 // within the main window's child area (or the screen, for a top-level window).
 void placeWindowOnScreen(QWidget *window, int upTwips, int leftTwips);
 
+// Places a child window centred across the main window's outer size and with its centre `upTwips` above
+// the main window's, kept whole within the child area (a small main window gives negative positions).
+void placeWindowOnMainWindow(QWidget *window, int upTwips);
+
 } // namespace talvora

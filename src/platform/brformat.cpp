@@ -1,7 +1,9 @@
 #include "platform/brformat.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -231,6 +233,188 @@ double roundHalfEven(double value, int decimals)
     double result = 0;
     std::from_chars(text.data(), text.data() + text.size(), result);
     return result;
+}
+
+namespace {
+
+// One section of a number's display format, read once.
+struct NumberSection
+{
+    QString prefix;           // what prints before the digits
+    QString suffix;           // what prints after them
+    int wholeZeros = 0;       // '0' places of the whole part: the fewest digits printed
+    int decimals = 0;         // places after the point
+    int requiredDecimals = 0; // of them, up to the last '0'
+    bool point = false;
+    bool grouping = false;
+    bool percent = false;
+};
+
+// The pattern cut at each ';' that is not quoted or escaped.
+QStringList numberSections(const QString &pattern)
+{
+    QStringList sections{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && !quoted && i + 1 < pattern.size()) {
+            sections.last() += c;
+            sections.last() += pattern.at(++i);
+            continue;
+        } else if (c == u';' && !quoted) {
+            sections << QString();
+            continue;
+        }
+        sections.last() += c;
+    }
+    return sections;
+}
+
+NumberSection readSection(const QString &section)
+{
+    NumberSection out;
+    bool digits = false;
+    QString pending;  // literals after the last digit place so far
+    auto literal = [&](const QString &text) {
+        if (digits)
+            pending += text;
+        else
+            out.prefix += text;
+    };
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (c == u'0' || c == u'#') {
+            // A literal among the digit places has no place in the number: it is left out.
+            pending.clear();
+            digits = true;
+            if (!out.point) {
+                if (c == u'0')
+                    ++out.wholeZeros;
+            } else {
+                ++out.decimals;
+                if (c == u'0')
+                    out.requiredDecimals = out.decimals;
+            }
+        } else if (c == u'.' && !out.point) {
+            pending.clear();
+            out.point = true;
+        } else if (c == u',' && digits && !out.point) {
+            out.grouping = true;
+        } else if (c == u'"') {
+            const qsizetype end = section.indexOf(u'"', i + 1);
+            literal(section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1));
+            i = end < 0 ? section.size() : end;
+        } else if (c == u'\\' && i + 1 < section.size()) {
+            literal(section.at(++i));
+        } else {
+            if (c == u'%')
+                out.percent = true;
+            literal(c);
+        }
+    }
+    out.suffix = pending;
+    return out;
+}
+
+// |value| laid out by the section; `zero` tells whether it rounded to nothing.
+QString layOut(const NumberSection &section, double value, bool &zero)
+{
+    const Decimal d = toDecimal(section.percent ? value * 100 : value);
+    std::string scaled = scaledDigits(d, section.decimals);
+    zero = isZero(scaled);
+    if (scaled.size() < static_cast<std::size_t>(section.decimals) + 1)
+        scaled.insert(0, static_cast<std::size_t>(section.decimals) + 1 - scaled.size(), '0');
+
+    std::string whole = scaled.substr(0, scaled.size() - static_cast<std::size_t>(section.decimals));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    if (whole.size() < static_cast<std::size_t>(section.wholeZeros))
+        whole.insert(0, static_cast<std::size_t>(section.wholeZeros) - whole.size(), '0');
+    std::string text;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (section.grouping && i > 0 && (whole.size() - i) % 3 == 0)
+            text += '.';
+        text += whole[i];
+    }
+    if (section.point) {
+        std::string fraction = scaled.substr(scaled.size() - static_cast<std::size_t>(section.decimals));
+        while (fraction.size() > static_cast<std::size_t>(section.requiredDecimals) && fraction.back() == '0')
+            fraction.pop_back();
+        text += ',';
+        text += fraction;
+    }
+    return section.prefix + QString::fromLatin1(text) + section.suffix;
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString &pattern)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (pattern.isEmpty())
+        return number(value);
+    const QStringList sections = numberSections(pattern);
+    const NumberSection first = readSection(sections.at(0));
+    bool zero = false;
+    const QString positive = layOut(first, value, zero);
+    // A negative that rounds to nothing prints as zero, never with a sign, as amount() does.
+    if (zero) {
+        if (sections.size() >= 3 && !sections.at(2).isEmpty())
+            return layOut(readSection(sections.at(2)), 0.0, zero);
+        return layOut(first, 0.0, zero);
+    }
+    if (value >= 0)
+        return positive;
+    if (sections.size() >= 2 && !sections.at(1).isEmpty())
+        return layOut(readSection(sections.at(1)), value, zero);
+    return QLatin1Char('-') + positive;
+}
+
+QString monthName(int month)
+{
+    static const char *const names[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+    if (month < 1 || month > 12)
+        return QString();
+    return QString::fromUtf8(names[month - 1]);
+}
+
+QString formatDate(const QDateTime &moment, const QString &pattern)
+{
+    if (!moment.isValid())
+        return QString();
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    auto padded = [](int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); };
+    QString out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c)
+            ++run;
+        const int width = run >= 2 ? 2 : 1;
+        switch (c.unicode()) {
+        case u'd': out += padded(d.day(), width); break;
+        case u'M':
+            if (run >= 4)
+                out += monthName(d.month());
+            else if (run == 3)
+                out += monthName(d.month()).left(3);
+            else
+                out += padded(d.month(), width);
+            break;
+        case u'y': out += run >= 3 ? padded(d.year(), 4) : padded(d.year() % 100, 2); break;
+        case u'H':
+        case u'h': out += padded(t.hour(), width); break;
+        case u'm': out += padded(t.minute(), width); break;
+        case u's': out += padded(t.second(), width); break;
+        default: out += QString(run, c); break;
+        }
+        i += run;
+    }
+    return out;
 }
 
 } // namespace talvora::BrFormat

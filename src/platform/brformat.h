@@ -29,4 +29,20 @@ std::optional<double> parseAmount(const QString &text);
 // Rounding half to the even neighbour, as the old program's conversions did (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value, int decimals = 0);
 
+// A number in a display format as the old reports and grids wrote one, printed with the Brazilian marks.
+// '0' is a digit always printed, '#' a digit printed when it counts, '.' the decimal comma, a ',' among the
+// digit places of the whole part groups thousands with '.', '%' prints the hundredfold with '%'; other
+// characters before or after the digit places print as they stand (a "quoted" text and a \-escaped
+// character too). Up to three sections separated by ';': positive, negative (printed without its sign, so
+// the section gives its own marks) and zero. Rounded half to even, as amount() is. Examples:
+// "00000": 42 -> "00042"; "#,##0.00;(#,##0.00)": -1234.5 -> "(1.234,50)"; "#,###.00": 0 -> ",00".
+QString formatNumber(double value, const QString &pattern);
+
+// The month's full name in lower case, from a fixed table: 1 -> "janeiro"; "" outside 1 to 12.
+QString monthName(int month);
+// A date or moment in a display format: "d", "dd", "M", "MM", "MMMM" (the month's full name in lower
+// case), "yy", "yyyy", "H", "HH", "m", "mm", "s", "ss"; "dd/MM/yyyy" -> "07/05/1980". Other characters
+// print as they stand; "" for an invalid moment.
+QString formatDate(const QDateTime &moment, const QString &pattern);
+
 } // namespace talvora::BrFormat

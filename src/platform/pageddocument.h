@@ -27,6 +27,9 @@ public:
     virtual void paintPage(QPainter &painter, int page) const = 0;
     // The name a saved copy is offered under (without ".pdf"); empty gives a neutral name.
     virtual QString title() const { return QString(); }
+    // True when the document prints on the paper of its layout only (a report laid out to the millimetre
+    // for one sheet): the viewer refuses a printer set to another paper.
+    virtual bool paperRequired() const { return false; }
 };
 
 // A font of `points` points for a painter that measures in twips.

@@ -1,5 +1,8 @@
 #include "platform/report.h"
 
+#include "platform/brformat.h"
+#include "platform/clock.h"
+#include "platform/units.h"
 #include "platform/values.h"
 
 #include <QHash>
@@ -7,6 +10,8 @@
 #include <QPen>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <cmath>
 
 namespace talvora {
 
@@ -19,11 +24,6 @@ constexpr int TwipsPerImagePixel = 15;
 // A text line fits when its foot is no lower than this below its area's foot: rounding of the font's
 // measures, never a visible part of a line.
 constexpr qreal FitTolerance = 0.5;
-
-int mmToTwips(qreal mm)
-{
-    return qRound(mm * 1440 / 25.4);
-}
 
 QString lowerName(const QString &name)
 {
@@ -117,6 +117,29 @@ struct PlacedBand
     int row = -1;
 };
 
+bool isBound(const ReportElement &element)
+{
+    return element.kind == ReportElementKind::Field || element.kind == ReportElementKind::Sum;
+}
+
+// A sum of amounts, each addition's rounding error carried along (Neumaier), so that a long column of
+// cents adds up to the cents its rows show.
+class Total
+{
+public:
+    void add(double value)
+    {
+        const double sum = m_sum + value;
+        m_carry += std::abs(m_sum) >= std::abs(value) ? (m_sum - sum) + value : (value - sum) + m_sum;
+        m_sum = sum;
+    }
+    double value() const { return m_sum + m_carry; }
+
+private:
+    double m_sum = 0;
+    double m_carry = 0;
+};
+
 class ReportDocument : public PagedDocument
 {
 public:
@@ -129,40 +152,73 @@ public:
     }
     void paintPage(QPainter &painter, int page) const override;
     QString title() const override { return m_definition.caption; }
+    bool paperRequired() const override { return m_definition.paperRequired; }
 
 private:
     const ReportSection &band(int band) const;
     QString fieldText(const ReportElement &element, int row) const;
-    void paintElement(QPainter &painter, const ReportElement &element, int row) const;
+    QString captionText(const QString &caption, int page) const;
+    void paintElement(QPainter &painter, const ReportElement &element, int row, int page) const;
     void paginate(int rows);
 
     ReportDefinition m_definition;
-    QSize m_paper;                            // in twips, turned with the orientation
-    QList<QHash<QString, QString>> m_texts;   // per row: the printed text of each bound column (lower case)
+    QSize m_paper;                    // in twips, turned with the orientation
+    QDateTime m_printed;              // the moment of "%d" and "%t"
+    QHash<QString, int> m_columns;    // each bound column (lower case): its place in a row of m_values
+    int m_rowCount = 0;
+    QList<QVariant> m_values;         // the bound values, row after row
+    QHash<QString, QVariant> m_sums;  // each summed column (lower case): its sum over the rows
     QList<QList<PlacedBand>> m_pages;
 };
 
 ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportDataSource *source)
-    : m_definition(definition)
+    : m_definition(definition), m_printed(Clock::now())
 {
     const QSizeF mm = QPageSize(definition.paper).size(QPageSize::Millimeter);
     m_paper = QSize(mmToTwips(mm.width()), mmToTwips(mm.height()));
     if (definition.orientation == QPageLayout::Landscape)
         m_paper.transpose();
 
-    // The values are taken now, as text: the rows' source may be closed as soon as the report is shown.
+    // The values are copied now: the rows' source may be closed as soon as the report is shown. They are
+    // formatted when a page is painted, so laying out a long report costs no text at all.
     QStringList columns;
+    QStringList summed;
     for (int b = 0; b < BandCount; ++b)
-        for (const ReportElement &element : band(b).elements)
-            if (element.kind == ReportElementKind::Field && !columns.contains(lowerName(element.column)))
-                columns << lowerName(element.column);
+        for (const ReportElement &element : band(b).elements) {
+            if (!isBound(element))
+                continue;
+            const QString column = lowerName(element.column);
+            if (!columns.contains(column))
+                columns << column;
+            if (element.kind == ReportElementKind::Sum && !summed.contains(column))
+                summed << column;
+        }
     const int rows = source ? source->rowCount() : 0;
-    m_texts.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        QHash<QString, QString> texts;
-        for (const QString &column : std::as_const(columns))
-            texts.insert(column, source->hasColumn(column) ? Values::text(source->value(row, column)) : QString());
-        m_texts << texts;
+    QList<int> places;
+    for (int i = 0; i < columns.size(); ++i) {
+        m_columns.insert(columns.at(i), i);
+        places << (source && source->hasColumn(columns.at(i)) ? source->columnIndex(columns.at(i)) : -2);
+    }
+    m_rowCount = rows;
+    m_values.reserve(qsizetype(rows) * columns.size());
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < columns.size(); ++i) {
+            const int place = places.at(i);
+            m_values << (place >= 0 ? source->valueAt(row, place) : place == -1 ? source->value(row, columns.at(i)) : QVariant());
+        }
+    for (const QString &column : std::as_const(summed)) {
+        const int i = m_columns.value(column);
+        Total total;
+        for (int row = 0; row < rows; ++row) {
+            const QVariant &value = m_values.at(qsizetype(row) * columns.size() + i);
+            if (Values::isNull(value))
+                continue;
+            if (Values::isNumber(value))
+                total.add(value.toDouble());
+            else if (const std::optional<double> amount = BrFormat::parseAmount(value.toString()))
+                total.add(*amount);
+        }
+        m_sums.insert(column, places.at(i) == -2 ? QVariant() : QVariant(total.value()));
     }
     // Without a data source the detail prints once, as a form with nothing bound.
     paginate(source ? rows : 1);
@@ -183,7 +239,7 @@ void ReportDocument::paginate(int rows)
 {
     const int top = m_definition.margins.top;
     const int footerTop = m_paper.height() - m_definition.margins.bottom - band(PageFooter).height;
-    const int dataRows = int(m_texts.size());
+    const int dataRows = m_rowCount;
     auto rowFor = [dataRows](int row) { return dataRows == 0 ? -1 : qBound(0, row, dataRows - 1); };
 
     int y = top;
@@ -223,19 +279,52 @@ void ReportDocument::paginate(int rows)
 
 QString ReportDocument::fieldText(const ReportElement &element, int row) const
 {
-    if (row < 0 || row >= m_texts.size())
+    const QString column = lowerName(element.column);
+    if (element.kind == ReportElementKind::Sum)
+        return formatValue(m_sums.value(column), element.format);
+    if (row < 0 || row >= m_rowCount)
         return QString();
-    return m_texts.at(row).value(lowerName(element.column));
+    const qsizetype place = qsizetype(row) * m_columns.size() + m_columns.value(column);
+    return formatValue(m_values.at(place), element.format);
 }
 
-void ReportDocument::paintElement(QPainter &painter, const ReportElement &element, int row) const
+QString ReportDocument::captionText(const QString &caption, int page) const
+{
+    if (!caption.contains(QLatin1Char('%')))
+        return caption;
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        const QChar next = i + 1 < caption.size() ? caption.at(i + 1) : QChar();
+        QString replaced;
+        if (c == u'%') {
+            switch (next.unicode()) {
+            case u'd': replaced = BrFormat::date(m_printed.date()); break;
+            case u't': replaced = BrFormat::time(m_printed.time()); break;
+            case u'p': replaced = QString::number(page + 1); break;
+            case u'P': replaced = QString::number(pageCount()); break;
+            default: break;
+            }
+        }
+        if (replaced.isNull()) {
+            out += c;
+        } else {
+            out += replaced;
+            ++i;
+        }
+    }
+    return out;
+}
+
+void ReportDocument::paintElement(QPainter &painter, const ReportElement &element, int row, int page) const
 {
     const QRect &area = element.area;
     switch (element.kind) {
     case ReportElementKind::Label:
-    case ReportElementKind::Field: {
+    case ReportElementKind::Field:
+    case ReportElementKind::Sum: {
         const QFont font = reportFont(element.font.value_or(m_definition.font));
-        const QString text = element.kind == ReportElementKind::Label ? element.caption : fieldText(element, row);
+        const QString text = element.kind == ReportElementKind::Label ? captionText(element.caption, page) : fieldText(element, row);
         drawText(painter, area, text, font, element.alignment);
         break;
     }
@@ -268,7 +357,7 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
         painter.translate(m_definition.margins.left, placed.top);
         for (const ReportElement &element : band(placed.band).elements)
             if (element.visible)
-                paintElement(painter, element, placed.row);
+                paintElement(painter, element, placed.row, page);
         painter.restore();
     }
 }
@@ -331,6 +420,14 @@ ReportElement ReportElement::field(const QString &name, const QRect &area, const
     return element;
 }
 
+ReportElement ReportElement::sum(const QString &name, const QRect &area, const QString &column,
+                                 std::optional<ReportFont> font, ReportAlignment alignment)
+{
+    ReportElement element = field(name, area, column, std::move(font), alignment);
+    element.kind = ReportElementKind::Sum;
+    return element;
+}
+
 ReportElement ReportElement::box(const QString &name, const QRect &area)
 {
     ReportElement element;
@@ -382,6 +479,51 @@ ReportElement ReportElement::filled(const QColor &colour) const
     return element;
 }
 
+ReportElement ReportElement::formatted(const QString &format) const
+{
+    ReportElement element = *this;
+    element.format = format;
+    return element;
+}
+
+QString formatValue(const QVariant &value, const QString &format)
+{
+    if (Values::isNull(value))
+        return QString();
+    if (format.isEmpty())
+        return Values::text(value);
+    // A format with digit places is a number's; any other is a date's.
+    const bool numeric = format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'));
+    switch (value.metaType().id()) {
+    case QMetaType::QDate: return BrFormat::formatDate(QDateTime(value.toDate(), QTime(0, 0)), format);
+    case QMetaType::QDateTime: return BrFormat::formatDate(value.toDateTime(), format);
+    case QMetaType::QTime: return BrFormat::formatDate(QDateTime(QDate(1899, 12, 30), value.toTime()), format);
+    default: break;
+    }
+    if (Values::isNumber(value))
+        return numeric ? BrFormat::formatNumber(value.toDouble(), format) : Values::text(value);
+    const QString text = Values::text(value);
+    if (numeric) {
+        if (const std::optional<double> amount = BrFormat::parseAmount(text))
+            return BrFormat::formatNumber(*amount, format);
+    } else if (const std::optional<QDate> date = BrFormat::parseDate(text)) {
+        return BrFormat::formatDate(QDateTime(*date, QTime(0, 0)), format);
+    }
+    return text;
+}
+
+QRect mmRect(qreal left, qreal top, qreal width, qreal height)
+{
+    const int x = mmToTwips(left);
+    const int y = mmToTwips(top);
+    return QRect(x, y, mmToTwips(left + width) - x, mmToTwips(top + height) - y);
+}
+
+ReportMargins ReportMargins::fromMm(qreal left, qreal top, qreal right, qreal bottom)
+{
+    return ReportMargins{mmToTwips(left), mmToTwips(top), mmToTwips(right), mmToTwips(bottom)};
+}
+
 ReportElement *ReportSection::element(const QString &name)
 {
     for (ReportElement &element : elements)
@@ -405,6 +547,16 @@ void ReportRows::addRow(const QVariantList &values)
     m_rows << row;
 }
 
+int ReportDataSource::columnIndex(const QString &) const
+{
+    return -1;
+}
+
+QVariant ReportDataSource::valueAt(int, int) const
+{
+    return QVariant();
+}
+
 int ReportRows::columnIndex(const QString &column) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
@@ -420,8 +572,12 @@ bool ReportRows::hasColumn(const QString &column) const
 
 QVariant ReportRows::value(int row, const QString &column) const
 {
-    const int index = columnIndex(column);
-    if (row < 0 || row >= m_rows.size() || index < 0)
+    return valueAt(row, columnIndex(column));
+}
+
+QVariant ReportRows::valueAt(int row, int index) const
+{
+    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_columns.size())
         return QVariant();
     return m_rows.at(row).at(index);
 }
@@ -456,7 +612,7 @@ QStringList Report::missingColumns() const
     for (const ReportSection *section : {&m_definition.reportHeader, &m_definition.pageHeader, &m_definition.detail,
                                          &m_definition.pageFooter, &m_definition.reportFooter})
         for (const ReportElement &element : section->elements)
-            if (element.kind == ReportElementKind::Field && !m_source->hasColumn(element.column)
+            if (isBound(element) && !m_source->hasColumn(element.column)
                 && !missing.contains(element.column, Qt::CaseInsensitive))
                 missing << element.column;
     return missing;

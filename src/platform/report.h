@@ -44,8 +44,9 @@ QString reportFontFamily(const QString &family);
 QFont reportFont(const ReportFont &font);
 
 enum class ReportElementKind {
-    Label,         // prints its caption
-    Field,         // prints the value of a column of the current row
+    Label,         // prints its caption, with the page placeholders below put in
+    Field,         // prints the value of a column of the current row, in its display format
+    Sum,           // prints the sum of a column over every row of the data source, in its display format
     Box,           // a rectangle with a thin solid border
     Line,          // a thin horizontal line from left, `width` long
     VerticalLine,  // a thin vertical line from top, `height` long
@@ -56,6 +57,10 @@ enum class ReportAlignment { Left, Center, Right };
 
 // One element of a band. Its position is in twips from the left of the report's area (the left margin) and
 // from the top of its band.
+//
+// A label's caption may hold the placeholders "%d" (the print date, dd/MM/yyyy), "%t" (the print time,
+// HH:mm:ss), "%p" (the page's number) and "%P" (the number of pages). The document is laid out before a
+// page is painted, so the number of pages is known on the first page too.
 struct ReportElement
 {
     QString name{};
@@ -65,7 +70,8 @@ struct ReportElement
     ReportAlignment alignment = ReportAlignment::Left;
     bool visible = true;              // in the design; the run may change it
     QString caption{};                // a label's text
-    QString column{};                 // a field's column in the data source
+    QString column{};                 // a field's or a sum's column in the data source
+    QString format{};                 // their display format (formatValue); empty: the value as stored text
     bool stretch = false;             // an image scaled to fill its area
     QColor fill{};                    // a box's inside; invalid leaves it clear
     QImage picture{};                 // an image's picture, set at run time
@@ -79,6 +85,9 @@ struct ReportElement
     static ReportElement field(const QString &name, const QRect &area, const QString &column,
                                std::optional<ReportFont> font = std::nullopt,
                                ReportAlignment alignment = ReportAlignment::Left);
+    static ReportElement sum(const QString &name, const QRect &area, const QString &column,
+                             std::optional<ReportFont> font = std::nullopt,
+                             ReportAlignment alignment = ReportAlignment::Left);
     static ReportElement box(const QString &name, const QRect &area);
     static ReportElement line(const QString &name, int left, int top, int width);
     static ReportElement verticalLine(const QString &name, int left, int top, int height);
@@ -88,7 +97,18 @@ struct ReportElement
     ReportElement hidden() const;
     ReportElement stretched() const;
     ReportElement filled(const QColor &colour) const;
+    ReportElement formatted(const QString &format) const;
 };
+
+// A value as a field prints it in a display format: a number by BrFormat::formatNumber ("00000",
+// "#,##0.00;(#,##0.00)"), a date by BrFormat::formatDate ("dd/MM/yyyy", "MMMM"); a text that reads as an
+// amount or a date is formatted as one, any other text prints as it is. Null prints nothing; without a
+// format the value prints as Values::text writes it.
+QString formatValue(const QVariant &value, const QString &format);
+
+// A rectangle given in millimetres (left, top, width, height), in twips. Its edges are rounded, not its
+// size, so that areas that meet in millimetres meet in twips.
+QRect mmRect(qreal left, qreal top, qreal width, qreal height);
 
 // A band: its name, its height in twips (it never grows) and its elements, drawn in their order.
 struct ReportSection
@@ -108,6 +128,8 @@ struct ReportMargins
     int top = 0;
     int right = 0;
     int bottom = 0;
+
+    static ReportMargins fromMm(qreal left, qreal top, qreal right, qreal bottom);
 };
 
 struct ReportDefinition
@@ -119,6 +141,8 @@ struct ReportDefinition
     int width = 0;      // the report's area, from the left margin
     ReportMargins margins{};
     ReportFont font{};  // of the elements that name none
+    // Printed only on its own paper: the viewer refuses a printer set to another one, and closes.
+    bool paperRequired = false;
     // The bands. The report header prints once at the top of the first page, the page header at the top of
     // every page (below the report header on the first), the detail once per row of the data source, the
     // page footer at the foot of every page and the report footer once after the last row.
@@ -138,6 +162,10 @@ public:
     virtual bool hasColumn(const QString &column) const = 0;
     // The value of the column in row `row` (0 to rowCount() - 1); an invalid value when there is no such column.
     virtual QVariant value(int row, const QString &column) const = 0;
+    // For reading many rows: a column's place, found once (-1 when the source reads by name only), and the
+    // value at that place.
+    virtual int columnIndex(const QString &column) const;
+    virtual QVariant valueAt(int row, int index) const;
 };
 
 // Rows held by the report itself: a copy of what a query or a recordset gave.
@@ -152,10 +180,10 @@ public:
     int rowCount() const override { return int(m_rows.size()); }
     bool hasColumn(const QString &column) const override;
     QVariant value(int row, const QString &column) const override;
+    int columnIndex(const QString &column) const override;
+    QVariant valueAt(int row, int index) const override;
 
 private:
-    int columnIndex(const QString &column) const;
-
     QStringList m_columns;
     QList<QVariantList> m_rows;
 };
@@ -180,7 +208,7 @@ public:
     // The element `element` of the band `section`; nullptr when either is missing.
     ReportElement *element(const QString &section, const QString &element);
 
-    // The columns that fields are bound to and the data source does not have (they print nothing).
+    // The columns that fields and sums are bound to and the data source does not have (they print nothing).
     QStringList missingColumns() const;
 
     // The report as it stands now, laid out on its pages. The document keeps its own copy of the elements and

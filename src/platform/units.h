@@ -17,4 +17,10 @@ inline int pixelsToTwips(int pixels, qreal dpi)
     return qRound(pixels * TwipsPerInch / dpi);
 }
 
+// Report layouts are measured in millimetres; the report layer draws in twips.
+inline int mmToTwips(qreal mm)
+{
+    return qRound(mm * TwipsPerInch / 25.4);
+}
+
 } // namespace talvora

@@ -3,6 +3,7 @@
 #include "common/windowregistry.h"
 #include "platform/filedialogs.h"
 #include "platform/messagebox.h"
+#include "platform/printdialog.h"
 #include "platform/report.h"
 #include "platform/units.h"
 
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -60,6 +60,11 @@ Preview_Crystal *openViewer(MainWindow *main, const QString &reportName)
             return window;
     }
     return nullptr;
+}
+
+bool samePaper(const QPageSize &chosen, const QPageSize &required)
+{
+    return chosen.id() == required.id() || chosen.isEquivalentTo(required);
 }
 
 void bringToFront(Preview_Crystal *window)
@@ -269,9 +274,16 @@ void ReportViewer::print()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_document->pageLayout());
     printer.setDocName(m_document->title());
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!choosePrinter(this, printer))
         return;
+    // A report laid out to the millimetre for its sheet would come out cut or shifted on another paper.
+    const QPageSize required = m_document->pageLayout().pageSize();
+    if (m_document->paperRequired() && !samePaper(printer.pageLayout().pageSize(), required)) {
+        msgBox(QStringLiteral("Você precisa mudar as configurações da impressora para papel '%1'...").arg(required.key()),
+               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+        emit paperRefused();
+        return;
+    }
     if (!printDocument(printer, *m_document))
         msgBox(QStringLiteral("Não foi possível imprimir o documento."), MsgButtons::Ok, MsgIcon::Exclamation,
                QStringLiteral("Atenção!"));
@@ -312,6 +324,12 @@ Preview_Crystal::Preview_Crystal(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Preview_Crystal"));
     setWindowTitle(QStringLiteral("Visualizar..."));
     CRViewer = new ReportViewer(this);
+    connect(CRViewer, &ReportViewer::paperRefused, this, [this]() {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
     resize(sizeHint());
 }
 

@@ -44,7 +44,8 @@ public:
     bool fitsWidth() const;
     bool fitsWholePage() const;
 
-    // The print dialog, then the document on the printer chosen.
+    // The print dialog, then the document on the printer chosen. A document that prints on its own paper
+    // only is refused on another paper: the message asks for it, nothing prints and paperRefused() follows.
     void print();
     // Asks where to save (the file dialog), then writes the PDF; false when cancelled or not written.
     bool savePdf();
@@ -56,6 +57,8 @@ public:
 
 signals:
     void pageChanged(int page);
+    // The printer chosen had another paper than the document needs; the report-viewer window closes.
+    void paperRefused();
 
 private:
     void paintRequested(QPrinter *printer);

@@ -24,6 +24,11 @@ private slots:
     void dateAndTime();
     void storedDateTime_data();
     void storedDateTime();
+    void formatNumber_data();
+    void formatNumber();
+    void formatDate_data();
+    void formatDate();
+    void monthNames();
 };
 
 void TstBrFormat::amount_data()
@@ -200,6 +205,83 @@ void TstBrFormat::storedDateTime()
     QFETCH(QDateTime, value);
     QFETCH(QString, expected);
     QCOMPARE(BrFormat::storedDateTime(value), expected);
+}
+
+void TstBrFormat::formatNumber_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("entry number") << "00000" << 42.0 << "00042";
+    QTest::newRow("entry number wider than its places") << "00000" << 123456.0 << "123456";
+    QTest::newRow("entry number rounded half to even") << "00000" << 2.5 << "00002";
+    QTest::newRow("fee") << "#,##0.00;(#,##0.00)" << 2500.75 << "2.500,75";
+    QTest::newRow("negative fee in parentheses") << "#,##0.00;(#,##0.00)" << -2500.75 << "(2.500,75)";
+    QTest::newRow("zero fee") << "#,##0.00;(#,##0.00)" << 0.0 << "0,00";
+    QTest::newRow("negative rounding to zero takes no parentheses") << "#,##0.00;(#,##0.00)" << -0.004 << "0,00";
+    QTest::newRow("listing zero has no whole digit") << "#,###.00" << 0.0 << ",00";
+    QTest::newRow("listing cents") << "#,###.00" << 0.5 << ",50";
+    QTest::newRow("listing millions") << "#,###.00" << 1234567.891 << "1.234.567,89";
+    QTest::newRow("listing negative") << "#,###.00" << -1234.5 << "-1.234,50";
+    QTest::newRow("free receipt") << "##,##0.00" << 2500.5 << "2.500,50";
+    QTest::newRow("free receipt below one") << "##,##0.00" << 0.07 << "0,07";
+    QTest::newRow("no grouping") << "0.00" << 1234.5 << "1234,50";
+    QTest::newRow("half to even at the cents") << "#,##0.00" << 0.125 << "0,12";
+    QTest::newRow("carry into a new group") << "#,##0" << 999.5 << "1.000";
+    QTest::newRow("optional decimals dropped") << "0.0#" << 1.5 << "1,5";
+    QTest::newRow("optional decimals kept") << "0.0#" << 1.25 << "1,25";
+    QTest::newRow("quoted and escaped literals") << "\"R$ \"#,##0.00\\!" << 10.0 << "R$ 10,00!";
+    QTest::newRow("percent") << "0%" << 0.25 << "25%";
+    QTest::newRow("zero section") << "0.00;(0.00);\"zero\"" << 0.0 << "zero";
+    QTest::newRow("quoted semicolon") << "\"a;b\"0" << 7.0 << "a;b7";
+    QTest::newRow("empty negative section takes the sign") << "0.00;" << -3.0 << "-3,00";
+    QTest::newRow("no pattern") << "" << 1234.5 << "1234,5";
+}
+
+void TstBrFormat::formatNumber()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(BrFormat::formatNumber(value, pattern), expected);
+}
+
+void TstBrFormat::formatDate_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("expected");
+
+    const QDateTime morning(QDate(2026, 2, 5), QTime(8, 4, 9));
+    QTest::newRow("short date") << "dd/MM/yyyy" << morning << "05/02/2026";
+    QTest::newRow("day without zero") << "d" << morning << "5";
+    QTest::newRow("day with zero") << "dd" << morning << "05";
+    QTest::newRow("month's full name") << "MMMM" << morning << "fevereiro";
+    QTest::newRow("march keeps its cedilla") << "MMMM" << QDateTime(QDate(2026, 3, 1), QTime()) << "março";
+    QTest::newRow("short month without a dot") << "MMM" << QDateTime(QDate(2026, 12, 1), QTime()) << "dez";
+    QTest::newRow("year") << "yyyy" << morning << "2026";
+    QTest::newRow("two-digit year") << "yy" << morning << "26";
+    QTest::newRow("time") << "HH:mm:ss" << morning << "08:04:09";
+    QTest::newRow("invalid") << "dd/MM/yyyy" << QDateTime() << "";
+}
+
+void TstBrFormat::formatDate()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, expected);
+    QCOMPARE(BrFormat::formatDate(moment, pattern), expected);
+}
+
+void TstBrFormat::monthNames()
+{
+    const QStringList expected{"janeiro", "fevereiro", "março", "abril", "maio", "junho",
+                               "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+    for (int month = 1; month <= 12; ++month)
+        QCOMPARE(BrFormat::monthName(month), expected.at(month - 1));
+    QCOMPARE(BrFormat::monthName(0), QString());
+    QCOMPARE(BrFormat::monthName(13), QString());
 }
 
 QTEST_APPLESS_MAIN(TstBrFormat)

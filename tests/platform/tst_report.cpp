@@ -1,4 +1,5 @@
 #include "platform/report.h"
+#include "platform/units.h"
 #include "support/pdfpages.h"
 #include "support/testmain.h"
 
@@ -499,6 +500,176 @@ private slots:
         QVERIFY(white(8500, 1750));
         QVERIFY(white(8000, 2250));
         QVERIFY(white(8500, 2000));
+    }
+
+    void valuesPrintInTheirDisplayFormat_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("Null prints nothing") << QVariant() << "#,##0.00" << "";
+        QTest::newRow("no format: the stored text") << QVariant(1234.5) << "" << "1234,5";
+        QTest::newRow("entry number") << QVariant(42) << "00000" << "00042";
+        QTest::newRow("fee in parentheses") << QVariant(-2500.75) << "#,##0.00;(#,##0.00)" << "(2.500,75)";
+        QTest::newRow("date") << QVariant(QDate(2026, 2, 5)) << "dd/MM/yyyy" << "05/02/2026";
+        QTest::newRow("moment as a date") << QVariant(QDateTime(QDate(2026, 2, 5), QTime(13, 5))) << "dd/MM/yyyy" << "05/02/2026";
+        QTest::newRow("month's name") << QVariant(QDate(2026, 2, 5)) << "MMMM" << "fevereiro";
+        QTest::newRow("typed amount") << QVariant(QStringLiteral("2500,5")) << "##,##0.00" << "2.500,50";
+        QTest::newRow("typed text that is no amount") << QVariant(QStringLiteral("dois mil")) << "##,##0.00" << "dois mil";
+        QTest::newRow("typed date") << QVariant(QStringLiteral("05/02/2026")) << "MMMM" << "fevereiro";
+        QTest::newRow("a number under a date's format") << QVariant(3.0) << "dd/MM/yyyy" << "3";
+    }
+    void valuesPrintInTheirDisplayFormat()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(formatValue(value, format), expected);
+    }
+
+    void fieldsPrintInTheirFormatAndTheSumAddsEveryRow()
+    {
+        SKIP_WITHOUT_POPPLER();
+        ReportDefinition definition = testReport({
+            ReportElement::field(QStringLiteral("Text1"), QRect(0, 0, 1500, 240), QStringLiteral("id"), Mono).formatted("00000"),
+            ReportElement::field(QStringLiteral("Text2"), QRect(1500, 0, 2000, 240), QStringLiteral("data"), Mono)
+                .formatted("dd/MM/yyyy"),
+            ReportElement::field(QStringLiteral("Text3"), QRect(4000, 0, 2000, 240), QStringLiteral("valor"), Mono,
+                                 ReportAlignment::Right)
+                .formatted("#,###.00"),
+        });
+        definition.reportFooter.elements = {
+            ReportElement::sum(QStringLiteral("Function1"), QRect(4000, 100, 2000, 240), QStringLiteral("VALOR"), Mono,
+                               ReportAlignment::Right)
+                .formatted("#,###.00"),
+            ReportElement::sum(QStringLiteral("Function2"), QRect(7000, 100, 2000, 240), QStringLiteral("nenhuma"), Mono)
+                .formatted("#,###.00"),
+        };
+        Report report(definition);
+        auto rows = std::make_shared<ReportRows>(QStringList{"id", "data", "valor"});
+        rows->addRow({1, QDate(2026, 12, 1), 1234.5});
+        rows->addRow({12, QVariant(), 0.0});
+        rows->addRow({345, QDateTime(QDate(2026, 12, 17), QTime()), -0.3});
+        rows->addRow({7, QDate(2026, 1, 2), QVariant()});
+        report.setDataSource(rows);
+        QCOMPARE(report.missingColumns(), QStringList{"nenhuma"});
+
+        const QList<Pdf::Word> words = Pdf::words(pdf(report));
+        auto at = [&](int left, int top, int width) {
+            return Pdf::textsIn(words, 1, QRectF(pt(Left + left) - 1, pt(top) - 1, pt(width) + 2, 16));
+        };
+        const QList<QStringList> expected = {
+            {"00001", "01/12/2026", "1.234,50"},
+            {"00012", "", ",00"},
+            {"00345", "17/12/2026", "-,30"},
+            {"00007", "02/01/2026", ""},
+        };
+        for (int row = 0; row < expected.size(); ++row) {
+            const int top = DetailTop + row * 1000;
+            auto one = [](const QString &text) { return text.isEmpty() ? QStringList() : QStringList{text}; };
+            QCOMPARE(at(0, top, 1500), one(expected.at(row).at(0)));
+            QCOMPARE(at(1500, top, 2000), one(expected.at(row).at(1)));
+            QCOMPARE(at(4000, top, 2000), one(expected.at(row).at(2)));
+        }
+        // The amounts stand right-aligned on the area's right edge, the total under them.
+        const QList<Pdf::Word> total = Pdf::find(words, QStringLiteral("1.234,20"));
+        QCOMPARE(total.size(), 1);
+        QVERIFY(qAbs(total.first().box.right() - pt(Left + 6000)) < Across);
+        QVERIFY(qAbs(total.first().box.top() - pt(DetailTop + 4000 + 100)) < Down);
+        // A sum of a column the rows lack prints nothing.
+        QCOMPARE(at(7000, DetailTop + 4100, 2000), QStringList());
+        QCOMPARE(words.size(), 11);
+    }
+
+    void theSumOfNoRowsIsZeroAndOfAmountsOfAnySizeIsExact_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no rows") << QVariantList{} << ",00";
+        QTest::newRow("Null rows") << QVariantList{QVariant(), QVariant()} << ",00";
+        QVariantList mixed{1e14};
+        for (int i = 0; i < 100; ++i)
+            mixed << 0.01;
+        for (int i = 0; i < 1000; ++i)
+            mixed << 0.1;
+        mixed << -1e14;
+        // Added one by one in binary, each cent beside the large amount loses half its value.
+        QTest::newRow("cents beside a large amount") << mixed << "101,00";
+        QTest::newRow("amounts as text") << QVariantList{QStringLiteral("1.234,56"), QStringLiteral("0,44")} << "1.235,00";
+    }
+    void theSumOfNoRowsIsZeroAndOfAmountsOfAnySizeIsExact()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QFETCH(QVariantList, values);
+        QFETCH(QString, expected);
+        ReportDefinition definition = testReport();
+        definition.detail.height = 0;
+        definition.reportFooter.elements = {
+            ReportElement::sum(QStringLiteral("Function1"), QRect(0, 0, 3000, 240), QStringLiteral("valor"), Mono)
+                .formatted("#,###.00"),
+        };
+        Report report(definition);
+        auto rows = std::make_shared<ReportRows>(QStringList{"valor"});
+        for (const QVariant &value : std::as_const(values))
+            rows->addRow({value});
+        report.setDataSource(rows);
+        const QList<Pdf::Word> words = Pdf::words(pdf(report));
+        QCOMPARE(words.size(), 1);
+        QCOMPARE(words.first().text, expected);
+    }
+
+    void pagePlaceholdersPrintTheMomentAndThePages()
+    {
+        SKIP_WITHOUT_POPPLER();
+        ReportDefinition definition = testReport({ReportElement::field(QStringLiteral("Text1"), QRect(0, 0, 3000, 240),
+                                                                       QStringLiteral("linha"), Mono)});
+        definition.pageFooter.elements = {ReportElement::label(
+            QStringLiteral("Label1"), QRect(0, 0, 10000, 240), QStringLiteral("Data: %d Hora %t Página %p de %P %x 100%"), Mono)};
+        definition.reportHeader.elements = {
+            ReportElement::label(QStringLiteral("Label2"), QRect(0, 0, 10000, 240), QStringLiteral("Total de páginas: %P"), Mono)};
+        Report report(definition);
+        auto rows = std::make_shared<ReportRows>(QStringList{"linha"});
+        for (int row = 0; row < 15; ++row)
+            rows->addRow({QStringLiteral("L%1").arg(row)});
+        report.setDataSource(rows);
+        const QList<Pdf::Word> words = Pdf::words(pdf(report));
+        const qreal footer = pt(16838 - 500 - 300);
+        for (int page = 1; page <= 2; ++page)
+            QCOMPARE(Pdf::textsIn(words, page, QRectF(pt(Left) - 1, footer - 1, 500, 16)),
+                     QStringList({"Data:", "17/12/2026", "Hora", "10:30:00", "Página", QString::number(page), "de", "2", "%x",
+                                  "100%"}));
+        // The first page knows the number of pages before the last is laid out.
+        QCOMPARE(Pdf::textsIn(words, 1, QRectF(pt(Left) - 1, pt(1000) - 1, 500, 16)),
+                 QStringList({"Total", "de", "páginas:", "2"}));
+    }
+
+    void positionsInMillimetresBecomeTwips()
+    {
+        QCOMPARE(mmToTwips(25.4), 1440);
+        QCOMPARE(mmRect(15.9, 17.6, 172.3, 8.8), QRect(901, 998, 9769, 499));
+        // Areas that meet in millimetres meet in twips, whatever the rounding of each.
+        for (qreal left : {5.6, 37.8, 38.9, 65.6, 146.7}) {
+            const QRect first = mmRect(left, 0, 0.7, 1);
+            QCOMPARE(first.right() + 1, mmRect(left + 0.7, 0, 3, 1).left());
+        }
+        const ReportMargins margins = ReportMargins::fromMm(15.9, 17.6, 8.8, 8.8);
+        QCOMPARE(margins.left, 901);
+        QCOMPARE(margins.top, 998);
+        QCOMPARE(margins.right, 499);
+        QCOMPARE(margins.bottom, 499);
+
+        SKIP_WITHOUT_POPPLER();
+        ReportDefinition definition = testReport();
+        definition.margins = margins;
+        definition.reportHeader.elements = {
+            ReportElement::label(QStringLiteral("lblEmpresa2"), mmRect(65.6, 3.3, 63.3, 5), QStringLiteral("CLINICA"), Mono)};
+        const QList<Pdf::Word> words = Pdf::find(Pdf::words(pdf(Report(definition))), QStringLiteral("CLINICA"));
+        QCOMPARE(words.size(), 1);
+        const qreal pointsPerMm = 72 / 25.4;
+        QVERIFY(qAbs(words.first().box.left() - (15.9 + 65.6) * pointsPerMm) < Across);
+        QVERIFY(words.first().box.top() > (17.6 + 3.3) * pointsPerMm - 0.5);
+        QVERIFY(words.first().box.top() < (17.6 + 3.3) * pointsPerMm + Down);
     }
 
     void picturesLoadFromFiles()

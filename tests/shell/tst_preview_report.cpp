@@ -8,8 +8,11 @@
 #include "support/sessionfixture.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 using namespace talvora;
@@ -142,6 +145,80 @@ private slots:
         QVERIFY(ana.first().box.top() > 70 - 0.5 && ana.first().box.top() < 70 + 3);
         QVERIFY(qAbs(jose.first().box.top() - ana.first().box.top() - 15) < 0.5);
         QCOMPARE(Pdf::lines(path, 1).first().trimmed(), QStringLiteral("Atestado"));
+    }
+
+    void aReportForA4RefusesAnotherPaper_data()
+    {
+        QTest::addColumn<bool>("paperRequired");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("A4 report on A4") << true << int(QPageSize::A4) << true;
+        QTest::newRow("A4 report on Letter") << true << int(QPageSize::Letter) << false;
+        QTest::newRow("A4 report on Legal") << true << int(QPageSize::Legal) << false;
+        QTest::newRow("any-paper report on Letter") << false << int(QPageSize::Letter) << true;
+    }
+    void aReportForA4RefusesAnotherPaper()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QFETCH(bool, paperRequired);
+        QFETCH(int, paper);
+        QFETCH(bool, printed);
+        ReportDefinition definition = namedReport(QStringLiteral("Caixa_Listagem"), QStringLiteral("Listagem Caixa..."));
+        definition.paperRequired = paperRequired;
+        Report report(definition);
+        report.setDataSource(names({QStringLiteral("MARIA")}));
+        Preview_Crystal *window = Preview_Crystal::showReport(report);
+        QVERIFY(window);
+        QCOMPARE(window->CRViewer->document()->paperRequired(), paperRequired);
+        QPointer<QMdiSubWindow> frame = frameOf(window);
+
+        // The operator picks a printer with that paper; here it prints into a file.
+        const QString path = out.filePath(QStringLiteral("impresso-%1.pdf").arg(QTest::currentDataTag()));
+        PrintDialogs::answer([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+            return true;
+        });
+        if (!printed)
+            MessageBoxes::answer(MsgResult::Ok);
+        window->CRViewer->print();
+        QCOMPARE(PrintDialogs::shown(), 1);
+
+        if (printed) {
+            QVERIFY(MessageBoxes::shown().isEmpty());
+            QVERIFY(frame && frame->isVisible());
+            // Printed on the report's own paper, its text where the layout puts it.
+            QCOMPARE(Pdf::pageCount(path), 1);
+            QVERIFY(qAbs(Pdf::pageSize(path).height() - 841.89) < 1);
+            QCOMPARE(Pdf::find(Pdf::words(path), QStringLiteral("MARIA")).size(), 1);
+        } else {
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                      QStringLiteral("Você precisa mudar as configurações da impressora para papel 'A4'..."));
+            QVERIFY(!QFile::exists(path));
+            QTRY_VERIFY(!frame);
+            QVERIFY(!main->findChildren<Preview_Crystal *>().contains(window));
+        }
+    }
+
+    void aCancelledPrintDialogPrintsNothing()
+    {
+        ReportDefinition definition = namedReport(QStringLiteral("Recibo_Cliente"), QStringLiteral("Recibo Fornecedor"));
+        definition.paperRequired = true;
+        Report report(definition);
+        Preview_Crystal *window = Preview_Crystal::showReport(report);
+        QVERIFY(window);
+        PrintDialogs::answer([](QPrinter &printer) {
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            return false;
+        });
+        window->CRViewer->print();
+        QCOMPARE(PrintDialogs::shown(), 1);
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        QVERIFY(frameOf(window)->isVisible());
     }
 };
 

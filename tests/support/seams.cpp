@@ -37,6 +37,17 @@ FileState &files()
     return s;
 }
 
+struct PrintState
+{
+    QQueue<PrintDialogHandler> answers;
+    int shown = 0;
+};
+PrintState &prints()
+{
+    static PrintState s;
+    return s;
+}
+
 struct DesktopState
 {
     QList<DesktopCall> calls;
@@ -94,6 +105,16 @@ void reset()
 }
 } // namespace FileDialogs
 
+namespace PrintDialogs {
+void answer(PrintDialogHandler answer) { prints().answers.enqueue(std::move(answer)); }
+int shown() { return prints().shown; }
+void reset()
+{
+    prints().answers.clear();
+    prints().shown = 0;
+}
+} // namespace PrintDialogs
+
 namespace Desktop {
 QList<DesktopCall> calls() { return desktop().calls; }
 void setSucceed(bool succeed) { desktop().succeed = succeed; }
@@ -124,6 +145,14 @@ void installSeams()
         }
         return files().answers.dequeue();
     });
+    setPrintDialogHandler([](QPrinter &printer) {
+        ++prints().shown;
+        if (prints().answers.isEmpty()) {
+            QTest::qFail("unexpected print dialog", __FILE__, __LINE__);
+            return false;
+        }
+        return prints().answers.dequeue()(printer);
+    });
     setDesktopHandler([](const DesktopCall &call) {
         desktop().calls.append(call);
         return desktop().succeed;
@@ -136,6 +165,7 @@ void resetSeams()
 {
     MessageBoxes::reset();
     FileDialogs::reset();
+    PrintDialogs::reset();
     Desktop::reset();
     ScriptedTransmissor::reset();
     Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));

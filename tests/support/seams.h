@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/filedialogs.h"
 #include "platform/messagebox.h"
+#include "platform/printdialog.h"
 
 #include <QList>
 #include <functional>
@@ -36,6 +37,15 @@ void answer(const QString &path);
 QList<FileDialogCall> shown();
 void reset();
 } // namespace FileDialogs
+
+// Print dialogs in tests: each takes the next queued answer, which sets the printer as an operator would
+// (its paper, a PDF file to print into) and says whether to print; an unexpected dialog fails the test
+// and cancels.
+namespace PrintDialogs {
+void answer(PrintDialogHandler answer);
+int shown();  // how many since the last reset
+void reset();
+} // namespace PrintDialogs
 
 // Documents opened and programs started, recorded instead of done; each answers `succeed`.
 namespace Desktop {
