@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include "aso/frmfcosectionwindows.h"
+#include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
 #include "registries/clinic/cataloguewindows.h"
@@ -34,6 +35,7 @@ void registerAllWindows()
     registerFrmCadastroInicial();
     registerCompanyWindows();
     registerQuestionnaireWindows();
+    registerFinanceWindows();
 }
 
 QIcon icon()
