@@ -16,9 +16,10 @@ ActivationWatcher::ActivationWatcher(QWidget *window, std::function<void()> onAc
 
 ActivationWatcher::ActivationWatcher(QWidget *window, std::function<void()> onActivated,
                                      std::function<void()> onDeactivated)
-    : ActivationWatcher(window, std::move(onActivated))
+    : QObject(window), m_window(window), m_onActivated(std::move(onActivated)), m_onDeactivated(std::move(onDeactivated))
 {
-    m_onDeactivated = std::move(onDeactivated);
+    window->installEventFilter(this);
+    follow();
 }
 
 bool ActivationWatcher::eventFilter(QObject *watched, QEvent *event)
@@ -37,7 +38,7 @@ void ActivationWatcher::follow()
     disconnect(m_connection);
     disconnect(m_stateConnection);
     m_area = area;
-    if (sub) {
+    if (sub && m_onDeactivated) {
         // The frame loses its active state before the area announces the next window.
         m_stateConnection = connect(sub, &QMdiSubWindow::windowStateChanged, this,
                                     [this](Qt::WindowStates before, Qt::WindowStates now) {
