@@ -139,7 +139,7 @@ frmCaixa::frmCaixa(QWidget *parent) : QWidget(parent)
     m_cmbOrdem->setCurrentIndex(-1);
     m_cmbCad = new BoundChooser(m_top);
     m_cmbCad->setObjectName(QStringLiteral("cmbCad"));
-    m_cmbCad->setMinimumWidth(m_cmbCad->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    m_cmbCad->setMinimumWidth(m_cmbCad->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 12);
     m_check2 = new QCheckBox(QStringLiteral("Todas Empresas"), m_top);
     m_check2->setObjectName(QStringLiteral("Check2"));
     m_check3 = new QCheckBox(QStringLiteral("Mostrar Grid"), m_top);
@@ -181,9 +181,17 @@ frmCaixa::frmCaixa(QWidget *parent) : QWidget(parent)
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setStretchLastSection(false);
+    // The book's widths, widened where this font would cut a number or a date short.
     const QList<int> &widths = CashBook::columnWidths();
-    for (int c = 0; c < CashBook::Columns; ++c)
-        m_grid->setColumnWidth(c, twipsToPixels(widths.at(c), logicalDpiX()));
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    for (int c = 0; c < CashBook::Columns; ++c) {
+        int width = twipsToPixels(widths.at(c), logicalDpiX());
+        if (c == 1)
+            width = qMax(width, metrics.horizontalAdvance(QStringLiteral("00000")) + 12);
+        else if (c == 2 || c == 3)
+            width = qMax(width, metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+        m_grid->setColumnWidth(c, width);
+    }
     m_grid->setColumnHidden(9, true);
 
     setMinimumSize(twipsToPixels(MinimumWidthTwips, logicalDpiX()), twipsToPixels(MinimumHeightTwips, logicalDpiY()));
