@@ -14,6 +14,14 @@ ActivationWatcher::ActivationWatcher(QWidget *window, std::function<void()> onAc
     follow();
 }
 
+ActivationWatcher::ActivationWatcher(QWidget *window, std::function<void()> onActivated,
+                                     std::function<void()> onDeactivated)
+    : QObject(window), m_window(window), m_onActivated(std::move(onActivated)), m_onDeactivated(std::move(onDeactivated))
+{
+    window->installEventFilter(this);
+    follow();
+}
+
 bool ActivationWatcher::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
@@ -28,7 +36,17 @@ void ActivationWatcher::follow()
     if (area == m_area)
         return;
     disconnect(m_connection);
+    disconnect(m_stateConnection);
     m_area = area;
+    if (sub && m_onDeactivated) {
+        // The frame loses its active state before the area announces the next window.
+        m_stateConnection = connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                                    [this](Qt::WindowStates before, Qt::WindowStates now) {
+                                        if (m_onDeactivated && before.testFlag(Qt::WindowActive)
+                                            && !now.testFlag(Qt::WindowActive))
+                                            m_onDeactivated();
+                                    });
+    }
     if (area) {
         m_connection = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *activated) {
             if (activated && activated == m_window->parentWidget())

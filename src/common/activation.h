@@ -16,6 +16,9 @@ class ActivationWatcher : public QObject
 {
 public:
     ActivationWatcher(QWidget *window, std::function<void()> onActivated);
+    // Also calls `onDeactivated` when the window's frame stops being the active child window (another one
+    // became active, or the frame closes), before the next window's own activation runs.
+    ActivationWatcher(QWidget *window, std::function<void()> onActivated, std::function<void()> onDeactivated);
 
     // The child area the window stands in now, or nullptr.
     QMdiArea *mdiArea() const { return m_area; }
@@ -28,8 +31,10 @@ private:
 
     QWidget *m_window;
     std::function<void()> m_onActivated;
+    std::function<void()> m_onDeactivated;
     QPointer<QMdiArea> m_area;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_stateConnection;
 };
 
 } // namespace talvora

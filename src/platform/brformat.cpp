@@ -1,5 +1,7 @@
 #include "platform/brformat.h"
 
+#include "platform/money.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -89,6 +91,36 @@ bool isZero(const std::string &digits)
     return digits.find_first_not_of('0') == std::string::npos;
 }
 
+// "1.234,56" from the unsigned whole number of centavos.
+std::string groupedCents(quint64 cents)
+{
+    std::string scaled = std::to_string(cents);
+    if (scaled.size() < 3)
+        scaled.insert(0, 3 - scaled.size(), '0');
+    const std::string whole = scaled.substr(0, scaled.size() - 2);
+    std::string text;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            text += '.';
+        text += whole[i];
+    }
+    text += ',';
+    text += scaled.substr(scaled.size() - 2);
+    return text;
+}
+
+// Money's ten-thousandths to centavos, half to even; the magnitude only (the caller keeps the sign).
+quint64 centsOf(const Money &value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    quint64 cents = magnitude / 100;
+    const quint64 rest = magnitude % 100;
+    if (rest > 50 || (rest == 50 && cents % 2 == 1))
+        ++cents;
+    return cents;
+}
+
 } // namespace
 
 QString date(const QDate &d)
@@ -138,6 +170,24 @@ QString amount(double value)
     // A negative that rounds to nothing is shown as plain zero, never "-0,00".
     if (d.negative && !isZero(scaled))
         text.insert(text.begin(), '-');
+    return QString::fromLatin1(text);
+}
+
+QString amount(const Money &value)
+{
+    const quint64 cents = centsOf(value);
+    std::string text = groupedCents(cents);
+    if (value.isNegative() && cents != 0)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text);
+}
+
+QString amountParenthesized(const Money &value)
+{
+    const quint64 cents = centsOf(value);
+    const std::string text = groupedCents(cents);
+    if (value.isNegative() && cents != 0)
+        return QString::fromLatin1("(" + text + ")");
     return QString::fromLatin1(text);
 }
 
@@ -218,6 +268,20 @@ std::optional<double> parseAmount(const QString &text)
         return std::nullopt;
     }
     return negative && value != 0 ? -value : value;
+}
+
+std::optional<qint64> scaledWhole(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const Decimal d = toDecimal(value);
+    const std::string scaled = scaledDigits(d, decimals);
+    qint64 whole = 0;
+    for (const char c : scaled) {
+        if (__builtin_mul_overflow(whole, qint64(10), &whole) || __builtin_add_overflow(whole, qint64(c - '0'), &whole))
+            return std::nullopt;
+    }
+    return d.negative ? -whole : whole;
 }
 
 double roundHalfEven(double value, int decimals)

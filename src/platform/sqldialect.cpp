@@ -57,6 +57,15 @@ QString SqlDialect::resetAutoNumber(const QString &table, const QString &column)
         .arg(table.toLower(), column.toLower());
 }
 
+QString SqlDialect::orderAscending(const QString &expression, Nulls nulls) const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return expression + (nulls == Nulls::First ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    if (nulls == Nulls::First)
+        return expression;
+    return QStringLiteral("%1 IS NULL, %1").arg(expression);
+}
+
 QString SqlDialect::creationLock() const
 {
     if (m_engine == Engine::SQLite)

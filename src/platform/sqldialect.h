@@ -42,6 +42,11 @@ public:
     // After rows were given explicit autonumber values: the next number comes after the highest.
     QString resetAutoNumber(const QString &table, const QString &column) const;
 
+    // An ascending ORDER BY term with the rows whose expression is Null first or last, alike on both engines
+    // (SQLite sorts Null first, PostgreSQL last).
+    enum class Nulls { First, Last };
+    QString orderAscending(const QString &expression, Nulls nulls) const;
+
     // Serialises database creation between workstations for the current transaction (empty on SQLite,
     // whose write lock already does it).
     QString creationLock() const;

@@ -1,7 +1,7 @@
 #include "program/program.h"
 
 #include "aso/frmfcosectionwindows.h"
-#include "finance/frm_recibo.h"
+#include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
 #include "registries/clinic/cataloguewindows.h"
@@ -35,7 +35,7 @@ void registerAllWindows()
     registerFrmCadastroInicial();
     registerCompanyWindows();
     registerQuestionnaireWindows();
-    registerFreeReceiptWindow();
+    registerFinanceWindows();
 }
 
 QIcon icon()
