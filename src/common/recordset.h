@@ -49,6 +49,12 @@ public:
 
     // A set over `source` with no rows yet: requery() reads them.
     static std::shared_ptr<Recordset> create(const RecordSource &source);
+    // A set of a wide table whose rows hold only the columns of `source` (the list: navigation, search),
+    // which must give the key columns. `detailColumns` of `source.table` are read for the current row alone,
+    // by its key, when first asked for; value() and setValue() take them by name like the list's own, and
+    // update() writes them with the row in one transaction. No rows yet: requery() reads them.
+    static std::shared_ptr<Recordset> createWithDetail(const RecordSource &source, const QStringList &detailColumns);
+    const QStringList &detailColumns() const { return m_detailColumns; }
     // create() and requery(); throws AppError.
     static std::shared_ptr<Recordset> open(const RecordSource &source);
 
@@ -136,6 +142,14 @@ private:
     void insertPending();
     void updatePending();
 
+    // Columns read on demand.
+    int detailIndex(const QString &field) const;  // -1 unless a detail column that the list does not give
+    QVariant detailValue(int detail) const;
+    void setDetailValue(int detail, const QVariant &value);
+    void resetDetailPending();
+    void updateWithDetail();
+    void writeDetail(const QVariantList &keys);
+
     RecordSource m_source;
     QStringList m_fields;
     QList<QVariantList> m_rows;
@@ -146,6 +160,12 @@ private:
     QVariantList m_buffer;  // the pending new row, or the edited copy of the current row
     QBitArray m_assigned;   // which fields of m_buffer were set
     int m_posBeforeAdd = -1;
+
+    QStringList m_detailColumns;
+    mutable QVariantList m_detailKeys;    // the key of the row m_detailValues were read for; empty: none read
+    mutable QVariantList m_detailValues;
+    QVariantList m_detailBuffer;          // the pending row's detail values
+    QBitArray m_detailAssigned;
 };
 
 } // namespace talvora
