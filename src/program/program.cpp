@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "aso/frmaso.h"
 #include "aso/frmfcosectionwindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
@@ -34,6 +35,7 @@ void registerAllWindows()
     registerFrmCadastroInicial();
     registerCompanyWindows();
     registerQuestionnaireWindows();
+    registerAsoWindows();
 }
 
 QIcon icon()
