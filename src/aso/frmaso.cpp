@@ -399,7 +399,7 @@ QWidget *frmASO::buildTabs()
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     GridColours::apply(m_grid);
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { grdExamesComplementares_Click(); });
-    el->addWidget(m_grid, 0, 0, 3, 1);
+    el->addWidget(m_grid, 0, 0, 3, 1, Qt::AlignTop | Qt::AlignLeft);
     m_cmdAdicionarExame = new QPushButton(QStringLiteral("&Adicionar Exame..."), exames);
     m_cmdAdicionarExame->setObjectName(QStringLiteral("cmdAdicionarExame"));
     m_cmdAdicionarExame->setAutoDefault(false);
@@ -494,8 +494,10 @@ QWidget *frmASO::buildResultado()
 {
     auto *frame = new QGroupBox(QStringLiteral("Resultado: "), body());
     frame->setObjectName(QStringLiteral("fraResultado"));
-    auto *l = new QHBoxLayout(frame);
-    l->setContentsMargins(6, 2, 6, 2);
+    // The options in one row, the two permissions one above the other beside them.
+    auto *l = new QGridLayout(frame);
+    l->setContentsMargins(6, 0, 6, 0);
+    l->setVerticalSpacing(0);
     m_grpApto = new QButtonGroup(this);
     const char *const results[] = {"APTO (a)", "INAPTO (a)", "EM BRANCO"};
     for (int i = 0; i < 3; ++i) {
@@ -506,16 +508,16 @@ QWidget *frmASO::buildResultado()
             if (on)
                 optApto_Click(i);
         });
-        l->addWidget(m_optApto[i]);
+        l->addWidget(m_optApto[i], 0, i, 2, 1);
     }
-    l->addSpacing(20);
     m_chkTrabalhoAltura = new QCheckBox(QStringLiteral("Permissão para trabalho em altura?"), frame);
     m_chkTrabalhoAltura->setObjectName(QStringLiteral("chkTrabalhoAltura"));
     m_chkTrabalhoConfinado = new QCheckBox(QStringLiteral("Permissão para trabalho confinado?"), frame);
     m_chkTrabalhoConfinado->setObjectName(QStringLiteral("chkTrabalhoConfinado"));
-    l->addWidget(m_chkTrabalhoAltura);
-    l->addWidget(m_chkTrabalhoConfinado);
-    l->addStretch(1);
+    l->addWidget(m_chkTrabalhoAltura, 0, 4);
+    l->addWidget(m_chkTrabalhoConfinado, 1, 4);
+    l->setColumnMinimumWidth(3, 20);
+    l->setColumnStretch(5, 1);
     return frame;
 }
 
