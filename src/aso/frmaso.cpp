@@ -391,8 +391,9 @@ QWidget *frmASO::buildTabs()
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("Exame"), QStringLiteral("Data")});
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One exam at a time, its "Exame" and "Data" cells.
+    m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->setFixedSize(twipsToPixels(7800, logicalDpiX()), twipsToPixels(2100, logicalDpiY()));
     m_grid->verticalHeader()->setMinimumSectionSize(twipsToPixels(200, logicalDpiY()));
@@ -933,7 +934,14 @@ void frmASO::CarregaGridExamesComplementares()
         empty->setBackground(GridColours::fixedBackground());
         m_grid->setItem(0, 0, empty);
     }
-    m_grid->setCurrentCell(0, 1);
+    selectExamRow(0);
+}
+
+void frmASO::selectExamRow(int row)
+{
+    m_grid->clearSelection();
+    m_grid->setCurrentCell(row, 1);
+    m_grid->setRangeSelected(QTableWidgetSelectionRange(row, 1, row, 2), true);
 }
 
 int frmASO::slotOfRow(int row) const
@@ -944,8 +952,7 @@ int frmASO::slotOfRow(int row) const
 
 void frmASO::grdExamesComplementares_Click()
 {
-    const int row = qMax(0, m_grid->currentRow());
-    m_grid->setCurrentCell(row, 1);
+    selectExamRow(qMax(0, m_grid->currentRow()));
 }
 
 // ---- field rules ----

@@ -107,6 +107,7 @@ private:
     QLineEdit *makeDate(int index, QWidget *parent);
     void CarregaEmpresas();
     void Form_Resize();
+    void selectExamRow(int row);
     void notYet();
 
     QLineEdit *m_txt[TextCount] = {};

@@ -321,6 +321,26 @@ private slots:
         QCOMPARE(grid->item(2, 2)->text(), QStringLiteral("04/05/2024"));
         QCOMPARE(grid->currentRow(), 0);
         QCOMPARE(grid->currentColumn(), 1);
+        QCOMPARE(grid->selectedRanges().size(), 1);
+        QCOMPARE(grid->selectedRanges().first().leftColumn(), 1);
+        QCOMPARE(grid->selectedRanges().first().rightColumn(), 2);
+        // A click selects the whole exam, whichever cell it hit.
+        m_form->SSTab1()->setCurrentIndex(2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
+        QCOMPARE(grid->currentRow(), 2);
+        QCOMPARE(grid->selectedRanges().size(), 1);
+        QCOMPARE(grid->selectedRanges().first().topRow(), 2);
+        QCOMPARE(grid->selectedRanges().first().leftColumn(), 1);
+        QCOMPARE(grid->selectedRanges().first().rightColumn(), 2);
+
+        // Moving to another certificate shows its exams, and only those.
+        addCertificate(8, QStringLiteral("OUTRO"), QDate(2024, 6, 1), {{QStringLiteral("exame2_descricao"), QStringLiteral("RAIO X")}});
+        m_form->recordset()->requery();
+        toolbar(QStringLiteral("Ultimo"));
+        QCOMPARE(shownId(), 8);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("RAIO X"));
+        QCOMPARE(m_form->slotOfRow(0), 2);
     }
 
     // The display rules one by one, from rows that hold only what the rule needs.
