@@ -513,7 +513,7 @@ void FormularioCadastro::focusFirstField(bool /*adding*/)
         first->setFocus(Qt::OtherFocusReason);
 }
 
-std::shared_ptr<Recordset> FormularioCadastro::createRecordset(const RecordSource &source)
+std::shared_ptr<Recordset> FormularioCadastro::createRecordset(const RecordSource &source) const
 {
     return Recordset::create(source);
 }
@@ -713,7 +713,7 @@ std::shared_ptr<Recordset> FormularioCadastro::recordset() const
 Recordset &FormularioCadastro::rs() const
 {
     if (!m_data->recordset())
-        m_data->setRecordset(const_cast<FormularioCadastro *>(this)->createRecordset(m_source));
+        m_data->setRecordset(createRecordset(m_source));
     return *m_data->recordset();
 }
 

@@ -132,7 +132,7 @@ protected:
     // Novo (adding) and Editar put the focus on the first field.
     virtual void focusFirstField(bool adding);
     // The window's set over its record source, before it reads any row.
-    virtual std::shared_ptr<Recordset> createRecordset(const RecordSource &source);
+    virtual std::shared_ptr<Recordset> createRecordset(const RecordSource &source) const;
     // Form_Load is running: the first reading of the set, which Form_Load shows itself afterwards.
     bool isLoading() const { return m_loading; }
 

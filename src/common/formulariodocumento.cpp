@@ -33,7 +33,7 @@ QString FormularioDocumento::listSelect() const
     return QStringLiteral("SELECT %1 FROM %2").arg(m_listColumns.join(QStringLiteral(", ")), m_table);
 }
 
-std::shared_ptr<Recordset> FormularioDocumento::createRecordset(const RecordSource &source)
+std::shared_ptr<Recordset> FormularioDocumento::createRecordset(const RecordSource &source) const
 {
     return Recordset::createWithDetail(source, m_detailColumns);
 }

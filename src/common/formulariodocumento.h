@@ -34,7 +34,7 @@ protected:
     void setDocumentSource(const QString &table, const QStringList &columns, const QString &key,
                            const QStringList &listColumns, const QString &orderBy, const QStringList &neverRead = {});
 
-    std::shared_ptr<Recordset> createRecordset(const RecordSource &source) override;
+    std::shared_ptr<Recordset> createRecordset(const RecordSource &source) const override;
 
 private:
     QString m_table;
