@@ -445,8 +445,7 @@ void FormularioCadastro::novo()
             if (auto *edit = qobject_cast<QLineEdit *>(kf->widget))
                 edit->setText(Values::isNull(key) ? QString() : keyText(key));
         }
-        if (QWidget *first = firstField())
-            first->setFocus(Qt::OtherFocusReason);
+        focusFirstField(true);
         if (m_opensPendingRow && !Values::isNull(key))
             rs().setValue(keyColumn(), key);
         setModoAlteracao();
@@ -493,8 +492,7 @@ void FormularioCadastro::editar()
     WriteFields();
     setModoAlteracao();
     LockedFields(true);
-    if (QWidget *first = firstField())
-        first->setFocus(Qt::OtherFocusReason);
+    focusFirstField(false);
 }
 
 void FormularioCadastro::cmdDelete_Click()
@@ -542,6 +540,17 @@ void FormularioCadastro::datPrimaryRS_MoveComplete()
     }
 }
 
+void FormularioCadastro::focusFirstField(bool /*adding*/)
+{
+    if (QWidget *first = firstField())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+std::shared_ptr<Recordset> FormularioCadastro::createRecordset(const RecordSource &source) const
+{
+    return Recordset::create(source);
+}
+
 void FormularioCadastro::datPrimaryRS_Error(int number, const QString &description)
 {
     MensagemErroDados(number, description);
@@ -558,7 +567,8 @@ void FormularioCadastro::Form_Load()
     LockedFields(false);
     placeWindow(1000, 1000);
     showValuesFromStart();
-    m_data->setRecordset(Recordset::create(m_source));
+    m_loading = true;
+    m_data->setRecordset(createRecordset(m_source));
     if (!m_source.sql.isEmpty()) {
         try {
             m_data->recordset()->requery();
@@ -566,6 +576,7 @@ void FormularioCadastro::Form_Load()
             datPrimaryRS_Error(e.number(), e.description());
         }
     }
+    m_loading = false;
     WriteFields();
     installKeyPreview();
 }
@@ -735,7 +746,7 @@ std::shared_ptr<Recordset> FormularioCadastro::recordset() const
 Recordset &FormularioCadastro::rs() const
 {
     if (!m_data->recordset())
-        m_data->setRecordset(Recordset::create(m_source));
+        m_data->setRecordset(createRecordset(m_source));
     return *m_data->recordset();
 }
 

@@ -132,6 +132,12 @@ protected:
     virtual bool deleteGuard() { return true; }
     virtual void datPrimaryRS_MoveComplete();
     virtual void datPrimaryRS_Error(int number, const QString &description);
+    // Novo (adding) and Editar put the focus on the first field.
+    virtual void focusFirstField(bool adding);
+    // The window's set over its record source, before it reads any row.
+    virtual std::shared_ptr<Recordset> createRecordset(const RecordSource &source) const;
+    // Form_Load is running: the first reading of the set, which Form_Load shows itself afterwards.
+    bool isLoading() const { return m_loading; }
 
     QString keyText(const QVariant &key) const;   // the key as the key field shows it
 
@@ -189,6 +195,7 @@ private:
     bool m_opensPendingRow = true;
     bool m_incluindo = false;  // Novo without a pending row: the save adds the row
     bool m_loaded = false;
+    bool m_loading = false;
     ActivationWatcher *m_activation = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "platform/sqldialect.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -253,6 +255,8 @@ QVariant Recordset::value(int field) const
 
 QVariant Recordset::value(const QString &field) const
 {
+    if (const int d = detailIndex(field); d >= 0)
+        return detailValue(d);
     return value(requireField(field));
 }
 
@@ -265,6 +269,8 @@ QVariant Recordset::key() const
 
 void Recordset::setValue(const QString &field, const QVariant &value)
 {
+    if (const int d = detailIndex(field); d >= 0)
+        return setDetailValue(d, value);
     const int f = requireField(field);
     if (m_mode == EditMode::None)
         beginEdit();
@@ -282,6 +288,7 @@ void Recordset::beginEdit()
     m_mode = EditMode::InProgress;
     m_buffer = m_rows.at(m_pos);
     m_assigned = QBitArray(int(m_fields.size()));
+    resetDetailPending();
 }
 
 void Recordset::addNew()
@@ -294,6 +301,7 @@ void Recordset::addNew()
     for (int i = 0; i < m_fields.size(); ++i)
         m_buffer << QVariant();
     m_assigned = QBitArray(int(m_fields.size()));
+    resetDetailPending();
     emit moveComplete();
 }
 
@@ -320,6 +328,8 @@ void Recordset::update()
     if (m_mode == EditMode::None)
         return;
     requireWritable();
+    if (!m_detailColumns.isEmpty())
+        return updateWithDetail();
     if (m_mode == EditMode::Add)
         insertPending();
     else
@@ -536,6 +546,160 @@ bool Recordset::sameValue(const QVariant &a, const QVariant &b)
     if (a.typeId() == b.typeId())
         return a == b;
     return a.toString() == b.toString();
+}
+
+// ---- columns read on demand ----
+
+std::shared_ptr<Recordset> Recordset::createWithDetail(const RecordSource &source, const QStringList &detailColumns)
+{
+    auto rs = create(source);
+    rs->m_detailColumns = detailColumns;
+    // Rows read again, written or deleted: the current row's detail is read anew when next asked for.
+    Recordset *r = rs.get();
+    connect(r, &Recordset::rowsChanged, r, [r] { r->m_detailKeys.clear(); });
+    return rs;
+}
+
+int Recordset::detailIndex(const QString &field) const
+{
+    if (m_detailColumns.isEmpty() || fieldIndex(field) >= 0)
+        return -1;
+    for (int i = 0; i < m_detailColumns.size(); ++i) {
+        if (m_detailColumns.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Recordset::detailValue(int detail) const
+{
+    if (m_mode == EditMode::Add || (m_mode == EditMode::InProgress && m_detailAssigned.testBit(detail)))
+        return m_detailBuffer.at(detail);
+    return storedDetail().at(detail);
+}
+
+const QVariantList &Recordset::storedDetail() const
+{
+    if (!hasCurrent())
+        throw RecordsetError::noCurrentRecord();
+    const QVariantList keys = keyValuesOf(m_rows.at(m_pos));
+    bool cached = m_detailKeys.size() == keys.size() && !keys.isEmpty();
+    for (int k = 0; k < keys.size() && cached; ++k)
+        cached = sameValue(keys.at(k), m_detailKeys.at(k));
+    if (!cached) {
+        QStringList conditions;
+        for (const QString &k : m_source.keyColumns)
+            conditions << k + QStringLiteral(" = ?");
+        QSqlQuery q = Database::run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                        .arg(m_detailColumns.join(QStringLiteral(", ")), m_source.table,
+                                             conditions.join(QStringLiteral(" AND "))),
+                                    keys);
+        QVariantList values;
+        const bool found = Database::next(q);
+        for (int i = 0; i < m_detailColumns.size(); ++i)
+            values << (found ? Database::readValue(q, i) : QVariant());
+        q.finish();
+        m_detailValues = values;
+        m_detailKeys = keys;
+    }
+    return m_detailValues;
+}
+
+void Recordset::setDetailValue(int detail, const QVariant &value)
+{
+    if (m_mode == EditMode::None)
+        beginEdit();
+    m_detailBuffer[detail] = value;
+    m_detailAssigned.setBit(detail);
+}
+
+void Recordset::resetDetailPending()
+{
+    if (m_detailColumns.isEmpty())
+        return;
+    m_detailBuffer = QVariantList();
+    for (int i = 0; i < m_detailColumns.size(); ++i)
+        m_detailBuffer << QVariant();
+    m_detailAssigned = QBitArray(int(m_detailColumns.size()));
+}
+
+void Recordset::writeDetail(const QVariantList &keys, bool matchRead)
+{
+    const SqlDialect dialect(Database::engine());
+    QStringList sets;
+    QVariantList values;
+    QStringList conditions;
+    QVariantList readValues;
+    for (const QString &k : m_source.keyColumns)
+        conditions << k + QStringLiteral(" = ?");
+    for (int i = 0; i < m_detailColumns.size(); ++i) {
+        if (!m_detailAssigned.testBit(i))
+            continue;
+        if (matchRead) {
+            const QVariant read = storedDetail().at(i);
+            if (unchangedValue(read, m_detailBuffer.at(i)))
+                continue;
+            conditions << dialect.sameAsRead(m_detailColumns.at(i), read);
+            if (!Values::isNull(read))
+                readValues << read;
+        }
+        sets << m_detailColumns.at(i) + QStringLiteral(" = ?");
+        values << m_detailBuffer.at(i);
+    }
+    if (sets.isEmpty())
+        return;
+    QSqlQuery q = Database::run(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                    .arg(m_source.table, sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))),
+                                values + keys + readValues);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    if (affected == 0)
+        throw RecordsetError::rowNotLocated();
+}
+
+void Recordset::updateWithDetail()
+{
+    // The list's columns go by the set's own insertion or update, the detail's by a second statement on the
+    // same row, both in one transaction: a refusal of either leaves the row as it was and the pending row
+    // with its values, to be corrected and saved again.
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction())
+        throw Database::toAppError(db.lastError());
+    const EditMode mode = m_mode;
+    const QVariantList buffer = m_buffer;
+    const QBitArray assigned = m_assigned;
+    const int pos = m_pos;
+    const qsizetype count = m_rows.size();
+    const QVariantList row = mode == EditMode::Add ? QVariantList() : m_rows.at(m_pos);
+    try {
+        if (mode == EditMode::Add) {
+            insertPending();
+            writeDetail(keyValuesOf(m_rows.last()), false);
+        } else {
+            writeDetail(keyValuesOf(row), true);
+            updatePending();
+        }
+        if (!db.commit())
+            throw Database::toAppError(db.lastError());
+    } catch (const AppError &) {
+        db.rollback();
+        const bool changed = m_rows.size() != count || (mode != EditMode::Add && m_rows.at(pos) != row);
+        if (m_rows.size() > count)
+            m_rows.removeLast();
+        else if (mode != EditMode::Add)
+            m_rows[pos] = row;
+        m_mode = mode;
+        m_buffer = buffer;
+        m_assigned = assigned;
+        m_pos = pos;
+        m_currentDeleted = false;
+        if (changed)
+            emit rowsChanged();
+        throw;
+    }
+    m_detailKeys.clear();
+    m_detailBuffer.clear();
+    m_detailAssigned.clear();
 }
 
 } // namespace talvora

@@ -49,6 +49,12 @@ public:
 
     // A set over `source` with no rows yet: requery() reads them.
     static std::shared_ptr<Recordset> create(const RecordSource &source);
+    // A set of a wide table whose rows hold only the columns of `source` (the list: navigation, search),
+    // which must give the key columns. `detailColumns` of `source.table` are read for the current row alone,
+    // by its key, when first asked for; value() and setValue() take them by name like the list's own, and
+    // update() writes them with the row in one transaction. No rows yet: requery() reads them.
+    static std::shared_ptr<Recordset> createWithDetail(const RecordSource &source, const QStringList &detailColumns);
+    const QStringList &detailColumns() const { return m_detailColumns; }
     // create() and requery(); throws AppError.
     static std::shared_ptr<Recordset> open(const RecordSource &source);
 
@@ -144,6 +150,17 @@ private:
     void updatePending();
     void endPending();
 
+    // Columns read on demand.
+    int detailIndex(const QString &field) const;  // -1 unless a detail column that the list does not give
+    QVariant detailValue(int detail) const;
+    const QVariantList &storedDetail() const;  // the current row's detail columns as read (read when not yet)
+    void setDetailValue(int detail, const QVariant &value);
+    void resetDetailPending();
+    void updateWithDetail();
+    // The detail columns set on the pending row; an edit writes only those changed, matched on their values
+    // as read, as the list's columns are.
+    void writeDetail(const QVariantList &keys, bool matchRead);
+
     RecordSource m_source;
     QStringList m_fields;
     QList<QVariantList> m_rows;
@@ -155,6 +172,12 @@ private:
     QBitArray m_assigned;   // which fields of m_buffer were set
     int m_posBeforeAdd = -1;
     std::optional<QVariantList> m_storedNow;  // the edited row as stored when its save was refused
+
+    QStringList m_detailColumns;
+    mutable QVariantList m_detailKeys;    // the key of the row m_detailValues were read for; empty: none read
+    mutable QVariantList m_detailValues;
+    QVariantList m_detailBuffer;          // the pending row's detail values
+    QBitArray m_detailAssigned;
 };
 
 } // namespace talvora

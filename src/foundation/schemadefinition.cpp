@@ -536,6 +536,8 @@ QList<IndexDef> buildIndexes()
         // The client-company window lists a company's employees by name; a company may hold 20,000.
         {QStringLiteral("ix_cadastro_funcionario_empresa_nome"), QStringLiteral("Cadastro_Funcionario"),
          {QStringLiteral("Empresa"), QStringLiteral("nome")}},
+        // The certificate window browses every certificate by exam date, then by number.
+        {QStringLiteral("ix_aso_data_exame_id"), QStringLiteral("ASO"), {QStringLiteral("data_exame"), QStringLiteral("id")}},
     };
     // An employee's exam history and deletion guard read each document table by the employee's company and
     // code: without these every history would read the whole tables.

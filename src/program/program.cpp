@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "aso/frmaso.h"
 #include "aso/frmfcosectionwindows.h"
 #include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
@@ -35,6 +36,7 @@ void registerAllWindows()
     registerFrmCadastroInicial();
     registerCompanyWindows();
     registerQuestionnaireWindows();
+    registerAsoWindows();
     registerFinanceWindows();
 }
 

@@ -1,0 +1,236 @@
+// The certificate window over 100,000 certificates and 100,000 employees, against the bare queries of the
+// same rows on the same SQLite database. Run by hand in a Release build:
+//
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
+//   cmake --build build-release --target bench_aso && build-release/bench/bench_aso [runs]
+//
+// It times (median of the runs) the window opened until its first certificate is shown, and a certificate of
+// the company with 20,000 employees shown after a toolbar move, and prints the ratio of each to the bare
+// queries: the browse query, that certificate's row and its company's employees.
+
+#include "aso/frmaso.h"
+#include "common/boundchooser.h"
+#include "common/session.h"
+#include "common/windowregistry.h"
+#include "foundation/schemadefinition.h"
+#include "platform/database.h"
+#include "platform/programfolder.h"
+#include "program/program.h"
+#include "shell/mdiprincipal.h"
+#include "shell/menucommands.h"
+#include "shell/toolbarpadrao.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace talvora;
+
+namespace {
+
+constexpr int Companies = 1000;
+constexpr int Employees = 100000;
+constexpr int Certificates = 100000;
+constexpr int BigCompany = 500;
+constexpr int BigCompanyEmployees = 20000;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void exec(QSqlQuery &q)
+{
+    if (!q.exec())
+        qFatal("insert failed");
+}
+
+void fill()
+{
+    Schema::ensureSchema();
+    Database::run(QStringLiteral("BEGIN"));
+    QSqlQuery company(Database::connection());
+    company.prepare(QStringLiteral("INSERT INTO Cadastro (Codigo, Nome_Fantasia, Razao_Social, Endereco, CGC_CPF, Categoria, "
+                                   "Ativo) VALUES (?, ?, ?, ?, ?, 'FOR', 1)"));
+    for (int c = 1; c <= Companies; ++c) {
+        company.addBindValue(c);
+        company.addBindValue(QStringLiteral("EMPRESA %1").arg(c));
+        company.addBindValue(QStringLiteral("EMPRESA %1 LTDA").arg(c));
+        company.addBindValue(QStringLiteral("RUA %1").arg(c));
+        company.addBindValue(QStringLiteral("%1.222.333/0001-44").arg(c % 100, 2, 10, QLatin1Char('0')));
+        exec(company);
+    }
+    QSqlQuery employee(Database::connection());
+    employee.prepare(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF, data_nasc) "
+                                    "VALUES (?, ?, ?, ?, ?)"));
+    QList<int> nextCode(Companies + 1, 1);
+    for (int i = 0; i < Employees; ++i) {
+        int empresa = BigCompany;
+        if (i >= BigCompanyEmployees) {
+            empresa = 1 + (i % (Companies - 1));
+            if (empresa >= BigCompany)
+                ++empresa;
+        }
+        employee.addBindValue(nextCode[empresa]++);
+        employee.addBindValue(empresa);
+        employee.addBindValue(QStringLiteral("FUNCIONARIO %1").arg((i * 7919) % 99991, 5, 10, QLatin1Char('0')));
+        employee.addBindValue(QStringLiteral("%1.456.789-00").arg(i % 1000, 3, 10, QLatin1Char('0')));
+        employee.addBindValue(QDate(1960, 1, 1).addDays(i % 15000).toString(Qt::ISODate));
+        exec(employee);
+    }
+    // Certificate 1 is the earliest and belongs to the big company; the others spread over every company
+    // and three years of dates, with the risk texts and exams a real one holds.
+    QSqlQuery aso(Database::connection());
+    aso.prepare(QStringLiteral(
+        "INSERT INTO ASO (codigo_medico, empresa_codigo, empresa_nome, empresa_cnpj, funcionario_codigo, funcionario_nome, "
+        "documento, nascimento, setor, funcao, tipo_exame, data_exame, local, agentes_fisicos, desc_fisicos, "
+        "agentes_quimicos, desc_quimicos, historia_ocupacional, conclusao, apto, Resultado_Branco, exame1_descricao, "
+        "exame1_data, exame2_descricao, valor_exame, exame_branco, xml_enviado) "
+        "VALUES (1, ?, ?, '01.222.333/0001-44', ?, ?, '123.456.789-00', '1980-01-01', 'PRODUCAO', 'OPERADOR', 4, ?, "
+        "'CAMPINAS', 1, 'RUIDO CONTINUO ACIMA DE 85 DB', 1, 'SOLVENTES', 'SEM HISTORICO RELEVANTE', 'APTO', 1, 0, "
+        "'AUDIOMETRIA', ?, 'HEMOGRAMA', 80, '1', ?)"));
+    const QString xml = QStringLiteral("<eSocial>%1</eSocial>").arg(QString(4000, QLatin1Char('x')));
+    for (int i = 0; i < Certificates; ++i) {
+        const int empresa = i % 5 == 0 ? BigCompany : 1 + (i % Companies);
+        const QDate date = i == 0 ? QDate(2020, 1, 1) : QDate(2021, 1, 1).addDays(i % 1095);
+        aso.addBindValue(empresa);
+        aso.addBindValue(QStringLiteral("EMPRESA %1 LTDA").arg(empresa));
+        aso.addBindValue(1 + i % 20);
+        aso.addBindValue(QStringLiteral("FUNCIONARIO %1").arg(i));
+        aso.addBindValue(date.toString(Qt::ISODate));
+        aso.addBindValue(date.toString(Qt::ISODate));
+        aso.addBindValue(i % 10 == 0 ? QVariant(xml) : QVariant());
+        exec(aso);
+    }
+    Database::run(QStringLiteral("COMMIT"));
+}
+
+int readAll(QSqlQuery &q, int columns)
+{
+    int n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            Database::readValue(q, c);
+        ++n;
+    }
+    return n;
+}
+
+// The rows the window needs to show one certificate: its row and its company's employees.
+int bareCertificate(int id)
+{
+    const Schema::TableDef *table = Schema::table(QStringLiteral("ASO"));
+    QStringList columns;
+    for (const QString &c : table->columnNames())
+        if (c.compare(QStringLiteral("xml_enviado"), Qt::CaseInsensitive) != 0
+            && c.compare(QStringLiteral("xml_retorno"), Qt::CaseInsensitive) != 0)
+            columns << c;
+    QSqlQuery row = Database::run(QStringLiteral("SELECT %1 FROM ASO WHERE id = ?").arg(columns.join(QStringLiteral(", "))), {id});
+    readAll(row, int(columns.size()));
+    QSqlQuery employees = Database::run(
+        QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {BigCompany});
+    return readAll(employees, 2);
+}
+
+int bareBrowse()
+{
+    QSqlQuery q = Database::run(QStringLiteral("SELECT id, funcionario_nome, empresa_nome, documento, data_exame FROM ASO "
+                                               "ORDER BY data_exame NULLS FIRST, id"));
+    return readAll(q, 5);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeIt(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+
+    QTemporaryDir folder;
+    ProgramFolder::set(folder.path());
+    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    Program::registerAllWindows();
+    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    fill();
+
+    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+    main->showSession();
+    settle();
+
+    std::vector<double> bareOpen, opened, bareMove, moved;
+    for (int run = 0; run < runs; ++run) {
+        int rows = 0;
+        int employees = 0;
+        bareOpen.push_back(timeIt([&] {
+            rows = bareBrowse();
+            employees = bareCertificate(1);
+        }));
+        if (rows != Certificates || employees != BigCompanyEmployees)
+            qFatal("the bare queries did not read the rows");
+
+        frmASO *form = nullptr;
+        opened.push_back(timeIt([&] {
+            form = qobject_cast<frmASO *>(MenuCommands::openWindow(QStringLiteral("frmASO"), MenuCommands::Show::Focus));
+            settle();  // drawn
+        }));
+        if (!form || form->txtFields(13)->text() != QStringLiteral("FUNCIONARIO 0")
+            || form->cboFuncionarioSel()->rowCount() != BigCompanyEmployees)
+            qFatal("the window did not show its first certificate");
+
+        // From a certificate of a small company to the next one of the big company, by the toolbar.
+        const auto rs = form->recordset();
+        const int big = rs->indexOf(QStringLiteral("id"), 6);  // certificate 6 (i = 5) belongs to the big company
+        rs->moveTo(big - 1);
+        settle();
+        bareMove.push_back(timeIt([&] { employees = bareCertificate(6); }));
+        moved.push_back(timeIt([&] {
+            main->toolbarPadrao()->ToolbarPadrao_ButtonClick(QStringLiteral("Avançar"));
+            settle();
+        }));
+        if (rs->value(QStringLiteral("id")).toInt() != 6 || form->cboFuncionarioSel()->rowCount() != BigCompanyEmployees)
+            qFatal("the move did not show the big company's certificate");
+
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+            sub->close();
+        settle();
+    }
+
+    const double bo = median(bareOpen);
+    const double o = median(opened);
+    const double bm = median(bareMove);
+    const double m = median(moved);
+    std::printf("certificates: %d, employees: %d, the company shown: %d employees, runs: %d (median ms)\n", Certificates,
+                Employees, BigCompanyEmployees, runs);
+    std::printf("bare: browse query, the certificate's row, its company's employees: %9.1f\n", bo);
+    std::printf("window opened until its first certificate is shown:                %9.1f  ratio %.2f\n", o, o / bo);
+    std::printf("bare: the certificate's row and its company's employees:            %9.1f\n", bm);
+    std::printf("certificate of that company shown after a toolbar move:             %9.1f  ratio %.2f\n", m, m / bm);
+    WindowRegistry::discardMainWindow();
+    Database::close();
+    return 0;
+}
