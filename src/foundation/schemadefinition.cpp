@@ -547,6 +547,19 @@ QList<IndexDef> buildIndexes()
         all.append({QStringLiteral("ix_%1_empresa_funcionario").arg(name.toLower()), name,
                     {QStringLiteral("empresa_codigo"), QStringLiteral("funcionario_codigo")}});
     }
+    // The XML manager lists the events of the five tables newest first within a period, and its status
+    // poll looks for the transmitted ones of the first three.
+    for (const char *table : {"ASO", "Exame_Toxicologico", "Acidente_Trabalho", "Registro_Preliminar",
+                              "Registro_InfoEmpregador"}) {
+        const QString name = QString::fromLatin1(table);
+        all.append({QStringLiteral("ix_%1_data_geracao_esocial").arg(name.toLower()), name,
+                    {QStringLiteral("data_geracao_esocial")}});
+    }
+    for (const char *table : {"ASO", "Exame_Toxicologico", "Acidente_Trabalho"}) {
+        const QString name = QString::fromLatin1(table);
+        all.append({QStringLiteral("ix_%1_status_esocial").arg(name.toLower()), name,
+                    {QStringLiteral("status_esocial")}});
+    }
     return all;
 }
 

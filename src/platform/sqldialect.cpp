@@ -66,6 +66,15 @@ QString SqlDialect::orderAscending(const QString &expression, Nulls nulls) const
     return QStringLiteral("%1 IS NULL, %1").arg(expression);
 }
 
+QString SqlDialect::orderDescending(const QString &expression, Nulls nulls) const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return expression + (nulls == Nulls::First ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
+    if (nulls == Nulls::Last)
+        return expression + QStringLiteral(" DESC");
+    return QStringLiteral("%1 IS NULL DESC, %1 DESC").arg(expression);
+}
+
 QString SqlDialect::creationLock() const
 {
     if (m_engine == Engine::SQLite)

@@ -46,6 +46,8 @@ public:
     // (SQLite sorts Null first, PostgreSQL last).
     enum class Nulls { First, Last };
     QString orderAscending(const QString &expression, Nulls nulls) const;
+    // The same, descending (SQLite sorts Null last there, PostgreSQL first).
+    QString orderDescending(const QString &expression, Nulls nulls) const;
 
     // Serialises database creation between workstations for the current transaction (empty on SQLite,
     // whose write lock already does it).
