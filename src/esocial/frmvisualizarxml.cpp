@@ -1,6 +1,7 @@
 #include "esocial/frmvisualizarxml.h"
 
 #include "common/placement.h"
+#include "platform/report.h"
 #include "platform/units.h"
 
 #include <QEvent>
@@ -46,8 +47,8 @@ frmVisualizarXML::frmVisualizarXML(QWidget *parent) : QDialog(parent)
     txtXML->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     txtXML->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtXML->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Courier New is not installed here; Liberation Mono has the same metrics.
-    QFont mono(QStringLiteral("Liberation Mono"));
+    // The program's one mapping of the Windows families to those installed here.
+    QFont mono(reportFontFamily(QStringLiteral("Courier New")));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSizeF(8.25);
     txtXML->setFont(mono);
