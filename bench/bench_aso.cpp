@@ -9,29 +9,24 @@
 // queries: the browse query, that certificate's row and its company's employees.
 
 #include "aso/frmaso.h"
+#include "benchsupport.h"
 #include "common/boundchooser.h"
-#include "common/session.h"
-#include "common/windowregistry.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
-#include "platform/programfolder.h"
 #include "program/program.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/toolbarpadrao.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace talvora;
+using namespace talvora::bench;
 
 namespace {
 
@@ -41,46 +36,17 @@ constexpr int Certificates = 100000;
 constexpr int BigCompany = 500;
 constexpr int BigCompanyEmployees = 20000;
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void exec(QSqlQuery &q)
-{
-    if (!q.exec())
-        qFatal("insert failed");
-}
-
 void fill()
 {
     Schema::ensureSchema();
     Database::run(QStringLiteral("BEGIN"));
-    QSqlQuery company(Database::connection());
-    company.prepare(QStringLiteral("INSERT INTO Cadastro (Codigo, Nome_Fantasia, Razao_Social, Endereco, CGC_CPF, Categoria, "
-                                   "Ativo) VALUES (?, ?, ?, ?, ?, 'FOR', 1)"));
-    for (int c = 1; c <= Companies; ++c) {
-        company.addBindValue(c);
-        company.addBindValue(QStringLiteral("EMPRESA %1").arg(c));
-        company.addBindValue(QStringLiteral("EMPRESA %1 LTDA").arg(c));
-        company.addBindValue(QStringLiteral("RUA %1").arg(c));
-        company.addBindValue(QStringLiteral("%1.222.333/0001-44").arg(c % 100, 2, 10, QLatin1Char('0')));
-        exec(company);
-    }
+    insertCompanies(Companies);
     QSqlQuery employee(Database::connection());
     employee.prepare(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF, data_nasc) "
                                     "VALUES (?, ?, ?, ?, ?)"));
     QList<int> nextCode(Companies + 1, 1);
     for (int i = 0; i < Employees; ++i) {
-        int empresa = BigCompany;
-        if (i >= BigCompanyEmployees) {
-            empresa = 1 + (i % (Companies - 1));
-            if (empresa >= BigCompany)
-                ++empresa;
-        }
+        const int empresa = employerOf(i, Companies, BigCompany, BigCompanyEmployees);
         employee.addBindValue(nextCode[empresa]++);
         employee.addBindValue(empresa);
         employee.addBindValue(QStringLiteral("FUNCIONARIO %1").arg((i * 7919) % 99991, 5, 10, QLatin1Char('0')));
@@ -115,17 +81,6 @@ void fill()
     Database::run(QStringLiteral("COMMIT"));
 }
 
-int readAll(QSqlQuery &q, int columns)
-{
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            Database::readValue(q, c);
-        ++n;
-    }
-    return n;
-}
-
 // The rows the window needs to show one certificate: its row and its company's employees.
 int bareCertificate(int id)
 {
@@ -136,31 +91,17 @@ int bareCertificate(int id)
             && c.compare(QStringLiteral("xml_retorno"), Qt::CaseInsensitive) != 0)
             columns << c;
     QSqlQuery row = Database::run(QStringLiteral("SELECT %1 FROM ASO WHERE id = ?").arg(columns.join(QStringLiteral(", "))), {id});
-    readAll(row, int(columns.size()));
+    readRows(row, int(columns.size()));
     QSqlQuery employees = Database::run(
         QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {BigCompany});
-    return readAll(employees, 2);
+    return readRows(employees, 2);
 }
 
 int bareBrowse()
 {
     QSqlQuery q = Database::run(QStringLiteral("SELECT id, funcionario_nome, empresa_nome, documento, data_exame FROM ASO "
                                                "ORDER BY data_exame NULLS FIRST, id"));
-    return readAll(q, 5);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return readRows(q, 5);
 }
 
 } // namespace
@@ -169,18 +110,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    const int runs = intArgument(argc, argv, 1, 5);
 
-    QTemporaryDir folder;
-    ProgramFolder::set(folder.path());
-    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    const TemporaryProgram program;
     Program::registerAllWindows();
-    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    TemporaryProgram::startSession();
     fill();
 
-    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-    main->showSession();
-    settle();
+    auto *main = TemporaryProgram::showMainWindow();
 
     std::vector<double> bareOpen, opened, bareMove, moved;
     for (int run = 0; run < runs; ++run) {
@@ -226,11 +163,10 @@ int main(int argc, char **argv)
     const double m = median(moved);
     std::printf("certificates: %d, employees: %d, the company shown: %d employees, runs: %d (median ms)\n", Certificates,
                 Employees, BigCompanyEmployees, runs);
-    std::printf("bare: browse query, the certificate's row, its company's employees: %9.1f\n", bo);
-    std::printf("window opened until its first certificate is shown:                %9.1f  ratio %.2f\n", o, o / bo);
-    std::printf("bare: the certificate's row and its company's employees:            %9.1f\n", bm);
-    std::printf("certificate of that company shown after a toolbar move:             %9.1f  ratio %.2f\n", m, m / bm);
-    WindowRegistry::discardMainWindow();
-    Database::close();
+    printTime("bare: browse query, the certificate's row, its company's employees: ", bo);
+    printRatio("window opened until its first certificate is shown:                ", o, bo);
+    printTime("bare: the certificate's row and its company's employees:            ", bm);
+    printRatio("certificate of that company shown after a toolbar move:             ", m, bm);
+    TemporaryProgram::close();
     return 0;
 }

@@ -8,6 +8,7 @@
 // Needs the `openssl` and `xmlsec1` programs and the eSocial schemas beside the checkout. It prints the median
 // time of each and their ratio; it fails when the ratio is above 2.
 
+#include "benchsupport.h"
 #include "esocial/s2220.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
@@ -25,11 +26,12 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace talvora;
+using talvora::bench::intArgument;
+using talvora::bench::median;
 
 namespace {
 
@@ -115,18 +117,12 @@ void fill()
     insert(QStringLiteral("ASO"), columns, values);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
+    const int runs = intArgument(argc, argv, 1, 20);
     QTemporaryDir dir;
     folder = &dir;
     ProgramFolder::set(dir.path());

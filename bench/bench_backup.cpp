@@ -8,6 +8,7 @@
 //
 // Needs the `zip` program. It prints the median time of each step and its ratio to `zip -3`.
 
+#include "benchsupport.h"
 #include "platform/sqlitecopy.h"
 #include "platform/ziparchive.h"
 
@@ -22,12 +23,13 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 using namespace talvora;
+using talvora::bench::intArgument;
+using talvora::bench::median;
 
 namespace {
 
@@ -84,12 +86,6 @@ bool buildDatabase(const QString &path, int megabytes)
     return true;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double timed(int runs, const std::function<bool()> &step, const std::function<void()> &reset)
 {
     std::vector<double> times;
@@ -119,8 +115,8 @@ bool zip(const QString &folder, const QStringList &arguments)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
-    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    const int megabytes = intArgument(argc, argv, 1, 200);
+    const int runs = intArgument(argc, argv, 2, 3);
     QTemporaryDir dir;
     const QString program = dir.filePath("programa");
     const QString work = dir.filePath("trabalho");

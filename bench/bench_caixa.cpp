@@ -6,42 +6,29 @@
 //
 // It prints the median time of each and the ratio of the fill to the bare query.
 
-#include "common/session.h"
-#include "common/windowregistry.h"
+#include "benchsupport.h"
 #include "finance/cashbook.h"
 #include "finance/financewindows.h"
 #include "finance/frmcaixa.h"
 #include "foundation/schemadefinition.h"
 #include "platform/clock.h"
 #include "platform/database.h"
-#include "platform/programfolder.h"
 #include "shell/mdiprincipal.h"
 #include "shell/shell.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace talvora;
+using namespace talvora::bench;
 
 namespace {
 
 const QDate Start(2026, 12, 1);
 const QDate End(2026, 12, 31);
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void createCertificates(int rows)
 {
@@ -61,36 +48,9 @@ void createCertificates(int rows)
         insert.addBindValue(80.0 + (i % 1000) / 100.0);
         insert.addBindValue(i % 6);
         insert.addBindValue(QStringLiteral("%1.111.111/0001-%2").arg(10 + i % 50).arg(i % 90 + 10));
-        if (!insert.exec())
-            qFatal("insert failed");
+        exec(insert);
     }
     Database::run(QStringLiteral("COMMIT"));
-}
-
-int readAll(const CashBook::Query &q)
-{
-    QSqlQuery rows = Database::run(q.sql, q.params);
-    int n = 0;
-    while (rows.next()) {
-        for (int c = 0; c < 8; ++c)
-            Database::readValue(rows, c);
-        ++n;
-    }
-    return n;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -99,21 +59,17 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const int rows = intArgument(argc, argv, 1, 100000);
+    const int runs = intArgument(argc, argv, 2, 5);
 
-    QTemporaryDir folder;
-    ProgramFolder::set(folder.path());
-    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    const TemporaryProgram program;
     Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
     Shell::registerWindows();
     registerFinanceWindows();
-    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    TemporaryProgram::startSession();
     createCertificates(rows);
 
-    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-    main->showSession();
-    settle();
+    auto *main = TemporaryProgram::showMainWindow();
     auto *form = qobject_cast<frmCaixa *>(main->showChild(QStringLiteral("frmCaixa")));
     if (!form)
         qFatal("the cash book did not open");
@@ -126,7 +82,7 @@ int main(int argc, char **argv)
     std::vector<double> bareTimes, fillTimes;
     for (int run = 0; run < runs; ++run) {
         int n = 0;
-        bareTimes.push_back(timeIt([&] { n = readAll(bare); }));
+        bareTimes.push_back(timeIt([&] { n = readAll(bare.sql, bare.params, 8); }));
         if (n != rows)
             qFatal("the bare query did not read every row");
         fillTimes.push_back(timeIt([&] {
@@ -140,10 +96,9 @@ int main(int argc, char **argv)
     const double b = median(bareTimes);
     const double f = median(fillTimes);
     std::printf("rows: %d, runs: %d (median ms)\n", rows, runs);
-    std::printf("bare query, every row and column:  %9.1f\n", b);
-    std::printf("cash book fill, grid shown:        %9.1f  ratio %.2f\n", f, f / b);
+    printTime("bare query, every row and column:  ", b);
+    printRatio("cash book fill, grid shown:        ", f, b);
     std::printf("total line: %s\n", qPrintable(form->TextMatrix(rows + 1, 7)));
-    WindowRegistry::discardMainWindow();
-    Database::close();
+    TemporaryProgram::close();
     return 0;
 }

@@ -8,30 +8,24 @@
 // 100,000 employees in 1,000 companies, one of which holds 20,000. It prints the median time of each step
 // and the ratio to the bare queries.
 
-#include "common/session.h"
-#include "common/windowregistry.h"
+#include "benchsupport.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
-#include "platform/programfolder.h"
 #include "program/program.h"
 #include "registries/companies/frmclientes.h"
-#include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace talvora;
+using namespace talvora::bench;
 
 namespace {
 
@@ -39,14 +33,6 @@ constexpr int Companies = 1000;
 constexpr int Employees = 100000;
 constexpr int BigCompany = 500;
 constexpr int BigCompanyEmployees = 20000;
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void fill()
 {
@@ -64,8 +50,7 @@ void fill()
         company.addBindValue(QStringLiteral("(11)3333-4444"));
         company.addBindValue(QStringLiteral("(11)98888-7777"));
         company.addBindValue(QStringLiteral("(  )    -    "));
-        if (!company.exec())
-            qFatal("company insert failed");
+        exec(company, "company insert failed");
     }
     QSqlQuery employee(Database::connection());
     employee.prepare(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF, Celular, data_nasc) "
@@ -74,12 +59,7 @@ void fill()
     // order unrelated to the codes, so that the list is sorted for real.
     QList<int> nextCode(Companies + 1, 1);
     for (int i = 0; i < Employees; ++i) {
-        int empresa = BigCompany;
-        if (i >= BigCompanyEmployees) {
-            empresa = 1 + (i % (Companies - 1));
-            if (empresa >= BigCompany)
-                ++empresa;
-        }
+        const int empresa = employerOf(i, Companies, BigCompany, BigCompanyEmployees);
         const int code = nextCode[empresa]++;
         employee.addBindValue(code);
         employee.addBindValue(empresa);
@@ -87,8 +67,7 @@ void fill()
         employee.addBindValue(QStringLiteral("%1.456.789-00").arg(i % 1000, 3, 10, QLatin1Char('0')));
         employee.addBindValue(QStringLiteral("(11)9%1-0000").arg(i % 10000, 4, 10, QLatin1Char('0')));
         employee.addBindValue(QDate(1960, 1, 1).addDays(i % 15000).toString(Qt::ISODate));
-        if (!employee.exec())
-            qFatal("employee insert failed");
+        exec(employee, "employee insert failed");
     }
     Database::run(QStringLiteral("COMMIT"));
 }
@@ -96,34 +75,10 @@ void fill()
 // The company's row and its employees, every value read, as the window needs them.
 int bareQueries()
 {
-    QSqlQuery row = Database::run(QStringLiteral("SELECT * FROM Cadastro WHERE Codigo = ?"), {BigCompany});
-    while (row.next())
-        for (int c = 0; c < 28; ++c)
-            Database::readValue(row, c);
-    QSqlQuery q = Database::run(QStringLiteral("SELECT Cod_Func, Nome, CPF, Celular, Data_Nasc FROM Cadastro_Funcionario "
-                                               "WHERE Empresa = ? ORDER BY Nome"),
-                                {BigCompany});
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < 5; ++c)
-            Database::readValue(q, c);
-        ++n;
-    }
-    return n;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+    readAll(QStringLiteral("SELECT * FROM Cadastro WHERE Codigo = ?"), {BigCompany}, 28);
+    return readAll(QStringLiteral("SELECT Cod_Func, Nome, CPF, Celular, Data_Nasc FROM Cadastro_Funcionario "
+                                  "WHERE Empresa = ? ORDER BY Nome"),
+                   {BigCompany}, 5);
 }
 
 } // namespace
@@ -132,18 +87,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    const int runs = intArgument(argc, argv, 1, 5);
 
-    QTemporaryDir folder;
-    ProgramFolder::set(folder.path());
-    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    const TemporaryProgram program;
     Program::registerAllWindows();
-    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    TemporaryProgram::startSession();
     fill();
 
-    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-    main->showSession();
-    settle();
+    TemporaryProgram::showMainWindow();
     auto *form = qobject_cast<frmClientes *>(MenuCommands::openWindow(QStringLiteral("frmClientes"), MenuCommands::Show::Focus));
     if (!form)
         qFatal("the window did not open");
@@ -172,9 +123,8 @@ int main(int argc, char **argv)
     const double s = median(shown);
     std::printf("companies: %d, employees: %d, the company shown: %d employees, runs: %d (median ms)\n", Companies,
                 Employees, BigCompanyEmployees, runs);
-    std::printf("bare queries, the company and its employees: %9.1f\n", b);
-    std::printf("window showing the company, employees listed: %9.1f  ratio %.2f\n", s, s / b);
-    WindowRegistry::discardMainWindow();
-    Database::close();
+    printTime("bare queries, the company and its employees: ", b);
+    printRatio("window showing the company, employees listed: ", s, b);
+    TemporaryProgram::close();
     return 0;
 }

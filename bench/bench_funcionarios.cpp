@@ -7,17 +7,14 @@
 // 100,000 employees in 1,000 companies and 100,000 certificates; one employee holds 100 documents of the
 // seven kinds. It prints the median time of each step and its ratio to the bare query.
 
+#include "benchsupport.h"
 #include "common/boundchooser.h"
 #include "common/gradelista.h"
-#include "common/session.h"
-#include "common/windowregistry.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
-#include "platform/programfolder.h"
 #include "program/program.h"
 #include "registries/companies/examhistory.h"
 #include "registries/companies/frmfuncionarios_pesquisar.h"
-#include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 
 #include <QApplication>
@@ -25,13 +22,13 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace talvora;
+using namespace talvora::bench;
 
 namespace {
 
@@ -45,35 +42,11 @@ constexpr int HistoryEmployee = 3;
 const char *const Surnames[] = {"SILVA", "SOUZA", "CONCEIÇÃO", "ARAÚJO", "OLIVEIRA", "PEREIRA", "SILVEIRA",
                                 "LIMA", "GONÇALVES", "COSTA", "RIBEIRO", "MARTINS", "ALMEIDA", "LOPES"};
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void exec(QSqlQuery &q)
-{
-    if (!q.exec())
-        qFatal("insert failed");
-}
-
 void fill()
 {
     Schema::ensureSchema();
     Database::run(QStringLiteral("BEGIN"));
-    QSqlQuery company(Database::connection());
-    company.prepare(QStringLiteral("INSERT INTO Cadastro (Codigo, Nome_Fantasia, Razao_Social, Endereco, CGC_CPF, Categoria, Ativo) "
-                                   "VALUES (?, ?, ?, ?, ?, 'FOR', 1)"));
-    for (int c = 1; c <= Companies; ++c) {
-        company.addBindValue(c);
-        company.addBindValue(QStringLiteral("EMPRESA %1").arg(c));
-        company.addBindValue(QStringLiteral("EMPRESA %1 LTDA").arg(c));
-        company.addBindValue(QStringLiteral("RUA %1").arg(c));
-        company.addBindValue(QStringLiteral("%1.222.333/0001-44").arg(c % 100, 2, 10, QLatin1Char('0')));
-        exec(company);
-    }
+    insertCompanies(Companies);
     QSqlQuery employee(Database::connection());
     employee.prepare(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF, Celular, data_nasc) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"));
@@ -129,32 +102,6 @@ void fill()
 const QString BareJoin = QStringLiteral("SELECT f.Cod_Func, f.nome, c.Razao_Social, f.CPF, f.Celular, f.data_nasc, f.Empresa "
                                         "FROM Cadastro_Funcionario f INNER JOIN Cadastro c ON c.Codigo = f.Empresa");
 
-int readAll(const QString &sql, const QVariantList &params, int columns)
-{
-    QSqlQuery q = Database::run(sql, params);
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            Database::readValue(q, c);
-        ++n;
-    }
-    return n;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // `listed`: the window's list read and in its grid; `drawn`: the same and then painted. The painting of a
 // screenful of rows is a fixed cost of a few milliseconds, so the ratio of a small list is taken on `listed`.
 void report(const char *what, const std::vector<double> &bare, const std::vector<double> &listed,
@@ -184,18 +131,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    const int runs = intArgument(argc, argv, 1, 5);
 
-    QTemporaryDir folder;
-    ProgramFolder::set(folder.path());
-    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    const TemporaryProgram program;
     Program::registerAllWindows();
-    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    TemporaryProgram::startSession();
     fill();
 
-    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-    main->showSession();
-    settle();
+    TemporaryProgram::showMainWindow();
 
     std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms)\n", Companies, Employees, Certificates, runs);
 
@@ -279,7 +222,6 @@ int main(int argc, char **argv)
         report("history of 100 documents", bare, listed, shown, rows);
     }
 
-    WindowRegistry::discardMainWindow();
-    Database::close();
+    TemporaryProgram::close();
     return 0;
 }

@@ -6,12 +6,11 @@
 //
 // It prints the median time of each step and its ratio to the bare query.
 
+#include "benchsupport.h"
 #include "common/formulariocadastro.h"
 #include "common/searchhandoff.h"
-#include "common/session.h"
 #include "common/windowregistry.h"
 #include "platform/database.h"
-#include "platform/programfolder.h"
 #include "platform/sqldialect.h"
 #include "shell/frmpesquisa.h"
 #include "shell/mdiprincipal.h"
@@ -20,18 +19,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 using namespace talvora;
+using namespace talvora::bench;
 
 namespace {
 
@@ -59,14 +55,6 @@ public:
     }
 };
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 void createTable(int rows)
 {
     const SqlDialect d(Database::engine());
@@ -81,37 +69,9 @@ void createTable(int rows)
         insert.addBindValue(i == targetRow ? Target : QStringLiteral("PESSOA %1 SOBRENOME %2").arg(i).arg(i % 97));
         insert.addBindValue(18 + i % 60);
         insert.addBindValue(QDate(1950, 1, 1).addDays(i % 20000).toString(Qt::ISODate));
-        if (!insert.exec())
-            qFatal("insert failed");
+        exec(insert);
     }
     Database::run(QStringLiteral("COMMIT"));
-}
-
-// Reads every row of a query, as a window would have to.
-int readAll(const QString &sql, const QVariantList &params = {})
-{
-    QSqlQuery q = Database::run(sql, params);
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < 4; ++c)
-            Database::readValue(q, c);
-        ++n;
-    }
-    return n;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeIt(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -120,28 +80,24 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const int rows = intArgument(argc, argv, 1, 100000);
+    const int runs = intArgument(argc, argv, 2, 5);
 
-    QTemporaryDir folder;
-    ProgramFolder::set(folder.path());
-    Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("bench.db")));
+    const TemporaryProgram program;
     Shell::registerWindows();
-    Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica"));
+    TemporaryProgram::startSession();
     createTable(rows);
 
-    auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
-    main->showSession();
-    settle();
+    auto *main = TemporaryProgram::showMainWindow();
     ToolbarPadrao *toolbar = main->toolbarPadrao();
 
     std::vector<double> bareAll, windowLast, bareFind, searchOpen, searchFind;
     const QString typed = QStringLiteral("DORES D'");
     for (int run = 0; run < runs; ++run) {
-        bareAll.push_back(timeIt([] { readAll(QStringLiteral("SELECT Codigo, Nome, Idade, Nascimento FROM Pessoa_Bench ORDER BY Codigo")); }));
+        bareAll.push_back(timeIt([] { readAll(QStringLiteral("SELECT Codigo, Nome, Idade, Nascimento FROM Pessoa_Bench ORDER BY Codigo"), {}, 4); }));
         bareFind.push_back(timeIt([&typed] {
             readAll(QStringLiteral("SELECT Codigo, Nome, Idade, Nascimento FROM Pessoa_Bench WHERE Nome LIKE ? ORDER BY Codigo"),
-                    {QLatin1Char('%') + typed + QLatin1Char('%')});
+                    {QLatin1Char('%') + typed + QLatin1Char('%')}, 4);
         }));
 
         QPointer<frmBench> form;
@@ -178,14 +134,12 @@ int main(int argc, char **argv)
     const double all = median(bareAll);
     const double find = median(bareFind);
     std::printf("rows: %d, runs: %d (median ms)\n", rows, runs);
-    std::printf("bare query, every row:            %9.1f\n", all);
-    std::printf("record window opened, last row:   %9.1f  ratio %.2f\n", median(windowLast), median(windowLast) / all);
-    std::printf("bare query, rows with the name:   %9.1f\n", find);
-    std::printf("search window opened:             %9.1f\n", median(searchOpen));
-    std::printf("search for the typed name:        %9.1f  ratio %.2f\n", median(searchFind), median(searchFind) / find);
-    std::printf("search opened and found:          %9.1f  ratio %.2f\n", median(searchOpen) + median(searchFind),
-                (median(searchOpen) + median(searchFind)) / find);
-    WindowRegistry::discardMainWindow();
-    Database::close();
+    printTime("bare query, every row:            ", all);
+    printRatio("record window opened, last row:   ", median(windowLast), all);
+    printTime("bare query, rows with the name:   ", find);
+    printTime("search window opened:             ", median(searchOpen));
+    printRatio("search for the typed name:        ", median(searchFind), find);
+    printRatio("search opened and found:          ", median(searchOpen) + median(searchFind), find);
+    TemporaryProgram::close();
     return 0;
 }
