@@ -1,4 +1,10 @@
 #include "finance/frmcaixa.h"
+#include "finance/caixa_listagem.h"
+#include "common/session.h"
+#include "common/windowregistry.h"
+#include "finance/recibo_cliente.h"
+#include "registries/clinic/clinicrecord.h"
+#include "shell/preview_crystal.h"
 
 #include "common/activation.h"
 #include "common/boundchooser.h"
@@ -22,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -547,12 +554,73 @@ void frmCaixa::Baixa_Lancamento()
 
 void frmCaixa::Imprimi_Recibo()
 {
-    MenuCommands::notYetAvailable();
+    const QString attention = QStringLiteral("Atenção!");
+    QString logo;
+    try {
+        logo = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios"));
+    } catch (const AppError &error) {
+        FormularioCadastro::MensagemErroDados(error);
+        return;
+    }
+    if (!logo.isEmpty() && !QFileInfo::exists(logo)) {
+        msgBox(QStringLiteral("O arquivo da logomarca não foi encontrado!\r Verifique no menu Utilitários - "
+                              "Configuração se o local da logomarca está correto."),
+               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção"));
+        return;
+    }
+    const int row = Row();
+    if (!BrFormat::parseDate(TextMatrix(row, 3).trimmed())) {
+        msgBox(QStringLiteral("Este recibo não está quitado!"), MsgButtons::Ok, MsgIcon::Information, attention);
+        return;
+    }
+    if (m_model->entries().isEmpty()) {
+        msgBox(QStringLiteral("Não há nada para exibir!"), MsgButtons::Ok, MsgIcon::Information, attention);
+        return;
+    }
+    MostraReciboCli(TextMatrix(row, 1).toInt());
+}
+
+void frmCaixa::MostraReciboCli(qint32 entry)
+{
+    // The texts come from the grid row and the clinic record at this moment; the certificate row is the
+    // data source. The viewer shows the new receipt in place of one still open.
+    const int row = Row();
+    const ReciboClienteLinha linha{TextMatrix(row, 1), TextMatrix(row, 3), TextMatrix(row, 4), TextMatrix(row, 5),
+                                   TextMatrix(row, 6), TextMatrix(row, 7), TextMatrix(row, 9)};
+    try {
+        const QString logo = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios"));
+        Recibo_Cliente report(linha, firstClinicRecord(), logo);
+        report.setDataSource(readReportRows(QStringLiteral("SELECT * FROM ASO WHERE id = ?"), {entry}));
+        Preview_Crystal::showReport(report);
+    } catch (const AppError &error) {
+        FormularioCadastro::MensagemErroDados(error);
+    }
 }
 
 void frmCaixa::Imprimi_Exames()
 {
-    MenuCommands::notYetAvailable();
+    if (!m_datReceber || m_model->entries().isEmpty()) {
+        msgBox(QStringLiteral("Não há nada para exibir!"), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+        return;
+    }
+    // The header tells the period and situation of the fill whose rows it heads, not what the boxes hold
+    // now; the rows are read again, so that changes since the fill are listed.
+    const CashBook::Query &q = *m_datReceber;
+    const QString period = BrFormat::formatDate(QDateTime(q.start, QTime()), QStringLiteral("dd/MM/yyyy"))
+                           + QStringLiteral(" a ")
+                           + BrFormat::formatDate(QDateTime(q.end, QTime()), QStringLiteral("dd/MM/yyyy"));
+    const QString situation = q.situation >= 0 ? m_cmbSit->itemText(q.situation) : QString();
+    try {
+        Caixa_Listagem report(period, situation);
+        report.setDataSource(readReportRows(q.sql, q.params));
+        report.setText(QStringLiteral("Section3"), QStringLiteral("lblVersao"),
+                       QStringLiteral("Talvora Versão: ") + Run::programVersion());
+        report.setText(QStringLiteral("Section4"), QStringLiteral("lblEmpresa"), Session::instance().companyName());
+        // A listing still open shows the new one in its place.
+        Preview_Crystal::showReport(report);
+    } catch (const AppError &error) {
+        FormularioCadastro::MensagemErroDados(error);
+    }
 }
 
 // ---- keys and size ----

@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE void Baixa_Lancamento();
     Q_INVOKABLE void Imprimi_Recibo();
     Q_INVOKABLE void Imprimi_Exames();
+    // The receipt of the entry `entry` from the grid's current row, in the viewer.
+    void MostraReciboCli(qint32 entry);
 
     // The statement of the last fill with its values, period and situation; empty before the first fill.
     const std::optional<CashBook::Query> &datReceber() const { return m_datReceber; }
