@@ -202,6 +202,16 @@ private slots:
             insertASO(QStringLiteral("FUNCIONÁRIO %1 ").arg(i) + QString(60, QLatin1Char('x')), Today.addYears(-1));
         Database::run(QStringLiteral("COMMIT"));
         if (engine == QLatin1String("sqlite")) {
+            // The table's own pages must be read: an index holding the columns asked for would answer
+            // from its intact pages instead.
+            QStringList indexes;
+            QSqlQuery q = Database::run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                                       "tbl_name = 'ASO' AND name NOT LIKE 'sqlite_%'"));
+            while (q.next())
+                indexes << q.value(0).toString();
+            q.finish();
+            for (const QString &index : indexes)
+                Database::run(QStringLiteral("DROP INDEX %1").arg(index));
             damageTablePage(QStringLiteral("ASO"));
         } else {
             Database::run(QStringLiteral("ALTER TABLE ASO RENAME TO ASO_Guardado"));
