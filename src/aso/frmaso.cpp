@@ -9,6 +9,7 @@
 #include "platform/apperror.h"
 #include "platform/brformat.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include "platform/values.h"
@@ -35,6 +36,8 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -777,8 +780,136 @@ void frmASO::WriteFields()
 
 bool frmASO::UpdateData()
 {
-    notYet();
-    return false;
+    if (!FormularioDocumento::UpdateData())
+        return false;
+    msgBox(QStringLiteral("ASO salvo com sucesso!"), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+    return true;
+}
+
+bool frmASO::validateFields()
+{
+    const auto refuse = [](const QString &text, QWidget *field) {
+        msgBox(text);
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    const auto blank = [this](int index) { return fieldText(index).trimmed().isEmpty(); };
+    // The choosers leave these in the name boxes when a code finds nothing: no company or employee chosen.
+    const auto chosen = [&](int code, int name, const QString &placeholder) {
+        return !blank(code) && !blank(name) && fieldText(name) != placeholder;
+    };
+    if (m_listMedicos->currentIndex() < 0 || m_listMedicos->currentText().trimmed().isEmpty())
+        return refuse(QStringLiteral("O campo 'Médico' não pode ficar vazio!"), m_listMedicos);
+    if (!chosen(14, 12, EmpresaNaoCadastrada))
+        return refuse(QStringLiteral("O campo 'Empresa'não pode ficar vazio!"), m_cboEmpresaSel);
+    if (!chosen(10, 13, FuncionarioNaoEncontrado))
+        return refuse(QStringLiteral("O campo 'Nome do funcionário' não pode ficar vazio!"), m_cboFuncionarioSel);
+    if (blank(11))
+        return refuse(QStringLiteral("O campo 'CPF' não pode ficar vazio!"), m_txt[11]);
+    if (blank(33))
+        return refuse(QStringLiteral("O campo 'Local' não pode ficar vazio!"), m_txt[33]);
+    if (!BrFormat::parseDate(m_mask[8]->text()))
+        return refuse(QStringLiteral("O campo 'Data de Nascimento' está incorreto!"), m_mask[8]);
+    if (!BrFormat::parseDate(m_mask[9]->text()))
+        return refuse(QStringLiteral("O campo 'Data do Exame' está incorreto!"), m_mask[9]);
+    if (std::none_of(std::begin(m_optExames), std::end(m_optExames), [](QRadioButton *o) { return o->isChecked(); }))
+        return refuse(QStringLiteral("Você precisa informar o tipo de exame!"), nullptr);
+    // A fee that is no number would otherwise be stored as 0 without a word, and the cash book would show it.
+    if (!blank(16) && !BrFormat::parseAmount(fieldText(16)))
+        return refuse(QStringLiteral("O campo 'Valor do exame' deve conter um número!"), m_txt[16]);
+    return true;
+}
+
+void frmASO::fieldsToRow(Recordset &rs)
+{
+    const auto textRule = [this](int index) {
+        const QString t = fieldText(index);
+        return t.trimmed().isEmpty() ? QVariant() : QVariant(t);
+    };
+    const auto dateRule = [this](int index) {
+        const auto d = BrFormat::parseDate(m_mask[index]->text());
+        return d ? QVariant(*d) : QVariant();
+    };
+    const auto set = [&rs](const char *column, const QVariant &value) {
+        rs.setValue(QString::fromLatin1(column), value);
+    };
+
+    set("codigo_medico", m_listMedicos->boundValue());
+    for (const Column &c : IdentityTexts) {
+        if (c.index == 14 || c.index == 10) {
+            // The code boxes hold digits; a code is stored as the number it is.
+            bool ok = false;
+            const qint32 code = fieldText(c.index).trimmed().toInt(&ok);
+            set(c.name, ok ? QVariant(code) : QVariant());
+        } else {
+            set(c.name, textRule(c.index));
+        }
+    }
+    set("nascimento", dateRule(8));
+    for (const Column &c : JobTexts)
+        set(c.name, textRule(c.index));
+    for (int i = 0; i < 6; ++i) {
+        if (m_optExames[i]->isChecked())
+            set("tipo_exame", i);
+    }
+    for (const Column &c : RiskFlags)
+        set(c.name, m_chkRiscos[c.index]->isChecked() ? 1 : 0);
+    for (const Column &c : ExamFlags)
+        set(c.name, m_chkExame[c.index]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const Column &c : PhysicalTexts)
+        set(c.name, textRule(c.index));
+    for (const Column &c : RiskTexts)
+        set(c.name, textRule(c.index));
+    set("apto", m_optApto[0]->isChecked());
+    set("resultado_branco", m_optApto[2]->isChecked() ? 1 : 0);
+    for (int k = 1; k <= 8; ++k)
+        set(QStringLiteral("exame%1_descricao").arg(k).toLatin1().constData(), textRule(1 + k));
+    for (int k = 1; k <= 8; ++k)
+        set(QStringLiteral("exame%1_data").arg(k).toLatin1().constData(), dateRule(k - 1));
+    set("data_exame", dateRule(9));
+    set("valor_exame", BrFormat::parseAmount(fieldText(16)).value_or(0.0));
+    set("local", fieldText(33));
+    // The box shows only whether the certificate is paid: a date already stored (the cash book's settlement)
+    // stays while it is ticked, and only a certificate ticked now takes today's.
+    if (!m_chkPago->isChecked()) {
+        set("data_pagamento", QVariant());
+    } else {
+        QVariant stored;
+        if (rs.editMode() != Recordset::EditMode::Add)
+            stored = rs.value(QStringLiteral("data_pagamento"));
+        if (Values::isNull(stored))
+            set("data_pagamento", Clock::today());
+    }
+    set("trabalho_altura", m_chkTrabalhoAltura->isChecked() ? 1 : 0);
+    set("trabalho_confinado", m_chkTrabalhoConfinado->isChecked() ? 1 : 0);
+    const auto coordenador = medicoCoordenador();
+    set("med_coordenador", coordenador.first);
+    set("med_coordenador_crm", coordenador.second);
+}
+
+QPair<QString, QString> frmASO::medicoCoordenador() const
+{
+    const QPair<QString, QString> none{QStringLiteral("Não há médico coordenador"), QString(QLatin1String(""))};
+    bool ok = false;
+    const qint32 empresa = fieldText(14).trimmed().toInt(&ok);
+    if (!ok)
+        return none;
+    // The company's doctor of this moment, so that a certificate saved again names the current one.
+    QSqlQuery company = Database::run(QStringLiteral("SELECT med_coordenador FROM Cadastro WHERE Codigo = ?"), {empresa});
+    const QVariant code = Database::next(company) ? Database::readValue(company, 0) : QVariant();
+    company.finish();
+    const auto medico = numeric(code);
+    if (!medico || *medico <= 0 || *medico > 2147483647.0)
+        return none;
+    QSqlQuery doctor = Database::run(QStringLiteral("SELECT nome, CRM FROM Cadastro_Medicos WHERE CodMedico = ?"),
+                                     {qint32(*medico)});
+    if (!Database::next(doctor))
+        return none;
+    const QVariant nome = Database::readValue(doctor, 0);
+    const QVariant crm = Database::readValue(doctor, 1);
+    return {Values::isNull(nome) ? QString() : Values::text(nome),
+            Values::isNull(crm) ? QString(QLatin1String("")) : Values::text(crm).left(10)};
 }
 
 void frmASO::novoDefaults()

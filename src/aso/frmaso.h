@@ -3,6 +3,7 @@
 #include "common/formulariodocumento.h"
 
 #include <QDate>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +36,9 @@ public:
     static constexpr int TextCount = 35;
     static constexpr int DateCount = 10;
     static inline const QString EmptyDate = QStringLiteral("  /  /    ");
+    // What the choosers leave in the hidden name boxes when a code finds no company or employee.
+    static inline const QString EmpresaNaoCadastrada = QStringLiteral("Emprsa não cadastrada!");
+    static inline const QString FuncionarioNaoEncontrado = QStringLiteral("Funcionário não encontrado!");
 
     explicit frmASO(QWidget *parent = nullptr);
     ~frmASO() override;
@@ -92,6 +96,8 @@ public:
 
 protected:
     void novoDefaults() override;
+    bool validateFields() override;
+    void fieldsToRow(Recordset &rs) override;
     bool deleteGuard() override;
     void focusFirstField(bool adding) override;
     void datPrimaryRS_MoveComplete() override;
@@ -109,6 +115,8 @@ private:
     void Form_Resize();
     void selectExamRow(int row);
     void notYet();
+    // The company's coordinating doctor as the certificate stores it: name and CRM (at most 10 characters).
+    QPair<QString, QString> medicoCoordenador() const;
 
     QLineEdit *m_txt[TextCount] = {};
     QPlainTextEdit *m_memo25 = nullptr;

@@ -23,6 +23,7 @@
 
 #include "registries/clinic/companyfixture.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -170,6 +171,42 @@ class TestFrmASO : public QObject
     }
 
     void toolbar(const QString &key) { m_main->toolbarPadrao()->ToolbarPadrao_ButtonClick(key); }
+
+
+    // A new certificate that passes every check: doctor 3, ALFA's CARLA DIAS, as the choosers fill them.
+    void fillNew()
+    {
+        m_form->cmdAdd()->click();
+        QVERIFY(isAltering(m_form));
+        QVERIFY(m_form->listMedicos()->setBoundValue(Fixture::World::DrCarlos));
+        m_form->setFieldText(14, QStringLiteral("1"));
+        m_form->setFieldText(12, QStringLiteral("ALFA LTDA"));
+        m_form->setFieldText(32, QStringLiteral("01.222.333/0001-44"));
+        m_form->setFieldText(10, QStringLiteral("3"));
+        m_form->setFieldText(13, QStringLiteral("CARLA DIAS"));
+        m_form->setFieldText(11, QStringLiteral("123.456.789-00"));
+        m_form->MaskEdBox1(8)->setText(QStringLiteral("15/03/1990"));
+        m_form->optExames(4)->setChecked(true);
+    }
+
+    // Saves with the success message answered; the id of the row the set stays on.
+    QVariantMap saveAndRead()
+    {
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        if (!isBrowsing(m_form))
+            return {};
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"), QStringLiteral("ASO salvo com sucesso!"));
+        const int id = shownId();
+        return Fixture::storedRow(QStringLiteral("ASO"), {{QStringLiteral("id"), id}});
+    }
+
+    static int certificateCount()
+    {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT COUNT(*) FROM ASO"));
+        return Database::next(q) ? Database::readValue(q, 0).toInt() : -1;
+    }
 
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
@@ -793,6 +830,305 @@ private slots:
         QCOMPARE(m_form->cmdGerarXMLESocial()->text(), QStringLiteral("Gerar XML eSocial"));
         QCOMPARE(m_form->cmdFicha_Clinica()->text(), QStringLiteral("&Ficha Clínica"));
         QCOMPARE(m_form->btImprimirASO()->text(), QStringLiteral("&Imprimir ASO"));
+    }
+
+
+    // The checks in their order: the first that fails shows its text and focus, and nothing is written.
+    void saveChecks_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString medico = QStringLiteral("O campo 'Médico' não pode ficar vazio!");
+        const QString empresa = QStringLiteral("O campo 'Empresa'não pode ficar vazio!");
+        const QString nome = QStringLiteral("O campo 'Nome do funcionário' não pode ficar vazio!");
+        QTest::newRow("doctor, company and CPF missing") << "medico empresa cpf" << medico << "listMedicos";
+        QTest::newRow("company and CPF missing") << "empresa cpf" << empresa << "cboEmpresaSel";
+        QTest::newRow("company name blanks") << "empresaBrancos" << empresa << "cboEmpresaSel";
+        QTest::newRow("company placeholder") << "empresaNaoCadastrada" << empresa << "cboEmpresaSel";
+        QTest::newRow("company code empty") << "empresaCodigo" << empresa << "cboEmpresaSel";
+        QTest::newRow("employee placeholder") << "funcionarioNaoEncontrado cpf" << nome << "cboFuncionarioSel";
+        QTest::newRow("employee name empty") << "funcionario" << nome << "cboFuncionarioSel";
+        QTest::newRow("CPF blanks") << "cpf local" << "O campo 'CPF' não pode ficar vazio!" << "txt11";
+        QTest::newRow("place empty") << "local nascimento" << "O campo 'Local' não pode ficar vazio!" << "txt33";
+        QTest::newRow("31/02/1990") << "nascimento3102" << "O campo 'Data de Nascimento' está incorreto!" << "mask8";
+        QTest::newRow("birth left at its mask") << "nascimento tipo"
+                                                << "O campo 'Data de Nascimento' está incorreto!" << "mask8";
+        QTest::newRow("exam date empty") << "dataExame tipo" << "O campo 'Data do Exame' está incorreto!" << "mask9";
+        QTest::newRow("no exam kind") << "tipo valor" << "Você precisa informar o tipo de exame!" << "";
+        QTest::newRow("fee not a number") << "valor" << "O campo 'Valor do exame' deve conter um número!" << "txt16";
+    }
+
+    void saveChecks()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        QVERIFY(openWindow());
+        fillNew();
+        const QStringList what = broken.split(QLatin1Char(' '));
+        if (what.contains(QStringLiteral("medico")))
+            m_form->listMedicos()->setCurrentIndex(-1);
+        if (what.contains(QStringLiteral("empresa")))
+            m_form->setFieldText(12, QString());
+        if (what.contains(QStringLiteral("empresaBrancos")))
+            m_form->setFieldText(12, QStringLiteral("   "));
+        if (what.contains(QStringLiteral("empresaNaoCadastrada")))
+            m_form->setFieldText(12, frmASO::EmpresaNaoCadastrada);
+        if (what.contains(QStringLiteral("empresaCodigo")))
+            m_form->setFieldText(14, QString());
+        if (what.contains(QStringLiteral("funcionarioNaoEncontrado")))
+            m_form->setFieldText(13, frmASO::FuncionarioNaoEncontrado);
+        if (what.contains(QStringLiteral("funcionario")))
+            m_form->setFieldText(13, QString());
+        if (what.contains(QStringLiteral("cpf")))
+            m_form->setFieldText(11, QStringLiteral("  "));
+        if (what.contains(QStringLiteral("local")))
+            m_form->setFieldText(33, QString());
+        if (what.contains(QStringLiteral("nascimento")))
+            m_form->MaskEdBox1(8)->clear();
+        if (what.contains(QStringLiteral("nascimento3102")))
+            m_form->MaskEdBox1(8)->setText(QStringLiteral("31/02/1990"));
+        if (what.contains(QStringLiteral("dataExame")))
+            m_form->MaskEdBox1(9)->clear();
+        if (what.contains(QStringLiteral("tipo"))) {
+            for (int i = 0; i < 6; ++i)
+                m_form->optExames(i)->setChecked(false);
+            if (QButtonGroup *g = m_form->optExames(0)->group()) {
+                g->setExclusive(false);
+                for (int i = 0; i < 6; ++i)
+                    m_form->optExames(i)->setChecked(false);
+                g->setExclusive(true);
+            }
+        }
+        if (what.contains(QStringLiteral("valor")))
+            m_form->setFieldText(16, QStringLiteral("12,3x"));
+        const int before = certificateCount();
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::None, QString(), message);
+        QVERIFY(isAltering(m_form));
+        QCOMPARE(certificateCount(), before);
+        QCOMPARE(m_form->recordset()->editMode(), Recordset::EditMode::Add);
+        QWidget *expected = nullptr;
+        if (focus == QLatin1String("listMedicos"))
+            expected = m_form->listMedicos();
+        else if (focus == QLatin1String("cboEmpresaSel"))
+            expected = m_form->cboEmpresaSel();
+        else if (focus == QLatin1String("cboFuncionarioSel"))
+            expected = m_form->cboFuncionarioSel();
+        else if (focus.startsWith(QLatin1String("txt")))
+            expected = m_form->txtFields(focus.mid(3).toInt());
+        else if (focus.startsWith(QLatin1String("mask")))
+            expected = m_form->MaskEdBox1(focus.mid(4).toInt());
+        if (expected)
+            QCOMPARE(QApplication::focusWidget(), expected);
+    }
+
+    // Every column the window writes, read back: Null for blanks, texts untrimmed, the flags' two encodings.
+    void savesEveryColumn()
+    {
+        QVERIFY(openWindow());
+        fillNew();
+        m_form->setFieldText(13, QStringLiteral(" CARLA DIAS"));
+        m_form->setFieldText(15, QStringLiteral("  "));
+        m_form->setFieldText(1, QStringLiteral("OPERADORA "));
+        m_form->chkRiscos(0)->setChecked(true);
+        m_form->setFieldText(17, QStringLiteral("RUÍDO"));
+        m_form->chkRiscos(7)->setChecked(true);
+        m_form->chkRiscos(6)->setChecked(true);
+        m_form->chkExame(2)->setChecked(true);
+        m_form->setFieldText(18, QStringLiteral("70 kg"));
+        m_form->setFieldText(25, QStringLiteral("DUAS\nLINHAS"));
+        m_form->setFieldText(2, QStringLiteral("AUDIOMETRIA"));
+        m_form->setFieldText(3, QStringLiteral("HEMOGRAMA"));
+        m_form->MaskEdBox1(1)->setText(QStringLiteral("02/12/2026"));
+        m_form->MaskEdBox1(2)->setText(QStringLiteral("03/12/2026"));
+        m_form->chkTrabalhoConfinado()->setChecked(true);
+        const QVariantMap row = saveAndRead();
+        QVERIFY(!row.isEmpty());
+        QVERIFY(m_form->recordset()->value(QStringLiteral("id")).toInt() > 0);
+        QCOMPARE(row.value(QStringLiteral("codigo_medico")).toInt(), Fixture::World::DrCarlos);
+        QCOMPARE(row.value(QStringLiteral("empresa_codigo")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("empresa_nome")).toString(), QStringLiteral("ALFA LTDA"));
+        QCOMPARE(row.value(QStringLiteral("empresa_cnpj")).toString(), QStringLiteral("01.222.333/0001-44"));
+        QCOMPARE(row.value(QStringLiteral("funcionario_codigo")).toInt(), 3);
+        QCOMPARE(row.value(QStringLiteral("funcionario_nome")).toString(), QStringLiteral(" CARLA DIAS"));
+        QCOMPARE(row.value(QStringLiteral("documento")).toString(), QStringLiteral("123.456.789-00"));
+        QCOMPARE(row.value(QStringLiteral("nascimento")), QVariant(QDate(1990, 3, 15)));
+        QVERIFY(!row.value(QStringLiteral("setor")).isValid());
+        QCOMPARE(row.value(QStringLiteral("funcao")).toString(), QStringLiteral("OPERADORA "));
+        QCOMPARE(row.value(QStringLiteral("tipo_exame")).toInt(), 4);
+        QCOMPARE(row.value(QStringLiteral("agentes_fisicos")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("riscos_psico")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("agentes_quimicos")).toInt(), 0);
+        QVERIFY(row.value(QStringLiteral("agentes_quimicos")).isValid());
+        QCOMPARE(row.value(QStringLiteral("desc_fisicos")).toString(), QStringLiteral("RUÍDO"));
+        QVERIFY(!row.value(QStringLiteral("desc_quimicos")).isValid());
+        QCOMPARE(row.value(QStringLiteral("mmii")).toString(), QStringLiteral("1"));
+        QCOMPARE(row.value(QStringLiteral("coluna")).toString(), QStringLiteral("0"));
+        QCOMPARE(row.value(QStringLiteral("exame_branco")).toString(), QStringLiteral("0"));
+        QCOMPARE(row.value(QStringLiteral("peso")).toString(), QStringLiteral("70 kg"));
+        QVERIFY(!row.value(QStringLiteral("altura")).isValid());
+        QCOMPARE(row.value(QStringLiteral("historia_ocupacional")).toString(), QStringLiteral("DUAS\nLINHAS"));
+        QCOMPARE(row.value(QStringLiteral("exame1_descricao")).toString(), QStringLiteral("AUDIOMETRIA"));
+        QVERIFY(!row.value(QStringLiteral("exame1_data")).isValid());
+        QCOMPARE(row.value(QStringLiteral("exame2_data")), QVariant(QDate(2026, 12, 2)));
+        QVERIFY(!row.value(QStringLiteral("exame3_descricao")).isValid());
+        QCOMPARE(row.value(QStringLiteral("exame3_data")), QVariant(QDate(2026, 12, 3)));
+        QCOMPARE(row.value(QStringLiteral("data_exame")), QVariant(QDate(2026, 12, 17)));
+        QCOMPARE(row.value(QStringLiteral("valor_exame")).toDouble(), 0.0);
+        QCOMPARE(row.value(QStringLiteral("local")).toString(), QStringLiteral("CAMPINAS"));
+        QVERIFY(!row.value(QStringLiteral("data_pagamento")).isValid());
+        QCOMPARE(row.value(QStringLiteral("trabalho_altura")).toInt(), 0);
+        QCOMPARE(row.value(QStringLiteral("trabalho_confinado")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("med_coordenador")).toString(), QStringLiteral("DRA. BEATRIZ"));
+        QVERIFY(!row.value(QStringLiteral("status_esocial")).isValid()
+                || row.value(QStringLiteral("status_esocial")).toString() != QStringLiteral("Transmitido"));
+        QVERIFY(m_form->txtFields(1)->isEnabled() == false);
+        QVERIFY(m_form->cmdDelete()->isEnabled());
+    }
+
+    void resultStates_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("apto");
+        QTest::addColumn<int>("branco");
+        QTest::newRow("APTO") << 0 << true << 0;
+        QTest::newRow("INAPTO") << 1 << false << 0;
+        QTest::newRow("EM BRANCO") << 2 << false << 1;
+        QTest::newRow("none chosen") << -1 << false << 0;
+    }
+
+    void resultStates()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, apto);
+        QFETCH(int, branco);
+        QVERIFY(openWindow());
+        fillNew();
+        QButtonGroup *g = m_form->optApto(0)->group();
+        if (g)
+            g->setExclusive(false);
+        for (int i = 0; i < 3; ++i)
+            m_form->optApto(i)->setChecked(i == option);
+        if (g)
+            g->setExclusive(true);
+        const QVariantMap row = saveAndRead();
+        QVERIFY(!row.isEmpty());
+        QCOMPARE(row.value(QStringLiteral("apto")).toBool(), apto);
+        QCOMPARE(row.value(QStringLiteral("resultado_branco")).toInt(), branco);
+    }
+
+    void fee_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("thousands and decimal comma") << "1.234,56" << 1234.56;
+        QTest::newRow("whole") << "85" << 85.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("blanks") << "   " << 0.0;
+    }
+
+    void fee()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QVERIFY(openWindow());
+        fillNew();
+        m_form->setFieldText(16, typed);
+        const QVariantMap row = saveAndRead();
+        QVERIFY(!row.isEmpty());
+        QCOMPARE(row.value(QStringLiteral("valor_exame")).toDouble(), stored);
+    }
+
+    // The payment date over two days: a date stored stays while "Pago?" stays ticked.
+    void paymentDate_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant day1 = QDate(2026, 12, 10);
+        QTest::newRow("settled, still ticked") << day1 << true << day1;
+        QTest::newRow("settled, cleared") << day1 << false << QVariant();
+        QTest::newRow("open, ticked now") << QVariant() << true << QVariant(QDate(2026, 12, 17));
+        QTest::newRow("open, left clear") << QVariant() << false << QVariant();
+    }
+
+    void paymentDate()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, ticked);
+        QFETCH(QVariant, expected);
+        QVariantMap more = fullCertificate();
+        more.insert(QStringLiteral("data_pagamento"), stored);
+        addCertificate(7, QStringLiteral("CARLA DIAS"), QDate(2026, 12, 10), more);
+        QVERIFY(openWindow());
+        QCOMPARE(shownId(), 7);
+        m_form->cmdUpdate()->click();
+        QVERIFY(isAltering(m_form));
+        m_form->chkPago()->setChecked(ticked);
+        const QVariantMap row = saveAndRead();
+        QVERIFY(!row.isEmpty());
+        QCOMPARE(row.value(QStringLiteral("data_pagamento")), expected);
+    }
+
+    // The coordinating doctor of the company at the save.
+    void coordinator_data()
+    {
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("crm");
+        QTest::newRow("ALFA: DRA. BEATRIZ") << 1 << "DRA. BEATRIZ" << "CRM-SP 123";
+        QTest::newRow("code 0") << 2 << "Não há médico coordenador" << "";
+        QTest::newRow("Null") << 3 << "Não há médico coordenador" << "";
+        QTest::newRow("deleted doctor") << 4 << "Não há médico coordenador" << "";
+    }
+
+    void coordinator()
+    {
+        QFETCH(int, empresa);
+        QFETCH(QString, nome);
+        QFETCH(QString, crm);
+        Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET CRM = ? WHERE CodMedico = 2"),
+                      {QStringLiteral("CRM-SP 12345678")});
+        Fixture::addCompany(4, QStringLiteral("DELTA"), {{QStringLiteral("med_coordenador"), 9}});
+        QVERIFY(openWindow());
+        fillNew();
+        m_form->setFieldText(14, QString::number(empresa));
+        const QVariantMap row = saveAndRead();
+        QVERIFY(!row.isEmpty());
+        QCOMPARE(row.value(QStringLiteral("med_coordenador")).toString(), nome);
+        QVERIFY(row.value(QStringLiteral("med_coordenador_crm")).isValid());  // "" and never Null
+        QCOMPARE(row.value(QStringLiteral("med_coordenador_crm")).toString(), crm);
+    }
+
+    // An edit keeps the eSocial tracking; a write refused keeps the mode and shows no success.
+    void editKeepsEsocialAndARefusedWriteKeepsTheMode()
+    {
+        addCertificate(7, QStringLiteral("CARLA DIAS"), QDate(2026, 12, 10), fullCertificate());
+        QVERIFY(openWindow());
+        m_form->cmdUpdate()->click();
+        m_form->setFieldText(15, QStringLiteral("EXPEDIÇÃO"));
+        QVariantMap row = saveAndRead();
+        QVERIFY(!row.isEmpty());
+        QCOMPARE(row.value(QStringLiteral("setor")).toString(), QStringLiteral("EXPEDIÇÃO"));
+        QCOMPARE(row.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Transmitido"));
+        QCOMPARE(row.value(QStringLiteral("xml_enviado")).toString(), QStringLiteral("<eSocial/>"));
+
+        // Another workstation deletes it meanwhile.
+        m_form->cmdUpdate()->click();
+        m_form->setFieldText(15, QStringLiteral("ALMOXARIFADO"));
+        Database::run(QStringLiteral("DELETE FROM ASO WHERE id = 7"));
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::shown().at(0).icon, MsgIcon::Critical);
+        QVERIFY(isAltering(m_form));
+        QCOMPARE(txt(15), QStringLiteral("ALMOXARIFADO"));
     }
 
     // Resizing by the border gives the fixed size back; maximising is allowed.
