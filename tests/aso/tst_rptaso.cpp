@@ -347,6 +347,19 @@ private slots:
         QCOMPARE(empty, 5);
     }
 
+    // The blank-form box of the window, ticked beside a described risk, prints the form alone.
+    void blankRisksForm()
+    {
+        addCertificate();
+        QVERIFY(openWindow());
+        m_form->chkRiscos(6)->setChecked(true);
+        QVERIFY(m_form->chkRiscos(0)->isChecked());
+        QVERIFY(print());
+        QCOMPARE(caption(QStringLiteral("lblRiscos")),
+                 QStringLiteral("Agentes Físicos: \r\rAgentes Químicos:\r\rAgentes Biológicos:\r\r"
+                                "Riscos Ergonômicos:\r\rRiscos de Acidentes:\r\rRiscos de Psicossociais:"));
+    }
+
     // The place box gives the place; an empty one the clinic's city. The date is the exam's.
     void placeAndDate_data()
     {
@@ -437,7 +450,7 @@ private slots:
             QSKIP(qPrintable(missing));
         Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET CRM = '12345-SP', cpf_medico = '111.222.333-44' "
                                      "WHERE CodMedico = 2"));
-        addCertificate();
+        addCertificate({{QStringLiteral("tipo_exame"), 4}});
         QVERIFY(openWindow());
         Preview_Crystal *preview = print();
         QVERIFY(preview);
@@ -473,8 +486,11 @@ private slots:
         QCOMPARE(joined("Section1", "lblLocal"), QStringLiteral("SOROCABA, 10/12/2026"));
         QCOMPARE(joined("Section1", "lblMedico"), QStringLiteral("DRA. BEATRIZ"));
         QCOMPARE(joined("Section1", "lblCRM"), QStringLiteral("CRM - 12345-SP - CPF: 111.222.333-44"));
-        // Six marks in the exam-kind band, one of them "X".
-        QCOMPARE(Pdf::find(words, QStringLiteral("X")).size(), 3);  // the kind, the aptitude and the height lines
+        // Six marks in the exam-kind band, the saved kind's "( X )"; the other X are the aptitude lines'.
+        QCOMPARE(joined("Section1", "lblPeriodico_Sim"), QStringLiteral("( X ) Periódico"));
+        QCOMPARE(joined("Section1", "lblAdmissional_Nao"), QStringLiteral("( ) Admissional"));
+        QCOMPARE(joined("Section1", "lblOutros_Nao"), QStringLiteral("( ) Outros"));
+        QCOMPARE(Pdf::find(words, QStringLiteral("X")).size(), 4);
         const QStringList fonts = Pdf::fonts(pdf);
         QVERIFY2(fonts.join(QLatin1Char(' ')).contains(QStringLiteral("LiberationSansNarrow")), qPrintable(fonts.join(' ')));
     }
