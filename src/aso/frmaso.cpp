@@ -1,4 +1,5 @@
 #include "aso/frmaso.h"
+#include "aso/rptaso.h"
 
 #include "common/boundchooser.h"
 #include "common/gridcolours.h"
@@ -14,11 +15,17 @@
 #include "platform/units.h"
 #include "platform/values.h"
 #include "registries/clinic/clinicrecord.h"
+#include "foundation/principal.h"
+#include "platform/database.h"
+#include "shell/preview_crystal.h"
 #include "shell/menucommands.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -168,9 +175,10 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         strip->insertWidget(quit, m_cmdFichaClinica);
         strip->insertWidget(quit + 1, m_btImprimirASO);
     }
-    for (QPushButton *b : {m_cmdGerarXMLESocial, m_cmdFichaClinica, m_btImprimirASO, m_cmdAdicionarExame,
+    for (QPushButton *b : {m_cmdGerarXMLESocial, m_cmdFichaClinica, m_cmdAdicionarExame,
                            m_cmdExcluirExame, m_cmdNovaEmpresa, m_cmdNovoFuncionario})
         connect(b, &QPushButton::clicked, this, &frmASO::notYet);
+    connect(m_btImprimirASO, &QPushButton::clicked, this, &frmASO::btImprimirASO_Click);
 
     QStringList columns;
     if (const Schema::TableDef *aso = Schema::table(QStringLiteral("ASO")))
@@ -1169,6 +1177,117 @@ void frmASO::notYet()
 void registerAsoWindows()
 {
     WindowRegistry::registerWindow(QStringLiteral("frmASO"), []() -> QWidget * { return new frmASO; });
+}
+
+} // namespace talvora
+
+namespace talvora {
+
+void frmASO::btImprimirASO_Click()
+{
+    const QString atencao = QStringLiteral("Atenção");
+    if (cmdUpdate()->text() == CaptionSalvar) {
+        msgBox(QStringLiteral("Você precisa salvar o ASO antes de imprimir!"), MsgButtons::Ok, MsgIcon::Information, atencao);
+        return;
+    }
+    if (m_listMedicos->currentText().isEmpty()) {
+        msgBox(QStringLiteral("Você precisa selecionar o médico!"), MsgButtons::Ok, MsgIcon::Information, atencao);
+        return;
+    }
+    try {
+        const QString logo = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios"));
+        if (!logo.isEmpty() && !QFileInfo::exists(logo)) {
+            msgBox(QStringLiteral("O arquivo da logomarca não foi encontrado!\r Verifique no menu Utilitários - "
+                                  "Configuração se o local da logomarca está correto."),
+                   MsgButtons::Ok, MsgIcon::Information, atencao);
+            return;
+        }
+
+        RiscosMarcados riscos;
+        const int descricoes[8] = {17, 31, 28, -1, 29, 30, -1, 34};
+        for (int i = 0; i < 8; ++i) {
+            riscos.marcado[i] = m_chkRiscos[i]->isChecked();
+            if (descricoes[i] >= 0)
+                riscos.descricao[i] = fieldText(descricoes[i]);
+        }
+        const QString textoDosRiscos = textoRiscos(riscos);
+
+        // The certificate as saved, read again by its id: the body's fields print the stored row.
+        const auto rs = recordset();
+        if (!rs || !rs->hasCurrent()) {
+            MensagemErroDados(RecordsetError::noCurrentRecord());
+            return;
+        }
+        QSqlQuery query = Database::run(QStringLiteral("SELECT * FROM ASO WHERE id = ?"), {rs->value(QStringLiteral("id"))});
+        QStringList columns;
+        for (int c = 0; c < query.record().count(); ++c)
+            columns << query.record().fieldName(c);
+        auto rows = std::make_shared<ReportRows>(columns);
+        if (!Database::next(query)) {
+            MensagemErroDados(RecordsetError::noCurrentRecord());
+            return;
+        }
+        QVariantList values;
+        for (int c = 0; c < columns.size(); ++c)
+            values << Database::readValue(query, c);
+        rows->addRow(values);
+
+        rptASO *report = rptASO::current();
+        if (!report) {
+            report = rptASO::create(logo);
+            if (!report) {
+                msgBox(QStringLiteral("Não foi possível carregar a logomarca:\n") + logo, MsgButtons::Ok, MsgIcon::Critical,
+                       QStringLiteral("Erro"));
+                return;
+            }
+        }
+        report->setDataSource(rows);
+
+        const ClinicRecord clinic = firstClinicRecord().value_or(ClinicRecord{});
+        report->setText(QStringLiteral("lblEmpresa"), clinic.razaoSocial);
+        report->setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinic.cgcCpf);
+        report->setText(QStringLiteral("lblTelefones"), clinic.telefone + QStringLiteral(" | ") + clinic.celular);
+        report->setText(QStringLiteral("lblEmail"), clinic.email + QLatin1Char(' '));
+        report->setText(QStringLiteral("lblEndereco"),
+                        clinic.endereco + QStringLiteral(" - ") + clinic.cidade + QLatin1Char('/') + clinic.uf);
+
+        report->setText(QStringLiteral("Label6"), fieldText(0));
+
+        int kind = -1;
+        for (int i = 0; i < 6; ++i)
+            if (m_optExames[i]->isChecked())
+                kind = i;
+        report->markExamKind(kind);
+
+        int resultado = -1;
+        for (int i = 0; i < 3; ++i)
+            if (m_optApto[i]->isChecked())
+                resultado = i;
+        const LinhasAptidao linhas =
+            linhasAptidao(resultado, m_chkTrabalhoAltura->isChecked(), m_chkTrabalhoConfinado->isChecked());
+        report->setText(QStringLiteral("lblApto"), linhas.apto);
+        report->setText(QStringLiteral("lblTrabalhoAltura"), linhas.altura);
+        report->setText(QStringLiteral("lblTrabalhoConfinado"), linhas.confinado);
+
+        const QVariant medico = m_listMedicos->boundValue();
+        report->setText(QStringLiteral("lblMedico"), m_listMedicos->currentText());
+        report->setText(QStringLiteral("lblCRM"),
+                        QStringLiteral("CRM - ")
+                            + Principal::RetornaTextoSQL(QStringLiteral("SELECT CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico})
+                            + QStringLiteral(" - CPF: ")
+                            + Principal::RetornaTextoSQL(QStringLiteral("SELECT cpf_medico FROM Cadastro_Medicos WHERE CodMedico = ?"),
+                                                         {medico}));
+
+        report->setText(QStringLiteral("lblRiscos"), textoDosRiscos);
+
+        const QString local = fieldText(33).isEmpty() ? clinic.cidade : fieldText(33);
+        const std::optional<QDate> exame = BrFormat::parseDate(m_mask[9]->text());
+        report->setText(QStringLiteral("lblLocal"), local + QStringLiteral(", ") + (exame ? BrFormat::date(*exame) : QString()));
+
+        Preview_Crystal::showReport(*report);
+    } catch (const AppError &error) {
+        MensagemErroDados(error);
+    }
 }
 
 } // namespace talvora

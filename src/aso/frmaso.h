@@ -94,6 +94,9 @@ public:
     void optApto_Click(int index);
     void grdExamesComplementares_Click();
 
+    // "&Imprimir ASO": the saved certificate in its report viewer.
+    void btImprimirASO_Click();
+
 protected:
     void novoDefaults() override;
     bool validateFields() override;
