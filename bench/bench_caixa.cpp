@@ -4,20 +4,27 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
 //   cmake --build build-release --target bench_caixa && build-release/bench/bench_caixa [rows] [runs]
 //
-// It prints the median time of each and the ratio of the fill to the bare query.
+// It prints the median time of each and the ratio of the fill to the bare query; then the listing of the same
+// fill, from the press to the laid-out document (its page count known, no page painted), against the bare
+// query of every column the listing reads, and the time to write that listing as a PDF.
 
 #include "benchsupport.h"
+#include "finance/caixa_listagem.h"
 #include "finance/cashbook.h"
 #include "finance/financewindows.h"
 #include "finance/frmcaixa.h"
 #include "foundation/schemadefinition.h"
 #include "platform/clock.h"
 #include "platform/database.h"
+#include "platform/pageddocument.h"
 #include "shell/mdiprincipal.h"
 #include "shell/shell.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPrinter>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <cstdio>
 #include <vector>
@@ -99,6 +106,39 @@ int main(int argc, char **argv)
     printTime("bare query, every row and column:  ", b);
     printRatio("cash book fill, grid shown:        ", f, b);
     std::printf("total line: %s\n", qPrintable(form->TextMatrix(rows + 1, 7)));
+
+    // The listing reads every column of the fill's statement, so the bare query here does too.
+    const int columns = Database::run(bare.sql, bare.params).record().count();
+    const QString situation = form->cmbSit()->itemText(CashBook::Todos);
+    std::vector<double> bareListTimes, listTimes, pdfTimes;
+    std::shared_ptr<const PagedDocument> document;
+    QTemporaryDir pdfFolder;
+    const QString pdf = pdfFolder.filePath(QStringLiteral("listagem.pdf"));
+    for (int run = 0; run < runs; ++run) {
+        int n = 0;
+        bareListTimes.push_back(timeIt([&] { n = readAll(bare.sql, bare.params, columns); }));
+        if (n != rows)
+            qFatal("the bare query did not read every row");
+        int pages = 0;
+        listTimes.push_back(timeIt([&] {
+            document = Caixa_Listagem::ofFill(bare, situation).document();
+            pages = document->pageCount();
+        }));
+        if (pages < 2)
+            qFatal("the listing was not laid out");
+        pdfTimes.push_back(timeIt([&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            if (!printDocument(printer, *document))
+                qFatal("the listing's PDF was not written");
+        }));
+    }
+    const double bl = median(bareListTimes);
+    std::printf("listing: %d pages, %d columns read\n", document->pageCount(), columns);
+    printTime("bare query, the listing's columns: ", bl);
+    printRatio("listing laid out, no page painted: ", median(listTimes), bl);
+    printTime("listing written as PDF (no target):", median(pdfTimes));
     TemporaryProgram::close();
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "finance/caixa_listagem.h"
 
+#include "common/session.h"
+#include "common/windowregistry.h"
+#include "finance/recibo_cliente.h"
+#include "platform/brformat.h"
 #include "platform/units.h"
 
 namespace talvora {
@@ -105,6 +109,19 @@ Caixa_Listagem::Caixa_Listagem(const QString &periodo, const QString &situacao) 
     setText(QStringLiteral("Section4"), QStringLiteral("lblFor"), QStringLiteral("Relatório de Exames"));
     setText(QStringLiteral("Section4"), QStringLiteral("lblPeriodo"), periodo);
     setText(QStringLiteral("Section4"), QStringLiteral("lblSituacao"), situacao);
+}
+
+Caixa_Listagem Caixa_Listagem::ofFill(const CashBook::Query &fill, const QString &situacao)
+{
+    const QString period = BrFormat::formatDate(QDateTime(fill.start, QTime()), QStringLiteral("dd/MM/yyyy"))
+                           + QStringLiteral(" a ")
+                           + BrFormat::formatDate(QDateTime(fill.end, QTime()), QStringLiteral("dd/MM/yyyy"));
+    Caixa_Listagem report(period, situacao);
+    report.setDataSource(readReportRows(fill.sql, fill.params));
+    report.setText(QStringLiteral("Section3"), QStringLiteral("lblVersao"),
+                   QStringLiteral("Talvora Versão: ") + Run::programVersion());
+    report.setText(QStringLiteral("Section4"), QStringLiteral("lblEmpresa"), Session::instance().companyName());
+    return report;
 }
 
 bool Caixa_Listagem::setText(const QString &section, const QString &label, const QString &text)

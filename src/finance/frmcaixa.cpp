@@ -606,16 +606,9 @@ void frmCaixa::Imprimi_Exames()
     // The header tells the period and situation of the fill whose rows it heads, not what the boxes hold
     // now; the rows are read again, so that changes since the fill are listed.
     const CashBook::Query &q = *m_datReceber;
-    const QString period = BrFormat::formatDate(QDateTime(q.start, QTime()), QStringLiteral("dd/MM/yyyy"))
-                           + QStringLiteral(" a ")
-                           + BrFormat::formatDate(QDateTime(q.end, QTime()), QStringLiteral("dd/MM/yyyy"));
     const QString situation = q.situation >= 0 ? m_cmbSit->itemText(q.situation) : QString();
     try {
-        Caixa_Listagem report(period, situation);
-        report.setDataSource(readReportRows(q.sql, q.params));
-        report.setText(QStringLiteral("Section3"), QStringLiteral("lblVersao"),
-                       QStringLiteral("Talvora Versão: ") + Run::programVersion());
-        report.setText(QStringLiteral("Section4"), QStringLiteral("lblEmpresa"), Session::instance().companyName());
+        const Caixa_Listagem report = Caixa_Listagem::ofFill(q, situation);
         // A listing still open shows the new one in its place.
         Preview_Crystal::showReport(report);
     } catch (const AppError &error) {
