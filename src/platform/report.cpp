@@ -352,6 +352,8 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     if (page < 0 || page >= m_pages.size())
         return;
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Pictures go into a PDF as they are, not as JPEG: a drawn chart keeps its thin coloured lines exact.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     for (const PlacedBand &placed : m_pages.at(page)) {
         painter.save();
         painter.translate(m_definition.margins.left, placed.top);
