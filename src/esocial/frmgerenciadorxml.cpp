@@ -241,8 +241,11 @@ frmGerenciadorXML::frmGerenciadorXML(QWidget *parent) : QWidget(parent)
     place(m_grid, GridLeft, GridTop, GridWidth, GridHeight);
     QPushButton *const commands[] = {m_cmdTransmitir, m_cmdTransmitirTodos, m_cmdConsultarRecibo, m_cmdVisualizar,
                                      m_cmdRetornoXML, m_cmdExportarXML, m_cmdExcluir};
+    // The command buttons are as wide as the longest caption needs in this font.
+    for (QPushButton *b : commands)
+        m_commandWidth = std::max(m_commandWidth, twips(b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 16));
     for (int i = 0; i < 7; ++i)
-        place(commands[i], GridLeft + GridWidth + 150, GridTop + i * CommandStep, CommandWidth, CommandHeight);
+        place(commands[i], GridLeft + GridWidth + 150, GridTop + i * CommandStep, m_commandWidth, CommandHeight);
 
     setTabOrder(m_cboEmpresa, m_cboFuncionario);
     setTabOrder(m_cboFuncionario, m_mebDataDe);
@@ -916,7 +919,7 @@ void frmGerenciadorXML::Form_Resize()
     place(m_frame1, 0, 0, innerWidth, m_frame1Height);
     const int frame2Height = innerHeight - m_frame1Height;
     place(m_frame2, 0, m_frame1Height, innerWidth, frame2Height);
-    const int buttonsLeft = innerWidth - CommandWidth - 150;
+    const int buttonsLeft = innerWidth - m_commandWidth - 150;
     QPushButton *const commands[] = {m_cmdTransmitir, m_cmdTransmitirTodos, m_cmdConsultarRecibo, m_cmdVisualizar,
                                      m_cmdRetornoXML, m_cmdExportarXML, m_cmdExcluir};
     for (QPushButton *b : commands)

@@ -127,6 +127,7 @@ private:
     int m_comandos = 0;           // commands under way; a poll tick waits for them to end
     bool m_tickAdiado = false;    // a tick fell due during a command
     int m_frame1Height = 0;       // twips, grown by the caption where this font needs it
+    int m_commandWidth = 1500;    // twips, grown by the longest command caption where this font needs it
 
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;

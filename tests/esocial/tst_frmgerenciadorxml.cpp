@@ -490,7 +490,8 @@ private slots:
         QCOMPARE(m_form->Frame2()->y(), m_form->Frame1()->height());
         QCOMPARE(m_form->Frame2()->y() + m_form->Frame2()->height(), m_form->height());
         const int buttonsLeft = m_form->cmdTransmitir()->x();
-        QVERIFY(qAbs(tw(buttonsLeft) - (tw(m_form->Frame2()->width()) - 1500 - 150)) <= 15);
+        QVERIFY(m_form->cmdTransmitir()->width() >= twipsToPixels(1500, dpi));
+        QVERIFY(qAbs(tw(buttonsLeft) - (tw(m_form->Frame2()->width()) - tw(m_form->cmdTransmitir()->width()) - 150)) <= 15);
         for (QPushButton *b : {m_form->cmdTransmitirTodos(), m_form->cmdConsultarRecibo(), m_form->cmdVisualizar(),
                                m_form->cmdRetornoXML(), m_form->cmdExportarXML(), m_form->cmdExcluir()}) {
             QCOMPARE(b->x(), buttonsLeft);
@@ -1038,7 +1039,7 @@ private slots:
         MessageBoxes::whenShown([&askedInside, timer](const MessageBoxCall &) {
             // The box's own event loop: the poll falls due several times meanwhile.
             timer->setInterval(10);
-            QTest::qWait(120);
+            QTest::qWait(300);
             timer->setInterval(30000);
             askedInside = int(ScriptedTransmissor::consultas().size());
         });
