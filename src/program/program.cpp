@@ -2,6 +2,7 @@
 
 #include "aso/frmaso.h"
 #include "aso/frmfcosectionwindows.h"
+#include "esocial/frmgerenciadorxml.h"
 #include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
@@ -38,6 +39,7 @@ void registerAllWindows()
     registerQuestionnaireWindows();
     registerAsoWindows();
     registerFinanceWindows();
+    registerGerenciadorXMLWindow();
 }
 
 QIcon icon()
