@@ -263,13 +263,15 @@ void PreencheGuia(rptEncaminhamento &report, const QVariant &id, const TelaEncam
     report.setText(QStringLiteral("lblNumero"), linha->value(0, QStringLiteral("numero_fmt")).toString());
     report.setText(QStringLiteral("lblDataExame"), linha->value(0, QStringLiteral("data_exame_fmt")).toString());
 
-    const ClinicRecord clinica = firstClinicRecord().value_or(ClinicRecord{});
-    report.setText(QStringLiteral("lblEmpresa"), clinica.nomeFantasia);
-    report.setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinica.cgcCpf);
-    report.setText(QStringLiteral("lblEndereco"),
-                   clinica.endereco + QStringLiteral(" - ") + clinica.cidade + QLatin1Char('/') + clinica.uf);
-    report.setText(QStringLiteral("lblTelefones"), clinica.telefone + QStringLiteral(" | ") + clinica.celular);
-    report.setText(QStringLiteral("lblEmail"), clinica.email);
+    // Without a clinic row the header stays empty.
+    if (const std::optional<ClinicRecord> clinica = firstClinicRecord()) {
+        report.setText(QStringLiteral("lblEmpresa"), clinica->nomeFantasia);
+        report.setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinica->cgcCpf);
+        report.setText(QStringLiteral("lblEndereco"),
+                       clinica->endereco + QStringLiteral(" - ") + clinica->cidade + QLatin1Char('/') + clinica->uf);
+        report.setText(QStringLiteral("lblTelefones"), clinica->telefone + QStringLiteral(" | ") + clinica->celular);
+        report.setText(QStringLiteral("lblEmail"), clinica->email);
+    }
 
     QString crm;
     bool numerico = false;

@@ -247,6 +247,17 @@ private slots:
         QCOMPARE(report.text(QStringLiteral("lblEmpresa")), QStringLiteral("BOA SAUDE"));
     }
 
+    void semClinica()
+    {
+        seed();
+        Database::run(QStringLiteral("DELETE FROM Cadastro_Empresas"));
+        rptEncaminhamento report;
+        PreencheGuia(report, Referral, janela());
+        for (const char *label : {"lblEmpresa", "lblCNPJ", "lblEndereco", "lblTelefones", "lblEmail"})
+            QCOMPARE(report.text(QString::fromLatin1(label)), QString());
+        QCOMPARE(report.text(QStringLiteral("lblNumero")), QStringLiteral("00042"));
+    }
+
     void gerarGuia_data()
     {
         QTest::addColumn<bool>("temLinha");
