@@ -8,7 +8,8 @@ namespace talvora::AcidenteTrabalho {
 
 bool cmdGerarXML_Click(FormularioCadastro::Modo modo, bool temLinha, const QVariant &id)
 {
-    if (!temLinha || Values::isNull(id))
+    // A new CAT has no stored row yet, whatever row the set stood on before "&Novo".
+    if (!temLinha || Values::isNull(id) || modo == FormularioCadastro::Modo::ModoInclusao)
         return false;
     if (modo == FormularioCadastro::Modo::ModoEdicao) {
         msgBox(QStringLiteral("Salve o acidente antes de gerar o XML!"), MsgButtons::Ok, MsgIcon::Information,

@@ -191,6 +191,7 @@ private slots:
         QTest::newRow("empty set") << Modo::ModoConsulta << false << QVariant();
         QTest::newRow("new CAT not saved") << Modo::ModoInclusao << true << QVariant();
         QTest::newRow("empty set while adding") << Modo::ModoInclusao << false << QVariant();
+        QTest::newRow("adding, the previous row's id given") << Modo::ModoInclusao << true << QVariant(Completa);
     }
 
     void nadaAcontece()
