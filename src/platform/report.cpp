@@ -95,6 +95,13 @@ void drawImage(QPainter &painter, const ReportElement &element)
         painter.drawImage(QRectF(element.area), picture, QRectF(picture.rect()));
         return;
     }
+    if (element.fit) {
+        const QSizeF fitted = QSizeF(picture.size()).scaled(QSizeF(element.area.size()), Qt::KeepAspectRatio);
+        const QPointF corner(element.area.left() + (element.area.width() - fitted.width()) / 2,
+                             element.area.top() + (element.area.height() - fitted.height()) / 2);
+        painter.drawImage(QRectF(corner, fitted), picture, QRectF(picture.rect()));
+        return;
+    }
     // Only the part inside the area goes to the page, so a cut picture holds nothing that does not show.
     const qreal width = qMin<qreal>(picture.width() * TwipsPerImagePixel, element.area.width());
     const qreal height = qMin<qreal>(picture.height() * TwipsPerImagePixel, element.area.height());
@@ -163,6 +170,7 @@ private:
 
     ReportDefinition m_definition;
     QSize m_paper;                    // in twips, turned with the orientation
+    qreal m_scale = 1;                // of everything inside the margins
     QDateTime m_printed;              // the moment of "%d" and "%t"
     QHash<QString, int> m_columns;    // each bound column (lower case): its place in a row of m_values
     int m_rowCount = 0;
@@ -178,6 +186,16 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
     m_paper = QSize(mmToTwips(mm.width()), mmToTwips(mm.height()));
     if (definition.orientation == QPageLayout::Landscape)
         m_paper.transpose();
+    if (definition.scaleToFit) {
+        const int height = definition.reportHeader.height + definition.pageHeader.height + definition.detail.height
+                           + definition.reportFooter.height + definition.pageFooter.height;
+        const int availableWidth = m_paper.width() - definition.margins.left - definition.margins.right;
+        const int availableHeight = m_paper.height() - definition.margins.top - definition.margins.bottom;
+        if (definition.width > 0 && availableWidth > 0)
+            m_scale = qMin(m_scale, qreal(availableWidth) / definition.width);
+        if (height > 0 && availableHeight > 0)
+            m_scale = qMin(m_scale, qreal(availableHeight) / height);
+    }
 
     // The values are copied now: the rows' source may be closed as soon as the report is shown. They are
     // formatted when a page is painted, so laying out a long report costs no text at all.
@@ -237,8 +255,10 @@ const ReportSection &ReportDocument::band(int band) const
 
 void ReportDocument::paginate(int rows)
 {
-    const int top = m_definition.margins.top;
-    const int footerTop = m_paper.height() - m_definition.margins.bottom - band(PageFooter).height;
+    // Band tops are measured from the top margin, in the report's own (unscaled) twips.
+    const int top = 0;
+    const int inside = int(std::floor((m_paper.height() - m_definition.margins.top - m_definition.margins.bottom) / m_scale));
+    const int footerTop = inside - band(PageFooter).height;
     const int dataRows = m_rowCount;
     auto rowFor = [dataRows](int row) { return dataRows == 0 ? -1 : qBound(0, row, dataRows - 1); };
 
@@ -354,14 +374,18 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Pictures go into a PDF as they are, not as JPEG: a drawn chart keeps its thin coloured lines exact.
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.save();
+    painter.translate(m_definition.margins.left, m_definition.margins.top);
+    painter.scale(m_scale, m_scale);
     for (const PlacedBand &placed : m_pages.at(page)) {
         painter.save();
-        painter.translate(m_definition.margins.left, placed.top);
+        painter.translate(0, placed.top);
         for (const ReportElement &element : band(placed.band).elements)
             if (element.visible)
                 paintElement(painter, element, placed.row, page);
         painter.restore();
     }
+    painter.restore();
 }
 
 } // namespace
@@ -471,6 +495,13 @@ ReportElement ReportElement::stretched() const
 {
     ReportElement element = *this;
     element.stretch = true;
+    return element;
+}
+
+ReportElement ReportElement::fitted() const
+{
+    ReportElement element = *this;
+    element.fit = true;
     return element;
 }
 

@@ -50,7 +50,7 @@ enum class ReportElementKind {
     Box,           // a rectangle with a thin solid border
     Line,          // a thin horizontal line from left, `width` long
     VerticalLine,  // a thin vertical line from top, `height` long
-    Image,         // a picture, unscaled and cut at its area unless stretched
+    Image,         // a picture, unscaled and cut at its area unless stretched or fitted
 };
 
 enum class ReportAlignment { Left, Center, Right };
@@ -73,6 +73,7 @@ struct ReportElement
     QString column{};                 // a field's or a sum's column in the data source
     QString format{};                 // their display format (formatValue); empty: the value as stored text
     bool stretch = false;             // an image scaled to fill its area
+    bool fit = false;                 // an image scaled to fit inside its area, its proportions kept, centred
     QColor fill{};                    // a box's inside; invalid leaves it clear
     QImage picture{};                 // an image's picture, set at run time
 
@@ -96,6 +97,7 @@ struct ReportElement
     // Copies with one design property changed, for writing definitions in one expression.
     ReportElement hidden() const;
     ReportElement stretched() const;
+    ReportElement fitted() const;
     ReportElement filled(const QColor &colour) const;
     ReportElement formatted(const QString &format) const;
 };
@@ -143,6 +145,10 @@ struct ReportDefinition
     ReportFont font{};  // of the elements that name none
     // Printed only on its own paper: the viewer refuses a printer set to another one, and closes.
     bool paperRequired = false;
+    // Drawn uniformly smaller, never larger, so that the report's width and the bands of a page holding one
+    // detail (report header, page header, detail, report footer, page footer) fit inside the margins. The
+    // elements keep their measures; the margins are not scaled.
+    bool scaleToFit = false;
     // The bands. The report header prints once at the top of the first page, the page header at the top of
     // every page (below the report header on the first), the detail once per row of the data source, the
     // page footer at the foot of every page and the report footer once after the last row.
