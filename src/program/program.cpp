@@ -2,6 +2,7 @@
 
 #include "aso/frmaso.h"
 #include "aso/frmfcosectionwindows.h"
+#include "cat/frmacidentetrabalho.h"
 #include "exams/frmexametoxicologico.h"
 #include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
@@ -39,6 +40,7 @@ void registerAllWindows()
     registerQuestionnaireWindows();
     registerAsoWindows();
     registerToxicologyWindows();
+    registerWorkAccidentWindows();
     registerFinanceWindows();
 }
 
