@@ -163,6 +163,8 @@ frmAcidenteTrabalho::frmAcidenteTrabalho(QWidget *parent) : FormularioDocumento(
     setPerguntaAntesDeFalharExclusao(true);
     setTextosExclusao(QStringLiteral("Confirmacao de exclusao..."), QStringLiteral("Registro excluido com sucesso!"), Atencao);
     cmdDelete()->setText(QStringLiteral("A&pagar"));
+    // Room for the five tab captions and the long labels of the eSocial code lists.
+    setMinimumSize(1000, 560);
 
     auto *layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +251,7 @@ QComboBox *frmAcidenteTrabalho::makeList(const char *name, QWidget *parent)
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(false);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(12);
+    c->setMinimumContentsLength(20);
     m_lists.insert(c->objectName(), c);
     return c;
 }
