@@ -184,6 +184,34 @@ void FormularioCadastro::addEscClosingBox(QWidget *box)
     box->installEventFilter(this);
 }
 
+void FormularioCadastro::setKeyboardRules(bool on)
+{
+    m_keyboardRules = on;
+}
+
+void FormularioCadastro::setMensagemErroSemAcentos(bool on)
+{
+    m_erroSemAcentos = on;
+}
+
+void FormularioCadastro::setTextosExclusao(const QString &tituloPergunta, const QString &sucesso,
+                                           const QString &tituloSucesso)
+{
+    m_tituloPerguntaExclusao = tituloPergunta;
+    m_sucessoExclusao = sucesso;
+    m_tituloSucessoExclusao = tituloSucesso;
+}
+
+void FormularioCadastro::setPerguntaAntesDeFalharExclusao(bool on)
+{
+    m_perguntaAntesDeFalhar = on;
+}
+
+void FormularioCadastro::setPlacedOnLoad(bool on)
+{
+    m_placedOnLoad = on;
+}
+
 void FormularioCadastro::installTextKeys(QLineEdit *edit)
 {
     if (!edit || m_textKeys.contains(edit))
@@ -358,7 +386,7 @@ bool FormularioCadastro::UpdateData()
         r.update();
     } catch (const AppError &e) {
         // The typed values and the pending row stay, to be corrected and saved again, or cancelled.
-        MensagemErroDados(e);
+        mostraErroDados(e);
         return false;
     }
     m_incluindo = false;
@@ -457,7 +485,7 @@ void FormularioCadastro::novo()
         m_incluindo = false;
         LockedFields(false);
         WriteFields();
-        MensagemErroDados(e);
+        mostraErroDados(e);
     }
 }
 
@@ -471,7 +499,7 @@ void FormularioCadastro::cancelar()
         LockedFields(false);
         WriteFields();
     } catch (const AppError &e) {
-        MensagemErroDados(e);
+        mostraErroDados(e);
     }
 }
 
@@ -484,7 +512,7 @@ void FormularioCadastro::editar()
         // The row stays current until the save or the cancel, whoever else shares the set.
         r.beginEdit();
     } catch (const AppError &e) {
-        MensagemErroDados(e);
+        mostraErroDados(e);
         return;
     }
     // The edit starts from the row as the set holds it: after a save that is the row as stored, with what
@@ -504,10 +532,10 @@ void FormularioCadastro::cmdDelete_Click()
         // the current row fails there as the deletion would.
         if (!deleteGuard())
             return;
-        if (!r.hasCurrent())
+        if (!r.hasCurrent() && !m_perguntaAntesDeFalhar)
             throw RecordsetError::noCurrentRecord();
         if (msgBox(QStringLiteral("Deseja apagar o registro selecionado?"), MsgButtons::YesNo, MsgIcon::Question,
-                   QStringLiteral("Confirmação de exclusão..."))
+                   m_tituloPerguntaExclusao)
             != MsgResult::Yes)
             return;
         r.deleteCurrent();
@@ -520,10 +548,9 @@ void FormularioCadastro::cmdDelete_Click()
             if (r.isEOF())
                 r.moveLast();
         }
-        msgBox(QStringLiteral("Registro excluído com sucesso!"), MsgButtons::Ok, MsgIcon::Information,
-               QStringLiteral("Atenção!"));
+        msgBox(m_sucessoExclusao, MsgButtons::Ok, MsgIcon::Information, m_tituloSucessoExclusao);
     } catch (const AppError &e) {
-        MensagemErroDados(e);
+        mostraErroDados(e);
     }
 }
 
@@ -553,7 +580,7 @@ std::shared_ptr<Recordset> FormularioCadastro::createRecordset(const RecordSourc
 
 void FormularioCadastro::datPrimaryRS_Error(int number, const QString &description)
 {
-    MensagemErroDados(number, description);
+    mostraErroDados(number, description);
 }
 
 // ---- opening, activation, placement ----
@@ -565,7 +592,8 @@ void FormularioCadastro::Form_Load()
     m_loaded = true;
     QDir::setCurrent(ProgramFolder::path());
     LockedFields(false);
-    placeWindow(1000, 1000);
+    if (m_placedOnLoad)
+        placeWindow(1000, 1000);
     showValuesFromStart();
     m_loading = true;
     m_data->setRecordset(createRecordset(m_source));
@@ -579,6 +607,7 @@ void FormularioCadastro::Form_Load()
     m_loading = false;
     WriteFields();
     installKeyPreview();
+    afterLoad();
 }
 
 void FormularioCadastro::Form_Activate()
@@ -643,6 +672,8 @@ bool FormularioCadastro::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
+        if (!m_keyboardRules)
+            break;
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
         if (key->key() == Qt::Key_Escape && widget && widget->window() == window()) {
@@ -668,7 +699,7 @@ bool FormularioCadastro::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::FocusIn: {
-        auto *edit = qobject_cast<QLineEdit *>(watched);
+        auto *edit = m_keyboardRules ? qobject_cast<QLineEdit *>(watched) : nullptr;
         // Deferred: the mouse press that gave the focus would clear an immediate selection.
         if (edit && m_textKeys.contains(edit))
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);
@@ -693,7 +724,7 @@ bool FormularioCadastro::eventFilter(QObject *watched, QEvent *event)
 
 void FormularioCadastro::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (m_keyboardRules && event->key() == Qt::Key_Escape) {
         Form_KeyDown_Escape();
         return;
     }
@@ -798,6 +829,26 @@ void FormularioCadastro::MensagemErroDados(int number, const QString &descriptio
                + QStringLiteral("Descrição: ") + description + QLatin1Char('\n')
                + QStringLiteral("Se o erro persistir contate o desenvolvedor do software..."),
            MsgButtons::Ok, MsgIcon::Critical);
+}
+
+void FormularioCadastro::MensagemErroDadosSemAcentos(int number, const QString &description)
+{
+    msgBox(QStringLiteral("Codigo do Erro: ") + QString::number(number) + QLatin1Char('\n') + QStringLiteral("Descricao: ")
+               + description + QLatin1Char('\n') + QStringLiteral("Se o erro persistir contate o desenvolvedor do software..."),
+           MsgButtons::Ok, MsgIcon::Critical);
+}
+
+void FormularioCadastro::mostraErroDados(const AppError &error) const
+{
+    mostraErroDados(error.number(), error.description());
+}
+
+void FormularioCadastro::mostraErroDados(int number, const QString &description) const
+{
+    if (m_erroSemAcentos)
+        MensagemErroDadosSemAcentos(number, description);
+    else
+        MensagemErroDados(number, description);
 }
 
 bool FormularioCadastro::ConfirmaSaidaFormulario()

@@ -93,6 +93,8 @@ public:
     // The data-error message: number, description and the advice, one per line, critical icon, no title.
     static void MensagemErroDados(const AppError &error);
     static void MensagemErroDados(int number, const QString &description);
+    // The same without accents: "Codigo do Erro: ", "Descricao: ".
+    static void MensagemErroDadosSemAcentos(int number, const QString &description);
     // "Sr(a). " and the operator, then "Deseja sair do formulário atual?"; true for Yes.
     static bool ConfirmaSaidaFormulario();
 
@@ -115,6 +117,17 @@ protected:
     // Esc inside this box cancels an open addition or edit and then closes the window, unasked since nothing
     // is open any more; elsewhere Esc only cancels, and closes the window when nothing is open.
     void addEscClosingBox(QWidget *box);
+    // false: none of the record form's keys work in this window (no select-all on entry, no moving by Enter,
+    // Up or Down, no Esc); true by default.
+    void setKeyboardRules(bool on);
+    // true: the data-error message is worded without accents ("Codigo do Erro: ", "Descricao: ").
+    void setMensagemErroSemAcentos(bool on);
+    // The deletion's texts: the question's title, the success message and its title.
+    void setTextosExclusao(const QString &tituloPergunta, const QString &sucesso, const QString &tituloSucesso);
+    // true: on a set without a current row the deletion asks first, and Yes reports the missing row.
+    void setPerguntaAntesDeFalharExclusao(bool on);
+    // false: the opening leaves the window where the child area puts it.
+    void setPlacedOnLoad(bool on);
     // Select-all on focus; Up, Down and Enter move like Shift+Tab and Tab; Enter is swallowed.
     void installTextKeys(QLineEdit *edit);
 
@@ -138,6 +151,11 @@ protected:
     virtual std::shared_ptr<Recordset> createRecordset(const RecordSource &source) const;
     // Form_Load is running: the first reading of the set, which Form_Load shows itself afterwards.
     bool isLoading() const { return m_loading; }
+    // Form_Load has read the set and shown its first row.
+    virtual void afterLoad() {}
+    // The data-error message in this window's wording.
+    void mostraErroDados(const AppError &error) const;
+    void mostraErroDados(int number, const QString &description) const;
 
     QString keyText(const QVariant &key) const;   // the key as the key field shows it
 
@@ -192,6 +210,13 @@ private:
     QHash<const QWidget *, QString> m_shown;  // each field's content as WriteFields left it
     QPointer<QWidget> m_firstField;
     bool m_confirmaSaida = true;
+    bool m_keyboardRules = true;
+    bool m_erroSemAcentos = false;
+    bool m_perguntaAntesDeFalhar = false;
+    bool m_placedOnLoad = true;
+    QString m_tituloPerguntaExclusao = QStringLiteral("Confirmação de exclusão...");
+    QString m_sucessoExclusao = QStringLiteral("Registro excluído com sucesso!");
+    QString m_tituloSucessoExclusao = QStringLiteral("Atenção!");
     bool m_opensPendingRow = true;
     bool m_incluindo = false;  // Novo without a pending row: the save adds the row
     bool m_loaded = false;

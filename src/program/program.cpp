@@ -2,6 +2,8 @@
 
 #include "aso/frmaso.h"
 #include "aso/frmfcosectionwindows.h"
+#include "cat/frmacidentetrabalho.h"
+#include "exams/frmexametoxicologico.h"
 #include "esocial/frmgerenciadorxml.h"
 #include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
@@ -38,6 +40,8 @@ void registerAllWindows()
     registerCompanyWindows();
     registerQuestionnaireWindows();
     registerAsoWindows();
+    registerToxicologyWindows();
+    registerWorkAccidentWindows();
     registerFinanceWindows();
     registerGerenciadorXMLWindow();
 }
