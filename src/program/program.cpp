@@ -2,6 +2,7 @@
 
 #include "aso/frmaso.h"
 #include "aso/frmfcosectionwindows.h"
+#include "exams/examwindows.h"
 #include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
@@ -37,6 +38,7 @@ void registerAllWindows()
     registerCompanyWindows();
     registerQuestionnaireWindows();
     registerAsoWindows();
+    registerExamWindows();
     registerFinanceWindows();
 }
 
