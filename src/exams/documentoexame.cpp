@@ -378,6 +378,11 @@ bool DocumentoExame::deleteGuard()
     return false;
 }
 
+QSize DocumentoExame::sizeHint() const
+{
+    return minimumSize() == maximumSize() ? minimumSize() : FormularioDocumento::sizeHint();
+}
+
 void DocumentoExame::Form_Activate()
 {
     Form_Load();

@@ -47,6 +47,9 @@ public:
     // The logo file named in the settings row when the window opened ("" when none).
     QString logomarca() const { return m_logomarca; }
 
+    // A window of fixed size asks for that size, whatever its layout would like: its frame is made from it.
+    QSize sizeHint() const override;
+
     // Only the navigation and search buttons: a toolbar search has already moved this window's set.
     void Form_Activate() override;
 

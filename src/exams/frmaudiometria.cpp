@@ -267,12 +267,15 @@ QWidget *frmAudiometria::buildOrelha(bool esquerda, QWidget *parent)
     auto *frame = new QGroupBox(esquerda ? QStringLiteral("Medição Orelha Esquerda:") : QStringLiteral("Medição Orelha Direita:"),
                                 parent);
     frame->setObjectName(esquerda ? QStringLiteral("fraOrelhaEsquerda") : QStringLiteral("fraOrelhaDireita"));
-    auto *g = new QGridLayout(frame);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setHorizontalSpacing(2);
-    g->setVerticalSpacing(2);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(4, 2, 4, 2);
+    column->setSpacing(4);
     const int ear = esquerda ? 0 : 1;
 
+    // The thresholds under their frequency headings; the row captions keep their whole width.
+    auto *g = new QGridLayout;
+    g->setHorizontalSpacing(2);
+    g->setVerticalSpacing(2);
     g->addWidget(makeLabel(QStringLiteral("Frequência:"), frame), 0, 0);
     for (int f = 0; f < 8; ++f) {
         QLabel *heading = makeLabel(QString::fromLatin1(Frequencias[f]), frame);
@@ -292,31 +295,37 @@ QWidget *frmAudiometria::buildOrelha(bool esquerda, QWidget *parent)
         else
             g->addWidget(box, 2, 2 + (k - 8));
     }
+    for (int c = 1; c <= 8; ++c)
+        g->setColumnStretch(c, 1);
+    column->addLayout(g);
 
+    auto *t = new QGridLayout;
+    t->setVerticalSpacing(2);
     const char *const ticks[] = {"Cerumem", "Já fez remoção cerumem", "Passado Otológico", "Dores no ovido recente"};
     for (int k = 0; k < 4; ++k) {
         auto *box = new QCheckBox(QString::fromUtf8(ticks[k]), frame);
         box->setObjectName(QStringLiteral("chkMedicao_%1").arg(ear * 4 + k));
         m_chk[ear * 4 + k] = box;
+        t->addWidget(box, k % 2, k / 2);
     }
-    g->addWidget(m_chk[ear * 4 + 0], 3, 0, 1, 5);
-    g->addWidget(m_chk[ear * 4 + 1], 4, 0, 1, 5);
-    g->addWidget(m_chk[ear * 4 + 2], 3, 5, 1, 4);
-    g->addWidget(m_chk[ear * 4 + 3], 4, 5, 1, 4);
+    column->addLayout(t);
 
+    auto *f = new QGridLayout;
+    f->setVerticalSpacing(2);
     const char *const findings[] = {"Obstrução Canal Auditivo Externo:", "Alteração na membrana Timpânica:", "Resultado:"};
     for (int k = 0; k < 3; ++k) {
-        g->addWidget(makeLabel(QString::fromUtf8(findings[k]), frame), 5 + k, 0, 1, 5);
+        f->addWidget(makeLabel(QString::fromUtf8(findings[k]), frame), k, 0);
         auto *list = new QComboBox(frame);
         list->setObjectName(QStringLiteral("cmbMedicao_%1").arg(ear * 3 + k));
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         list->addItems({Normal, QStringLiteral("Alterado")});
         m_cmb[ear * 3 + k] = list;
-        g->addWidget(list, 5 + k, 5, 1, 4);
+        f->addWidget(list, k, 1);
     }
-    for (int c = 1; c <= 8; ++c)
-        g->setColumnStretch(c, 1);
+    f->setColumnStretch(1, 1);
+    column->addLayout(f);
+    column->addStretch(1);
     return frame;
 }
 

@@ -214,6 +214,24 @@ private slots:
         QCOMPARE(examCount(), 0);
     }
 
+    // A table that cannot be read at opening: the data error, then an empty window that still works.
+    void unreadableTableAtOpening()
+    {
+        Database::run(QStringLiteral("DROP TABLE Atestado_Acuidade_Visual"));
+        QVERIFY(openSession(m_main));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form = qobject_cast<frmAcuidadeVisual *>(
+            MenuCommands::openWindow(QStringLiteral("frmAcuidadeVisual"), MenuCommands::Show::Focus));
+        QVERIFY(m_form);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: ")));
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(txt(1), QString());
+        QCOMPARE(m_form->recordset()->recordCount(), 0);
+        QCOMPARE(m_form->cboEmpresaSel()->rowCount(), 3);
+    }
+
     // A stored exam shows as stored; "&Novo" after it keeps its doctor and brings the defaults back.
     void novoKeepsTheDoctor()
     {
