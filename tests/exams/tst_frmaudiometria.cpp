@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "registries/companies/examhistory.h"
+#include "registries/companies/frmclientes.h"
+#include "registries/companies/frmfuncionarios.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/toolbarpadrao.h"
@@ -728,6 +730,36 @@ private slots:
             QCOMPARE(m_form->cboEmpresaSel()->currentText(), QStringLiteral("ALFA LTDA"));
             QCOMPARE(m_form->cboFuncionarioSel()->currentText(), QStringLiteral("BRUNO LIMA"));
         }
+    }
+
+    // The company and employee windows, when they close, reach this window's refreshers.
+    void closingRegisterWindowsReachThisWindow()
+    {
+        QVERIFY(openWindow());
+        m_form->cmdAdd()->click();
+        chooseCompany(Fixture::World::Alfa);
+        auto *clientes = qobject_cast<frmClientes *>(
+            MenuCommands::openWindow(QStringLiteral("frmClientes"), MenuCommands::Show::Focus));
+        QVERIFY(clientes);
+        QVERIFY(clientes->recordset()->findKey(Fixture::World::Beta));
+        clientes->cmdQuit()->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(txt(0), QStringLiteral("2"));
+        QCOMPARE(txt(1), QStringLiteral("BETA LTDA"));
+
+        auto *funcionarios = qobject_cast<frmFuncionarios *>(
+            MenuCommands::openWindow(QStringLiteral("frmFuncionarios"), MenuCommands::Show::Focus));
+        QVERIFY(funcionarios);
+        funcionarios->CarregarFuncionario(2, Fixture::World::Beta);
+        funcionarios->cmdQuit()->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(txt(3), QStringLiteral("2"));
+        QCOMPARE(txt(4), QStringLiteral("ELISA MOURA"));
+        QVERIFY(isAltering(m_form));
     }
 
     // AbreRegistro narrows the set to one exam, which the toolbar then moves through; during an edit it
