@@ -28,6 +28,7 @@
 #include "registries/clinic/companyfixture.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -576,6 +577,55 @@ private slots:
         const int id = save();
         QVERIFY(id > 0);
         QCOMPARE(stored(id).value(QStringLiteral("funcionario_setor")).toString(), QStringLiteral("PRODUÇÃO"));
+    }
+
+    // Up, Down and Enter move through the boxes in the tab order, the opinion included (Enter never
+    // breaks its line); entering a box selects its text.
+    void keysMoveThroughTheBoxes_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Down in Setor") << "txtFields_33" << int(Qt::Key_Down) << "txtFields_35";
+        QTest::newRow("Enter in Setor") << "txtFields_33" << int(Qt::Key_Return) << "txtFields_35";
+        QTest::newRow("Up in Função") << "txtFields_35" << int(Qt::Key_Up) << "txtFields_33";
+        QTest::newRow("Enter in the left 250") << "txtFields_7" << int(Qt::Key_Return) << "txtFields_6";
+        QTest::newRow("Enter in the opinion") << "txtFields_32" << int(Qt::Key_Return) << "cmdAdd";
+        QTest::newRow("Up in the opinion") << "txtFields_32" << int(Qt::Key_Up) << "cmbMedicao_5";
+    }
+    void keysMoveThroughTheBoxes()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QVERIFY(openWindow());
+        QVERIFY(m_form->isActiveWindow() || QTest::qWaitForWindowActive(m_main));
+        fillRequired();
+        auto *box = m_form->findChild<QWidget *>(from);
+        QVERIFY(box);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+            edit->setText(QStringLiteral("ABC"));
+            m_form->cmdAdd()->setFocus();
+            box->setFocus();
+            QTRY_COMPARE(edit->selectedText(), QStringLiteral("ABC"));
+        }
+        const QString opinion = txt(32);
+        QTest::keyClick(box, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), to);
+        QCOMPARE(txt(32), opinion);
+    }
+
+    // Each activation switches the main window's navigation and search buttons on.
+    void activationSwitchesNavigationOn()
+    {
+        QVERIFY(openWindow());
+        m_main->toolbarPadrao()->button(QStringLiteral("Primeiro"))->setEnabled(false);
+        m_main->toolbarPadrao()->button(QStringLiteral("Procurar"))->setEnabled(false);
+        m_form->Form_Activate();
+        QVERIFY(m_main->toolbarPadrao()->button(QStringLiteral("Primeiro"))->isEnabled());
+        QVERIFY(m_main->toolbarPadrao()->button(QStringLiteral("Procurar"))->isEnabled());
     }
 
     // Deletion of the only, the last and a middle row, and on an empty table.
