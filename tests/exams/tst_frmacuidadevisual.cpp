@@ -451,6 +451,40 @@ private slots:
         QCOMPARE(stored(id).value(QStringLiteral("funcao")).toString(), QStringLiteral("AJUDANTE É"));
     }
 
+    // Up, Down and Enter move through text and date boxes in the tab order; entering one selects its text.
+    void keysMoveThroughTheBoxes_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Down in CPF") << "txtFields_5" << int(Qt::Key_Down) << "MaskEdBox1_0";
+        QTest::newRow("Enter in Função") << "txtFields_7" << int(Qt::Key_Return) << "Combo1_0";
+        QTest::newRow("Up in the near test's date") << "MaskEdBox1_1" << int(Qt::Key_Up) << "Combo2_0";
+        QTest::newRow("Enter in the colour test's date") << "MaskEdBox1_3" << int(Qt::Key_Enter) << "cmdAdd";
+    }
+    void keysMoveThroughTheBoxes()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QVERIFY(openWindow());
+        QVERIFY(m_form->isActiveWindow() || QTest::qWaitForWindowActive(m_main));
+        fillRequired();
+        auto *box = m_form->findChild<QLineEdit *>(from);
+        QVERIFY(box);
+        m_form->cmdAdd()->setFocus();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTRY_COMPARE(box->selectedText(), box->text());
+        QTest::keyClick(box, Qt::Key(key));
+        QWidget *focus = QApplication::focusWidget();
+        // An editable list hands the focus to its own line.
+        if (focus && !focus->objectName().startsWith(QLatin1String("Combo")) && qobject_cast<QComboBox *>(focus->parentWidget()))
+            focus = focus->parentWidget();
+        QCOMPARE(focus ? focus->objectName() : QString(), to);
+        QVERIFY(isAltering(m_form));
+    }
+
     void deletion_data()
     {
         QTest::addColumn<int>("rows");
