@@ -5,6 +5,7 @@
 #include "cat/frmacidentetrabalho.h"
 #include "exams/frmexametoxicologico.h"
 #include "esocial/frmgerenciadorxml.h"
+#include "exams/examwindows.h"
 #include "finance/financewindows.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
@@ -42,6 +43,7 @@ void registerAllWindows()
     registerAsoWindows();
     registerToxicologyWindows();
     registerWorkAccidentWindows();
+    registerExamWindows();
     registerFinanceWindows();
     registerGerenciadorXMLWindow();
 }
