@@ -96,6 +96,8 @@ public:
 
     // "&Imprimir ASO": the saved certificate in its report viewer.
     void btImprimirASO_Click();
+    // "&Ficha Clínica": the saved certificate's clinical record in its report viewer.
+    void cmdFicha_Clinica_Click();
 
 protected:
     void novoDefaults() override;

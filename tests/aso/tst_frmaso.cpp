@@ -821,7 +821,7 @@ private slots:
     {
         threeCertificates();
         QVERIFY(openWindow());
-        for (QPushButton *b : {m_form->cmdGerarXMLESocial(), m_form->cmdFicha_Clinica()}) {
+        for (QPushButton *b : {m_form->cmdGerarXMLESocial()}) {
             MessageBoxes::reset();
             MessageBoxes::answer(MsgResult::Ok);
             b->click();
