@@ -1,23 +1,29 @@
-// The clinical record print of the certificate window.
+// The clinical record print and the S-2220 event of the certificate window.
 
 #include "aso/frmaso.h"
 #include "aso/rptficha.h"
 
 #include "common/boundchooser.h"
+#include "common/esocialevents.h"
 #include "common/recordset.h"
+#include "common/windowcalls.h"
 #include "foundation/principal.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
 #include "platform/database.h"
 #include "platform/messagebox.h"
+#include "platform/programfolder.h"
 #include "registries/clinic/clinicrecord.h"
+#include "shell/menucommands.h"
 #include "shell/preview_crystal.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -43,6 +49,23 @@ std::shared_ptr<ReportRows> storedCertificate(const QVariant &id)
     auto rows = std::make_shared<ReportRows>(columns);
     rows->addRow(values);
     return rows;
+}
+
+// Writes the event's copy whole or not at all: UTF-8 without a byte-order mark, the text and CR LF. The
+// folder is made on first use (one level: the program folder exists). False when anything fails.
+bool writeEventFile(const QString &folder, const QString &path, const QString &event)
+{
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = event.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -123,6 +146,63 @@ void frmASO::cmdFicha_Clinica_Click()
         report->setExameFisico(marcados);
 
         Preview_Crystal::showReport(*report);
+    } catch (const AppError &error) {
+        MensagemErroDados(error);
+    }
+}
+
+void frmASO::cmdGerarXMLESocial_Click()
+{
+    try {
+        // The stored row, never what the boxes show: a certificate being added has no id yet.
+        const auto rs = recordset();
+        const QVariant id = rs && rs->hasCurrent() ? rs->value(QStringLiteral("id")) : QVariant();
+        if (!id.isValid() || id.isNull()) {
+            msgBox(QStringLiteral("Selecione um ASO já salvo antes de gerar o XML do eSocial."), MsgButtons::Ok,
+                   MsgIcon::Exclamation, QStringLiteral("Atenção!"));
+            return;
+        }
+        const ESocialEvents::Operations &events = ESocialEvents::operations();
+        if (!events.ValidaS2220 || !events.SalvaXMLS2220 || !events.MontaXMLS2220) {
+            MenuCommands::notYetAvailable();
+            return;
+        }
+        const qint32 asoId = id.toInt();
+
+        const QString pending = events.ValidaS2220(asoId);
+        if (!pending.isEmpty()) {
+            msgBox(QStringLiteral("Não é possível gerar o XML. Pendências encontradas:\r\n\r\n")
+                       + QString(pending).replace(QLatin1Char(';'), QStringLiteral("\r\n")),
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("Dados incompletos"));
+            return;
+        }
+        if (!events.SalvaXMLS2220(asoId)) {
+            msgBox(QStringLiteral("Erro ao gerar o XML do eSocial. Verifique os dados do ASO."), MsgButtons::Ok,
+                   MsgIcon::Critical, QStringLiteral("Erro"));
+            return;
+        }
+
+        // The copy is a new build: it may differ from the stored event in the build time its id carries. A
+        // build that fails is not written as if it were the event.
+        const QString folder = ProgramFolder::file(QStringLiteral("eSocial"));
+        const QString path = folder + QStringLiteral("/S2220_ASO_") + QString::number(asoId) + QStringLiteral(".xml");
+        const QString event = events.MontaXMLS2220(asoId);
+        const bool written = !event.startsWith(QLatin1String("ERRO:")) && writeEventFile(folder, path, event);
+        if (!written)
+            msgBox(QStringLiteral("Não foi possível gravar o arquivo:\r\n") + path, MsgButtons::Ok, MsgIcon::Critical,
+                   QStringLiteral("Erro"));
+
+        QString done = QStringLiteral("XML do S-2220 gerado com sucesso!\r\n\r\n");
+        if (written)
+            done += QStringLiteral("Arquivo: ") + path + QStringLiteral("\r\n\r\n");
+        done += QStringLiteral("Este XML ainda NÃO foi assinado nem enviado ao eSocial ");
+        msgBox(done, MsgButtons::Ok, MsgIcon::Information, QStringLiteral("eSocial - S-2220"));
+
+        QWidget *manager = MenuCommands::openWindow(QStringLiteral("frmGerenciadorXML"), MenuCommands::Show::NoFocus);
+        if (!manager)
+            return;
+        WindowCalls::call(manager, "AbreComFiltroASO", {asoId});
+        WindowCalls::giveFocus(manager);
     } catch (const AppError &error) {
         MensagemErroDados(error);
     }
