@@ -6,6 +6,7 @@
 #include "common/esocialevents.h"
 #include "common/session.h"
 #include "common/windowregistry.h"
+#include "esocial/esocial.h"
 #include "foundation/operatorpassword.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -362,6 +363,36 @@ private slots:
         QVERIFY(storedEvent(7).startsWith(QStringLiteral("<?xml")));
         QVERIFY(!QFileInfo(path).isFile());
         QCOMPARE(ManagerRecorder::calls, QList<QVariantList>{QVariantList{7}});
+    }
+
+    // With the program's own operations: a certificate whose result is "EM BRANCO" is refused with their
+    // pending list, each item on its own line under the heading, and nothing is stored.
+    void blankResultWithTheProgramsOperations()
+    {
+        Fixture::insertRow(QStringLiteral("ASO"), {{QStringLiteral("id"), 7},
+                                                   {QStringLiteral("codigo_medico"), 2},
+                                                   {QStringLiteral("empresa_codigo"), 1},
+                                                   {QStringLiteral("funcionario_codigo"), 3},
+                                                   {QStringLiteral("funcionario_nome"), QStringLiteral("CARLA DIAS")},
+                                                   {QStringLiteral("data_exame"), QDate(2026, 12, 10)},
+                                                   {QStringLiteral("apto"), 0},
+                                                   {QStringLiteral("Resultado_Branco"), 1}});
+        ESocial::installEvents();
+        QVERIFY(openWindow());
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdGerarXMLESocial()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        const MessageBoxCall box = MessageBoxes::shown().first();
+        QCOMPARE(box.icon, MsgIcon::Exclamation);
+        QCOMPARE(box.title, QStringLiteral("Dados incompletos"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Não é possível gerar o XML. Pendências encontradas:\n\n")), qPrintable(box.text));
+        const QString blank = QStringLiteral("Resultado do ASO está marcado como 'EM BRANCO' - o eSocial exige Apto ou Inapto");
+        QVERIFY2(box.text.split(QLatin1Char('\n')).contains(blank), qPrintable(box.text));
+        QVERIFY(!box.text.contains(QLatin1Char(';')));
+        QVERIFY(storedEvent(7).isEmpty());
+        QVERIFY(ManagerRecorder::calls.isEmpty());
+        QVERIFY(!QFileInfo::exists(ProgramFolder::file(QStringLiteral("eSocial"))));
     }
 
     // The manager not yet in the program: after the success message, the program's notice.
