@@ -18,6 +18,7 @@
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
+#include "support/xsdcheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -393,6 +394,49 @@ private slots:
         QVERIFY(storedEvent(7).isEmpty());
         QVERIFY(ManagerRecorder::calls.isEmpty());
         QVERIFY(!QFileInfo::exists(ProgramFolder::file(QStringLiteral("eSocial"))));
+    }
+
+    // With the program's own operations end to end: the stored event, and its copy in the folder as a valid
+    // event in UTF-8 whose accented names match its declaration.
+    void completeCertificateWithTheProgramsOperations()
+    {
+        Database::run(QStringLiteral("UPDATE Cadastro SET CGC_CPF = '12.345.678/0001-95' WHERE Codigo = 1"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Funcionario SET CPF = '111.444.777-35', Matricula_eSocial = 'MAT-0003', "
+                                     "Categoria_eSocial = 101, nome = 'JOÃO DA CONCEIÇÃO' WHERE Cod_Func = 3 AND Empresa = 1"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET CRM = '123456', UF_CRM = 'SP', cpf_medico = '529.982.247-25'"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET nome = 'DRA. BEATRIZ CONCEIÇÃO' WHERE CodMedico = 2"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Exames SET Codigo_eSocial = '0281' WHERE Descricao = 'AUDIOMETRIA'"));
+        Fixture::insertRow(QStringLiteral("ASO"), {{QStringLiteral("id"), 7},
+                                                   {QStringLiteral("codigo_medico"), 2},
+                                                   {QStringLiteral("empresa_codigo"), 1},
+                                                   {QStringLiteral("empresa_nome"), QStringLiteral("ALFA LTDA")},
+                                                   {QStringLiteral("funcionario_codigo"), 3},
+                                                   {QStringLiteral("funcionario_nome"), QStringLiteral("JOÃO DA CONCEIÇÃO")},
+                                                   {QStringLiteral("documento"), QStringLiteral("111.444.777-35")},
+                                                   {QStringLiteral("tipo_exame"), 4},
+                                                   {QStringLiteral("data_exame"), QDate(2026, 12, 10)},
+                                                   {QStringLiteral("exame1_descricao"), QStringLiteral("AUDIOMETRIA")},
+                                                   {QStringLiteral("exame1_data"), QDate(2026, 12, 9)},
+                                                   {QStringLiteral("apto"), 1},
+                                                   {QStringLiteral("Resultado_Branco"), 0}});
+        ESocial::installEvents();
+        QVERIFY(openWindow());
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdGerarXMLESocial()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("eSocial - S-2220"), successText(eventPath(7)));
+
+        const QByteArray bytes = readAll(eventPath(7));
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(bytes.contains("<nmMed>DRA. BEATRIZ CONCEI\xc3\x87\xc3\x83O</nmMed>"));
+        const QVariantMap row = Fixture::storedRow(QStringLiteral("ASO"), {{QStringLiteral("id"), 7}});
+        QCOMPARE(row.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Gerado"));
+        // Under the tests' fixed clock the second build is the stored one: the copy is it and one CR LF.
+        const QString stored = row.value(QStringLiteral("xml_enviado")).toString();
+        QCOMPARE(bytes, (stored + QStringLiteral("\r\n")).toUtf8());
+        TALVORA_VERIFY_SCHEMA(QStringLiteral("evtMonit.xsd"), QString::fromUtf8(bytes));
+        QCOMPARE(ManagerRecorder::calls, QList<QVariantList>{QVariantList{7}});
     }
 
     // The manager not yet in the program: after the success message, the program's notice.
