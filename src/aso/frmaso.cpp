@@ -175,10 +175,11 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         strip->insertWidget(quit, m_cmdFichaClinica);
         strip->insertWidget(quit + 1, m_btImprimirASO);
     }
-    for (QPushButton *b : {m_cmdGerarXMLESocial, m_cmdFichaClinica, m_cmdAdicionarExame,
-                           m_cmdExcluirExame, m_cmdNovaEmpresa, m_cmdNovoFuncionario})
+    for (QPushButton *b : {m_cmdAdicionarExame, m_cmdExcluirExame, m_cmdNovaEmpresa, m_cmdNovoFuncionario})
         connect(b, &QPushButton::clicked, this, &frmASO::notYet);
     connect(m_btImprimirASO, &QPushButton::clicked, this, &frmASO::btImprimirASO_Click);
+    connect(m_cmdFichaClinica, &QPushButton::clicked, this, &frmASO::cmdFicha_Clinica_Click);
+    connect(m_cmdGerarXMLESocial, &QPushButton::clicked, this, &frmASO::cmdGerarXMLESocial_Click);
 
     QStringList columns;
     if (const Schema::TableDef *aso = Schema::table(QStringLiteral("ASO")))

@@ -96,6 +96,11 @@ public:
 
     // "&Imprimir ASO": the saved certificate in its report viewer.
     void btImprimirASO_Click();
+    // "&Ficha Clínica": the saved certificate's clinical record in its report viewer.
+    void cmdFicha_Clinica_Click();
+    // "Gerar XML eSocial": the saved certificate's S-2220 event, stored, copied into the "eSocial" folder and
+    // shown in the XML manager.
+    void cmdGerarXMLESocial_Click();
 
 protected:
     void novoDefaults() override;

@@ -4,11 +4,13 @@
 
 #include "aso/frmaso.h"
 #include "common/boundchooser.h"
+#include "common/esocialevents.h"
 #include "common/gridcolours.h"
 #include "common/searchhandoff.h"
 #include "common/session.h"
 #include "common/windowcalls.h"
 #include "platform/units.h"
+#include "esocial/esocial.h"
 #include "foundation/operatorpassword.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -821,7 +823,9 @@ private slots:
     {
         threeCertificates();
         QVERIFY(openWindow());
-        for (QPushButton *b : {m_form->cmdGerarXMLESocial(), m_form->cmdFicha_Clinica()}) {
+        // Without the eSocial library's operations, which the program installs at start.
+        ESocialEvents::reset();
+        for (QPushButton *b : {m_form->cmdGerarXMLESocial()}) {
             MessageBoxes::reset();
             MessageBoxes::answer(MsgResult::Ok);
             b->click();
@@ -830,6 +834,7 @@ private slots:
         QCOMPARE(m_form->cmdGerarXMLESocial()->text(), QStringLiteral("Gerar XML eSocial"));
         QCOMPARE(m_form->cmdFicha_Clinica()->text(), QStringLiteral("&Ficha Clínica"));
         QCOMPARE(m_form->btImprimirASO()->text(), QStringLiteral("&Imprimir ASO"));
+        ESocial::installEvents();
     }
 
 
