@@ -1,6 +1,8 @@
 #include "cat/frmacidentetrabalho.h"
 
+#include "cat/acoescat.h"
 #include "cat/listascat.h"
+#include "cat/rptcat.h"
 #include "common/boundchooser.h"
 #include "common/windowregistry.h"
 #include "foundation/schemadefinition.h"
@@ -177,9 +179,10 @@ frmAcidenteTrabalho::frmAcidenteTrabalho(QWidget *parent) : FormularioDocumento(
         b->setAutoDefault(false);
         return b;
     };
-    // Their handlers come with the event and the print.
     m_cmdGerarXML = button("cmdGerarXML", QStringLiteral("Gerar XML eSocial"));
     m_cmdImprimirCAT = button("cmdImprimirCAT", QStringLiteral("Imprimir CAT"));
+    connect(m_cmdGerarXML, &QPushButton::clicked, this, &frmAcidenteTrabalho::cmdGerarXML_Click);
+    connect(m_cmdImprimirCAT, &QPushButton::clicked, this, &frmAcidenteTrabalho::cmdImprimirCAT_Click);
     if (auto *strip = qobject_cast<QHBoxLayout *>(picButtons()->layout())) {
         const int quit = strip->indexOf(cmdQuit());
         strip->insertWidget(quit, m_cmdGerarXML);
@@ -691,6 +694,40 @@ void frmAcidenteTrabalho::AtualizaComboFuncionarioCAT(qint32 codigoFuncionario)
         }
     });
     Carregando = false;
+}
+
+QVariant frmAcidenteTrabalho::idAtual(bool &temLinha) const
+{
+    const auto rs = recordset();
+    temLinha = rs && rs->hasCurrent();
+    if (!temLinha || rs->editMode() == Recordset::EditMode::Add)
+        return {};
+    return rs->value(QStringLiteral("id"));
+}
+
+void frmAcidenteTrabalho::cmdGerarXML_Click()
+{
+    Form_Load();
+    bool temLinha = false;
+    const QVariant id = idAtual(temLinha);
+    if (!AcidenteTrabalho::cmdGerarXML_Click(modo(), temLinha, id))
+        return;
+    // The set read again, on its first row, so that the status box shows what was stored.
+    const auto rs = recordset();
+    try {
+        rs->requery();
+        rs->moveFirst();
+    } catch (const AppError &) {
+    }
+    WriteFields();
+}
+
+void frmAcidenteTrabalho::cmdImprimirCAT_Click()
+{
+    Form_Load();
+    bool temLinha = false;
+    const QVariant id = idAtual(temLinha);
+    AcidenteTrabalho::cmdImprimirCAT_Click(modo(), temLinha, id, tela());
 }
 
 void registerWorkAccidentWindows()

@@ -44,6 +44,8 @@ public:
     void LockedFields(bool editable) override;
     bool UpdateData() override;
     void Form_Activate() override;
+    void cmdGerarXML_Click();
+    void cmdImprimirCAT_Click();
 
     // The company whose employees the employee chooser lists; "" when none.
     QString empresaLembrada() const { return m_empresaLembrada; }
@@ -82,6 +84,8 @@ private:
     void SelecionaEmpresaCAT();
     void recarregaFuncionarios(const QVariant &empresa);
     void mostraTela(const AcidenteTrabalho::TelaCAT &t);
+    // The current row's id; invalid for a new row not saved yet. `temLinha`: the set has a current row.
+    QVariant idAtual(bool &temLinha) const;
 
     BoundChooser *m_cboEmpresaSel = nullptr;
     BoundChooser *m_cboFuncionarioSel = nullptr;

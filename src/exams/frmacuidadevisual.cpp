@@ -1,6 +1,7 @@
 #include "exams/frmacuidadevisual.h"
 
 #include "common/boundchooser.h"
+#include "exams/rptacuidadevisual.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
@@ -385,6 +386,7 @@ void frmAcuidadeVisual::imprimir()
                MsgIcon::Information, Atencao);
         return;
     }
+    ImprimeAcuidadeVisual(this, rs->value(QStringLiteral("id")), listMedicos()->boundValue(), logomarca());
 }
 
 bool frmAcuidadeVisual::validateFields()

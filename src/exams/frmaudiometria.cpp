@@ -1,6 +1,7 @@
 #include "exams/frmaudiometria.h"
 
 #include "common/boundchooser.h"
+#include "exams/rptaudiometria.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
@@ -177,6 +178,7 @@ frmAudiometria::frmAudiometria(QWidget *parent) : DocumentoExame(parent)
     m_cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), picButtons());
     m_cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
     m_cmdImprimir->setAutoDefault(false);
+    connect(m_cmdImprimir, &QPushButton::clicked, this, &frmAudiometria::cmdImprimir_Click);
     picButtons()->setFixedHeight(twipsToPixels(510, logicalDpiY()));
     if (auto *strip = qobject_cast<QHBoxLayout *>(picButtons()->layout())) {
         strip->insertStretch(0, 1);
@@ -613,6 +615,16 @@ void frmAudiometria::AtualizaComboFuncionarioAudiometria(qint32 codigo)
 {
     Form_Load();
     atualizaComboFuncionario(codigo);
+}
+
+void frmAudiometria::cmdImprimir_Click()
+{
+    Form_Load();
+    const auto rs = recordset();
+    QVariant id;
+    if (rs && rs->hasCurrent() && rs->editMode() != Recordset::EditMode::Add)
+        id = rs->value(QStringLiteral("id"));
+    ImprimeAudiometria(this, id, listMedicos()->boundValue(), logomarca());
 }
 
 } // namespace talvora

@@ -54,6 +54,7 @@ public:
     QRadioButton *Option1(int index) const;
     QComboBox *listTipoExame() const { return m_listTipoExame; }
     QPushButton *cmdImprimir() const { return m_cmdImprimir; }
+    void cmdImprimir_Click();
 
     void LockedFields(bool editable) override;
     void ClearFields() override;

@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
+#include "shell/preview_crystal.h"
 #include "shell/toolbarpadrao.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -626,6 +627,23 @@ private slots:
         QVERIFY(isBrowsing(m_form));
         QCOMPARE(txt(4), QStringLiteral("EXAME 1"));
         QCOMPARE(examCount(), 3);
+    }
+
+    // "&Imprimir" of a stored exam with its doctor shows the certificate in its viewer, the window unchanged.
+    void printFromTheWindow()
+    {
+        QVERIFY(openWindow());
+        fillRequired();
+        const int id = save();
+        QVERIFY(id > 0);
+        MessageBoxes::reset();
+        m_form->btImprimirASO()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        const QList<Preview_Crystal *> previews = m_main->findChildren<Preview_Crystal *>();
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(previews.first()->windowTitle(), QStringLiteral("Atestado de Acuidade Visual"));
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(shownId(), id);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "registries/companies/frmfuncionarios.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
+#include "shell/preview_crystal.h"
 #include "shell/toolbarpadrao.h"
 #include "support/faults.h"
 #include "support/registryfixture.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace talvora;
 using namespace talvora::test;
@@ -870,6 +872,38 @@ private slots:
         QCOMPARE(txt(4), QStringLiteral("SEGUNDO"));
         m_form->Form_Activate();
         QCOMPARE(txt(4), QStringLiteral("SEGUNDO"));
+    }
+
+    // "&Imprimir" prints the stored exam with the doctor chosen in the list; a new exam not saved yet and a
+    // list without a doctor are refused, and nothing is shown.
+    void printFromTheWindow()
+    {
+        QTemporaryDir temp;  // where the audiogram's picture goes
+        qputenv("TEMP", QFile::encodeName(temp.path()));
+        QVERIFY(openWindow());
+        fillRequired();
+        QVERIFY(save() > 0);
+        const auto previews = [this] { return m_main->findChildren<Preview_Crystal *>(); };
+
+        MessageBoxes::reset();
+        m_form->cmdImprimir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(previews().size(), 1);
+        QCOMPARE(previews().first()->windowTitle(), QStringLiteral("Audiometria Ocupacional"));
+        previews().first()->close();
+        delete previews().first();
+
+        m_form->cmdAdd()->click();
+        QVERIFY(m_form->listMedicos()->setBoundValue(Fixture::World::DrCarlos));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdImprimir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Não há dados para imprimir! Clique no botão 'Novo' para preencher o exame!"));
+        QVERIFY(isAltering(m_form));
+        QCOMPARE(previews().size(), 0);
+        m_form->cmdAdd()->click();  // "&Cancelar"
+        qunsetenv("TEMP");
     }
 };
 
