@@ -175,8 +175,7 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         strip->insertWidget(quit, m_cmdFichaClinica);
         strip->insertWidget(quit + 1, m_btImprimirASO);
     }
-    for (QPushButton *b : {m_cmdGerarXMLESocial, m_cmdFichaClinica, m_cmdAdicionarExame,
-                           m_cmdExcluirExame, m_cmdNovaEmpresa, m_cmdNovoFuncionario})
+    for (QPushButton *b : {m_cmdGerarXMLESocial, m_cmdFichaClinica, m_cmdAdicionarExame, m_cmdExcluirExame})
         connect(b, &QPushButton::clicked, this, &frmASO::notYet);
     connect(m_btImprimirASO, &QPushButton::clicked, this, &frmASO::btImprimirASO_Click);
 
@@ -223,8 +222,8 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         order << m_txt[i];
     for (QCheckBox *c : m_chkExame)
         order << c;
-    order << m_memo25 << m_memo27 << m_cboEmpresaSel << m_cmdNovaEmpresa << m_cboFuncionarioSel
-          << m_cmdNovoFuncionario << m_cmdGerarXMLESocial << cmdAdd() << cmdUpdate() << cmdDelete() << m_cmdFichaClinica
+    order << m_memo25 << m_memo27 << m_cboEmpresaSel << cmdNovaEmpresa() << m_cboFuncionarioSel
+          << cmdNovoFuncionario() << m_cmdGerarXMLESocial << cmdAdd() << cmdUpdate() << cmdDelete() << m_cmdFichaClinica
           << m_btImprimirASO << cmdQuit();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
@@ -281,14 +280,6 @@ QWidget *frmASO::buildIdentificacao()
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 14);
         return e;
     };
-    const auto plus = [frame](const char *name, const QString &tip) {
-        auto *b = new QPushButton(QStringLiteral("+"), frame);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 20);
-        return b;
-    };
     const auto search = [frame](const char *name) {
         auto *b = new QPushButton(QStringLiteral("..."), frame);
         b->setObjectName(QString::fromLatin1(name));
@@ -305,8 +296,7 @@ QWidget *frmASO::buildIdentificacao()
     // The company: its code, the "+", the list (the hidden name box lies under it) and the CNPJ.
     auto *empresa = new QHBoxLayout;
     empresa->addWidget(codeBox(14));
-    m_cmdNovaEmpresa = plus("cmdNovaEmpresa", QStringLiteral("Cadastrar Empresa"));
-    empresa->addWidget(m_cmdNovaEmpresa);
+    empresa->addWidget(cmdNovaEmpresa());
     m_cboEmpresaSel = new BoundChooser(frame);
     m_cboEmpresaSel->setObjectName(QStringLiteral("cboEmpresaSel"));
     empresa->addWidget(m_cboEmpresaSel, 1);
@@ -319,8 +309,7 @@ QWidget *frmASO::buildIdentificacao()
 
     auto *funcionario = new QHBoxLayout;
     funcionario->addWidget(codeBox(10));
-    m_cmdNovoFuncionario = plus("cmdNovoFuncionario", QStringLiteral("Cadastrar Funcionário"));
-    funcionario->addWidget(m_cmdNovoFuncionario);
+    funcionario->addWidget(cmdNovoFuncionario());
     m_cboFuncionarioSel = new BoundChooser(frame);
     m_cboFuncionarioSel->setObjectName(QStringLiteral("cboFuncionarioSel"));
     funcionario->addWidget(m_cboFuncionarioSel, 1);
@@ -639,7 +628,7 @@ void frmASO::LockedFields(bool editable)
         o->setEnabled(editable);
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_cmdPesquisaEmpresa, m_cmdPesquisaFuncionario, m_cmdAdicionarExame, m_cmdExcluirExame, m_listMedicos,
-             m_cboEmpresaSel, m_cboFuncionarioSel, m_cmdNovaEmpresa, m_cmdNovoFuncionario, m_chkTrabalhoAltura,
+             m_cboEmpresaSel, m_cboFuncionarioSel, cmdNovaEmpresa(), cmdNovoFuncionario(), m_chkTrabalhoAltura,
              m_chkTrabalhoConfinado, m_chkPago})
         w->setEnabled(editable);
 }
@@ -927,6 +916,11 @@ void frmASO::novoDefaults()
         if (const auto clinic = firstClinicRecord())
             m_txt[33]->setText(clinic->cidade);
     });
+}
+
+QVariant frmASO::empresaEscolhida() const
+{
+    return m_cboEmpresaSel->boundValue();
 }
 
 bool frmASO::deleteGuard()

@@ -102,6 +102,7 @@ protected:
     bool validateFields() override;
     void fieldsToRow(Recordset &rs) override;
     bool deleteGuard() override;
+    QVariant empresaEscolhida() const override;
     void focusFirstField(bool adding) override;
     void datPrimaryRS_MoveComplete() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -137,8 +138,6 @@ private:
     BoundChooser *m_listMedicos = nullptr;
     BoundChooser *m_cboEmpresaSel = nullptr;
     BoundChooser *m_cboFuncionarioSel = nullptr;
-    QPushButton *m_cmdNovaEmpresa = nullptr;
-    QPushButton *m_cmdNovoFuncionario = nullptr;
     QPushButton *m_cmdPesquisaEmpresa = nullptr;
     QPushButton *m_cmdPesquisaFuncionario = nullptr;
     QTabWidget *m_tab = nullptr;
