@@ -363,13 +363,14 @@ private slots:
     }
 
     // While the window browses, the refreshers read their lists again and leave the stored certificate as
-    // saved; while it adds, they choose what they are given.
+    // saved, and a company picked in the search changes nothing; while it adds, they choose what they are given.
     void refreshers_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("refresher");
         QTest::newRow("browsing, company") << "browse" << "empresa";
         QTest::newRow("browsing, employee") << "browse" << "funcionario";
+        QTest::newRow("browsing, a company picked in the search") << "browse" << "pesquisa";
         QTest::newRow("adding, company") << "add" << "empresa";
         QTest::newRow("adding, employee") << "add" << "funcionario";
         QTest::newRow("editing, company") << "edit" << "empresa";
@@ -401,10 +402,18 @@ private slots:
         Fixture::addEmployee(7, Fixture::World::Beta, QStringLiteral("AAA NOVO"));
         Fixture::addEmployee(3, Fixture::World::Beta, QStringLiteral("CAIO NUNES"));
 
-        if (refresher == QLatin1String("empresa"))
+        if (refresher == QLatin1String("empresa")) {
             QVERIFY(WindowCalls::callOpen(QStringLiteral("frmASO"), "AtualizaComboEmpresaASO", {Fixture::World::Alfa}));
-        else
+        } else if (refresher == QLatin1String("funcionario")) {
             QVERIFY(WindowCalls::callOpen(QStringLiteral("frmASO"), "AtualizaComboFuncionarioASO", {QVariant::fromValue(qint16(3))}));
+        } else {
+            SearchHandoff::TipoPesquisa = 1;
+            SearchHandoff::RetornoPesquisa1 = QStringLiteral("1");
+            SearchHandoff::RetornoPesquisa2 = QStringLiteral("ALFA DA PESQUISA");
+            m_form->Form_Activate();
+            QVERIFY(SearchHandoff::RetornoPesquisa1.isEmpty());
+            QCOMPARE(SearchHandoff::TipoPesquisa, qint16(0));
+        }
         QCOMPARE(MessageBoxes::shown().size(), 0);
 
         if (mode == QLatin1String("browse")) {
@@ -414,7 +423,8 @@ private slots:
             if (refresher == QLatin1String("empresa"))
                 QCOMPARE(m_form->cboEmpresaSel()->itemText(0), QStringLiteral("AAA NOVA LTDA"));
             QCOMPARE(m_form->cboEmpresaSel()->currentText(), QStringLiteral("BETA LTDA"));
-            QCOMPARE(m_form->cboFuncionarioSel()->itemText(0), QStringLiteral("AAA NOVO"));
+            if (refresher != QLatin1String("pesquisa"))
+                QCOMPARE(m_form->cboFuncionarioSel()->itemText(0), QStringLiteral("AAA NOVO"));
             QCOMPARE(m_form->cboFuncionarioSel()->currentText(), QStringLiteral("ELISA MOURA"));
             QCOMPARE(txt(14), QStringLiteral("2"));
             QCOMPARE(txt(12), QStringLiteral("BETA COMO SALVA"));
