@@ -85,7 +85,10 @@ QString FormularioDocumento::tituloSemEmpresa() const
 
 void FormularioDocumento::cmdNovaEmpresa_Click()
 {
-    if (QWidget *clientes = showWithFocus(QStringLiteral("frmClientes")))
+    QWidget *clientes = showWithFocus(QStringLiteral("frmClientes"));
+    // A window already adding or editing comes to the front as it is: its Novo would be Cancelar there and
+    // drop what the operator has typed.
+    if (clientes && !incluindoOuEditando(clientes))
         WindowCalls::call(clientes, "cmdAdd_Click");
 }
 
@@ -100,7 +103,7 @@ void FormularioDocumento::cmdNovoFuncionario_Click()
         return;
     }
     QWidget *funcionarios = showWithFocus(QStringLiteral("frmFuncionarios"));
-    if (!funcionarios)
+    if (!funcionarios || incluindoOuEditando(funcionarios))
         return;
     WindowCalls::call(funcionarios, "AtualizaComboEmpresa", {empresa});
     WindowCalls::call(funcionarios, "cmdAdd_Click");

@@ -42,6 +42,7 @@ public:
     void cmdNovaEmpresa_Click();
     // Refused while no company is chosen; otherwise the employee window shown and given the focus, set to the
     // chosen company, and a new employee started in it.
+    // Either window, when it already has an addition or edit open, is only brought to the front.
     void cmdNovoFuncionario_Click();
 
 protected:

@@ -474,6 +474,14 @@ private slots:
         QVERIFY(clientes);
         QVERIFY(isAltering(clientes));
         QCOMPARE(m_main->mdiArea()->activeSubWindow(), frameOf(clientes));
+        // "+" again while that company is being typed brings the window back as it is.
+        clientes->txtFields(2)->setText(QStringLiteral("EMPRESA EM DIGITAÇÃO"));
+        activateForm();
+        m_form->cmdNovaEmpresa()->click();
+        settle();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), frameOf(clientes));
+        QVERIFY(isAltering(clientes));
+        QCOMPARE(clientes->txtFields(2)->text(), QStringLiteral("EMPRESA EM DIGITAÇÃO"));
         MessageBoxes::answer(MsgResult::Yes);  // leaving the unsaved company
         frameOf(clientes)->close();
         settle();
@@ -488,6 +496,14 @@ private slots:
         QVERIFY(isAltering(funcionarios));
         QCOMPARE(m_main->mdiArea()->activeSubWindow(), frameOf(funcionarios));
         QCOMPARE(funcionarios->cboEmpresa()->boundValue().toInt(), Fixture::World::Beta);
+        funcionarios->txtFields(2)->setText(QStringLiteral("FUNCIONARIO EM DIGITAÇÃO"));
+        activateForm();
+        m_form->cmdNovoFuncionario()->click();
+        settle();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), frameOf(funcionarios));
+        QVERIFY(isAltering(funcionarios));
+        QCOMPARE(funcionarios->txtFields(2)->text(), QStringLiteral("FUNCIONARIO EM DIGITAÇÃO"));
+        funcionarios->cmdAdd()->click();  // "&Cancelar"
         MessageBoxes::reset();
 
         // The employee window saved employee 3 of BETA, and closes showing it.
