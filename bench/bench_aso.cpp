@@ -4,9 +4,10 @@
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
 //   cmake --build build-release --target bench_aso && build-release/bench/bench_aso [runs]
 //
-// It times (median of the runs) the window opened until its first certificate is shown, and a certificate of
-// the company with 20,000 employees shown after a toolbar move, and prints the ratio of each to the bare
-// queries: the browse query, that certificate's row and its company's employees.
+// It times (median of the runs) the window opened until its first certificate is shown, a certificate of the
+// company with 20,000 employees shown after a toolbar move, and that company chosen in the list of a new
+// certificate until its employee list is filled, and prints the ratio of each to the bare queries: the
+// browse query, that certificate's row and its company's employees; the company's row and its employees.
 
 #include "aso/frmaso.h"
 #include "benchsupport.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <cstdio>
 #include <vector>
@@ -97,6 +99,30 @@ int bareCertificate(int id)
     return readRows(employees, 2);
 }
 
+// The rows the window needs when the company is chosen: its name, CNPJ and risk texts, and its employees.
+int bareCompany(int codigo)
+{
+    QSqlQuery row = Database::run(QStringLiteral("SELECT Codigo, Razao_Social, CGC_CPF, riscos_fisicos, riscos_quimicos, "
+                                                 "riscos_biologicos, riscos_ergonomicos, riscos_acidentes, riscos_psicossociais "
+                                                 "FROM Cadastro WHERE Codigo = ?"),
+                                  {codigo});
+    readRows(row, 9);
+    QSqlQuery employees = Database::run(
+        QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {codigo});
+    return readRows(employees, 2);
+}
+
+// The operator's pick in the company list.
+void chooseCompany(frmASO *form, int codigo)
+{
+    BoundChooser *list = form->cboEmpresaSel();
+    const int row = list->rowsModel()->find(codigo);
+    if (row < 0)
+        qFatal("the company is not listed");
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+}
+
 int bareBrowse()
 {
     QSqlQuery q = Database::run(QStringLiteral("SELECT id, funcionario_nome, empresa_nome, documento, data_exame FROM ASO "
@@ -119,7 +145,7 @@ int main(int argc, char **argv)
 
     auto *main = TemporaryProgram::showMainWindow();
 
-    std::vector<double> bareOpen, opened, bareMove, moved;
+    std::vector<double> bareOpen, opened, bareMove, moved, bareChoose, chosen;
     for (int run = 0; run < runs; ++run) {
         int rows = 0;
         int employees = 0;
@@ -152,6 +178,23 @@ int main(int argc, char **argv)
         if (rs->value(QStringLiteral("id")).toInt() != 6 || form->cboFuncionarioSel()->rowCount() != BigCompanyEmployees)
             qFatal("the move did not show the big company's certificate");
 
+        // A new certificate: from a small company to the big one, by the list.
+        form->cmdAdd()->click();
+        chooseCompany(form, 1);
+        settle();
+        bareChoose.push_back(timeIt([&] { employees = bareCompany(BigCompany); }));
+        if (employees != BigCompanyEmployees)
+            qFatal("the bare queries did not read the company's employees");
+        chosen.push_back(timeIt([&] {
+            chooseCompany(form, BigCompany);
+            settle();
+        }));
+        if (form->txtFields(14)->text() != QString::number(BigCompany)
+            || form->cboFuncionarioSel()->rowCount() != BigCompanyEmployees)
+            qFatal("choosing the company did not fill its employee list");
+        form->cmdAdd()->click();  // "&Cancelar"
+        settle();
+
         if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
             sub->close();
         settle();
@@ -167,6 +210,10 @@ int main(int argc, char **argv)
     printRatio("window opened until its first certificate is shown:                ", o, bo);
     printTime("bare: the certificate's row and its company's employees:            ", bm);
     printRatio("certificate of that company shown after a toolbar move:             ", m, bm);
+    const double bc = median(bareChoose);
+    const double c = median(chosen);
+    printTime("bare: that company's row and its employees:                         ", bc);
+    printRatio("that company chosen for a new certificate, its employees listed:    ", c, bc);
     TemporaryProgram::close();
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "aso/frmaso.h"
+#include "aso/frmexamecomplementar.h"
 #include "aso/rptaso.h"
 
 #include "common/boundchooser.h"
+#include "common/datacontrol.h"
 #include "common/gridcolours.h"
 #include "common/navigation.h"
 #include "common/searchhandoff.h"
@@ -20,8 +22,10 @@
 #include "shell/preview_crystal.h"
 #include "shell/menucommands.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -101,7 +105,7 @@ const Limit Limits[] = {{1, 150},  {2, 100},  {3, 100},  {4, 100},  {5, 100},  {
                         {8, 100},  {9, 100},  {11, 20},  {12, 150}, {13, 100}, {15, 50},  {17, 250},
                         {18, 10},  {19, 10},  {20, 10},  {21, 10},  {22, 150}, {23, 150}, {24, 150},
                         {25, 250}, {26, 150}, {27, 250}, {28, 250}, {29, 250}, {30, 250}, {31, 250},
-                        {32, 18},  {33, 30},  {34, 250}};
+                        {32, 20},  {33, 30},  {34, 250}};
 
 int limitOf(int index)
 {
@@ -136,6 +140,20 @@ std::optional<double> numeric(const QVariant &v)
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// A code given as text or number, when it is a whole number that fits 32 bits: what the lookups bind.
+std::optional<qint32> wholeCode(const QVariant &v)
+{
+    const auto d = numeric(v);
+    if (!d || *d != std::floor(*d) || std::abs(*d) > 2147483647.0)
+        return std::nullopt;
+    return qint32(*d);
+}
+
+QString codeText(const QVariant &v)
+{
+    return Values::isNull(v) ? QString() : plainCode(v);
 }
 
 bool isLeapYear(int year)
@@ -175,8 +193,15 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         strip->insertWidget(quit, m_cmdFichaClinica);
         strip->insertWidget(quit + 1, m_btImprimirASO);
     }
-    for (QPushButton *b : {m_cmdAdicionarExame, m_cmdExcluirExame, m_cmdNovaEmpresa, m_cmdNovoFuncionario})
-        connect(b, &QPushButton::clicked, this, &frmASO::notYet);
+    connect(m_cmdAdicionarExame, &QPushButton::clicked, this, &frmASO::cmdAdicionarExame_Click);
+    connect(m_cmdExcluirExame, &QPushButton::clicked, this, &frmASO::cmdExcluirExame_Click);
+    connect(m_cmdPesquisaEmpresa, &QPushButton::clicked, this, &frmASO::cmdPesquisaEmpresa_Click);
+    connect(m_cmdPesquisaFuncionario, &QPushButton::clicked, this, &frmASO::cmdPesquisaFuncionario_Click);
+    // The operator's choice in a list, by mouse or keys; the program's own selections raise nothing.
+    connect(m_cboEmpresaSel, &QComboBox::activated, this, [this] { cboEmpresaSel_Click(); });
+    connect(m_cboFuncionarioSel, &QComboBox::activated, this, [this] { cboFuncionarioSel_Click(); });
+    m_cboEmpresaSel->installEventFilter(this);
+    m_mask[8]->installEventFilter(this);
     connect(m_btImprimirASO, &QPushButton::clicked, this, &frmASO::btImprimirASO_Click);
     connect(m_cmdFichaClinica, &QPushButton::clicked, this, &frmASO::cmdFicha_Clinica_Click);
     connect(m_cmdGerarXMLESocial, &QPushButton::clicked, this, &frmASO::cmdGerarXMLESocial_Click);
@@ -224,8 +249,8 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         order << m_txt[i];
     for (QCheckBox *c : m_chkExame)
         order << c;
-    order << m_memo25 << m_memo27 << m_cboEmpresaSel << m_cmdNovaEmpresa << m_cboFuncionarioSel
-          << m_cmdNovoFuncionario << m_cmdGerarXMLESocial << cmdAdd() << cmdUpdate() << cmdDelete() << m_cmdFichaClinica
+    order << m_memo25 << m_memo27 << m_cboEmpresaSel << cmdNovaEmpresa() << m_cboFuncionarioSel
+          << cmdNovoFuncionario() << m_cmdGerarXMLESocial << cmdAdd() << cmdUpdate() << cmdDelete() << m_cmdFichaClinica
           << m_btImprimirASO << cmdQuit();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
@@ -282,14 +307,6 @@ QWidget *frmASO::buildIdentificacao()
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 14);
         return e;
     };
-    const auto plus = [frame](const char *name, const QString &tip) {
-        auto *b = new QPushButton(QStringLiteral("+"), frame);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 20);
-        return b;
-    };
     const auto search = [frame](const char *name) {
         auto *b = new QPushButton(QStringLiteral("..."), frame);
         b->setObjectName(QString::fromLatin1(name));
@@ -306,8 +323,7 @@ QWidget *frmASO::buildIdentificacao()
     // The company: its code, the "+", the list (the hidden name box lies under it) and the CNPJ.
     auto *empresa = new QHBoxLayout;
     empresa->addWidget(codeBox(14));
-    m_cmdNovaEmpresa = plus("cmdNovaEmpresa", QStringLiteral("Cadastrar Empresa"));
-    empresa->addWidget(m_cmdNovaEmpresa);
+    empresa->addWidget(cmdNovaEmpresa());
     m_cboEmpresaSel = new BoundChooser(frame);
     m_cboEmpresaSel->setObjectName(QStringLiteral("cboEmpresaSel"));
     empresa->addWidget(m_cboEmpresaSel, 1);
@@ -320,8 +336,7 @@ QWidget *frmASO::buildIdentificacao()
 
     auto *funcionario = new QHBoxLayout;
     funcionario->addWidget(codeBox(10));
-    m_cmdNovoFuncionario = plus("cmdNovoFuncionario", QStringLiteral("Cadastrar Funcionário"));
-    funcionario->addWidget(m_cmdNovoFuncionario);
+    funcionario->addWidget(cmdNovoFuncionario());
     m_cboFuncionarioSel = new BoundChooser(frame);
     m_cboFuncionarioSel->setObjectName(QStringLiteral("cboFuncionarioSel"));
     funcionario->addWidget(m_cboFuncionarioSel, 1);
@@ -640,7 +655,7 @@ void frmASO::LockedFields(bool editable)
         o->setEnabled(editable);
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_cmdPesquisaEmpresa, m_cmdPesquisaFuncionario, m_cmdAdicionarExame, m_cmdExcluirExame, m_listMedicos,
-             m_cboEmpresaSel, m_cboFuncionarioSel, m_cmdNovaEmpresa, m_cmdNovoFuncionario, m_chkTrabalhoAltura,
+             m_cboEmpresaSel, m_cboFuncionarioSel, cmdNovaEmpresa(), cmdNovoFuncionario(), m_chkTrabalhoAltura,
              m_chkTrabalhoConfinado, m_chkPago})
         w->setEnabled(editable);
 }
@@ -930,6 +945,11 @@ void frmASO::novoDefaults()
     });
 }
 
+QVariant frmASO::empresaEscolhida() const
+{
+    return m_cboEmpresaSel->boundValue();
+}
+
 bool frmASO::deleteGuard()
 {
     const auto rs = recordset();
@@ -974,9 +994,34 @@ void frmASO::Form_Activate()
     Form_Load();
     using namespace SearchHandoff;
     ignoringErrors([this] {
-        if (TipoPesquisa == 1 || TipoPesquisa == 2) {
-            // A company or employee pick belongs to the choosers' search buttons, which nothing shows yet.
+        if ((TipoPesquisa == 1 || TipoPesquisa == 2) && !incluindoOuEditando(this)) {
+            // A company or employee pick is for a certificate being written; a stored one stays as saved.
             RetornoPesquisa1.clear();
+        } else if (TipoPesquisa == 1) {
+            // The picked company's name as the search listed it, its CNPJ from its row; the risks and the
+            // lists stay as they are.
+            const QString pick = RetornoPesquisa1;
+            RetornoPesquisa1.clear();
+            setFieldText(14, pick);
+            if (!pick.isEmpty()) {
+                setFieldText(12, RetornoPesquisa2);
+                if (const auto code = wholeCode(pick)) {
+                    QSqlQuery q = Database::run(QStringLiteral("SELECT CGC_CPF FROM Cadastro WHERE Codigo = ?"), {*code});
+                    if (Database::next(q)) {
+                        const QVariant cnpj = Database::readValue(q, 0);
+                        if (!Values::isNull(cnpj))
+                            setFieldText(32, Values::text(cnpj));
+                    }
+                }
+            }
+        } else if (TipoPesquisa == 2) {
+            const QString pick = RetornoPesquisa1;
+            RetornoPesquisa1.clear();
+            if (!pick.isEmpty()) {
+                setFieldText(10, pick);
+                if (const auto code = wholeCode(pick))
+                    CarregaFuncionarioASO(*code);
+            }
         } else if (!RetornoPesquisa1.isEmpty() && cmdUpdate()->text() == CaptionEditar) {
             // A certificate's id, from the toolbar's search or the cash book (with leading zeros). While an
             // addition or edit is open it waits for an activation in which the window browses.
@@ -1009,18 +1054,262 @@ void frmASO::CarregaEmpresas()
 
 void frmASO::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
 {
-    const auto code = numeric(empresa);
-    if (!code || *code != std::floor(*code) || std::abs(*code) > 2147483647.0) {
+    const auto code = wholeCode(empresa);
+    if (!code) {
         m_cboFuncionarioSel->clearRows();
         return;
     }
     try {
         m_cboFuncionarioSel->fill(
-            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"),
-            {qint32(*code)});
+            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {*code});
     } catch (const AppError &) {
         // The list stays empty.
     }
+}
+
+// ---- choosers ----
+
+void frmASO::cboEmpresaSel_Click()
+{
+    SelecionaEmpresaASO();
+}
+
+void frmASO::cboEmpresaSel_Validate()
+{
+    if (codeText(m_cboEmpresaSel->boundValue()).trimmed() != fieldText(14).trimmed())
+        SelecionaEmpresaASO();
+}
+
+void frmASO::SelecionaEmpresaASO()
+{
+    if (CarregandoRegistro)
+        return;
+    ignoringErrors([this] {
+        const QVariant chosen = m_cboEmpresaSel->boundValue();
+        setFieldText(14, codeText(chosen));
+        CarregaEmpresaASO();
+        CarregaRiscosEmpresa(chosen);
+        // The save reads the company's coordinating doctor from its row itself. The employee belongs to the
+        // company named before: it is chosen again.
+        esvaziaFuncionario();
+        CarregaFuncionariosPorEmpresa(chosen);
+    });
+}
+
+void frmASO::esvaziaFuncionario()
+{
+    m_cboFuncionarioSel->setCurrentIndex(-1);
+    setFieldText(10, QString());
+    setFieldText(13, QString());
+    setFieldText(11, QString());
+    m_mask[8]->clear();
+}
+
+void frmASO::CarregaEmpresaASO()
+{
+    if (fieldText(14).trimmed().isEmpty())
+        return;
+    setFieldText(12, QString());
+    ignoringErrors([this] {
+        const auto code = wholeCode(fieldText(14));
+        QSqlQuery q;
+        bool found = false;
+        if (code) {
+            q = Database::run(QStringLiteral("SELECT Codigo, Razao_Social, CGC_CPF FROM Cadastro WHERE Codigo = ?"), {*code});
+            found = Database::next(q);
+        }
+        if (!found) {
+            setFieldText(12, EmpresaNaoCadastrada);
+            return;
+        }
+        const QVariant nome = Database::readValue(q, 1);
+        const QVariant cnpj = Database::readValue(q, 2);
+        if (!Values::isNull(nome))
+            setFieldText(12, Values::text(nome));
+        if (!Values::isNull(cnpj))
+            setFieldText(32, Values::text(cnpj));
+    });
+}
+
+void frmASO::CarregaRiscosEmpresa(const QVariant &codigo)
+{
+    const auto code = wholeCode(codigo);
+    if (!code)
+        return;
+    ignoringErrors([&] {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT riscos_fisicos, riscos_quimicos, riscos_biologicos, "
+                                                   "riscos_ergonomicos, riscos_acidentes, riscos_psicossociais "
+                                                   "FROM Cadastro WHERE Codigo = ?"),
+                                    {*code});
+        if (!Database::next(q))
+            return;
+        // In the order of the columns above; what the operator typed there is replaced.
+        const int boxes[] = {17, 28, 29, 30, 31, 34};
+        for (int i = 0; i < 6; ++i) {
+            const QVariant v = Database::readValue(q, i);
+            setFieldText(boxes[i], Values::isNull(v) ? QString() : Values::text(v));
+        }
+        PreenchendoRiscos = true;
+        for (const RiskPair &p : RiskPairs)
+            m_chkRiscos[p.box]->setChecked(!fieldText(p.description).isEmpty());
+        PreenchendoRiscos = false;
+    });
+    PreenchendoRiscos = false;
+}
+
+void frmASO::cboFuncionarioSel_Click()
+{
+    if (CarregandoRegistro)
+        return;
+    const QVariant chosen = m_cboFuncionarioSel->boundValue();
+    setFieldText(10, codeText(chosen));
+    if (const auto code = wholeCode(chosen))
+        CarregaFuncionarioASO(*code);
+}
+
+void frmASO::CarregaFuncionarioASO(qint32 codigo)
+{
+    if (fieldText(14).trimmed().isEmpty())
+        return;
+    setFieldText(13, QString());
+    setFieldText(11, QString());
+    m_mask[8]->clear();
+    ignoringErrors([&] {
+        // Employee codes restart in every company: the pair names the employee.
+        const auto empresa = wholeCode(fieldText(14));
+        QSqlQuery q;
+        bool found = false;
+        if (empresa) {
+            q = Database::run(QStringLiteral("SELECT Cod_Func, Nome, Cpf, Data_Nasc FROM Cadastro_Funcionario "
+                                             "WHERE Cod_Func = ? AND Empresa = ?"),
+                              {codigo, *empresa});
+            found = Database::next(q);
+        }
+        if (!found) {
+            setFieldText(13, FuncionarioNaoEncontrado);
+            return;
+        }
+        const QVariant cod = Database::readValue(q, 0);
+        const QVariant nome = Database::readValue(q, 1);
+        const QVariant cpf = Database::readValue(q, 2);
+        const QVariant nascimento = Database::readValue(q, 3);
+        if (!Values::isNull(cod))
+            setFieldText(10, plainCode(cod));
+        if (!Values::isNull(nome))
+            setFieldText(13, Values::text(nome));
+        if (!Values::isNull(cpf))
+            setFieldText(11, Values::text(cpf));
+        const QString data = dateText(nascimento);
+        if (!data.isEmpty()) {
+            m_mask[8]->setText(data);
+            const QDate d = nascimento.typeId() == QMetaType::QDate ? nascimento.toDate() : nascimento.toDateTime().date();
+            setFieldText(0, QString::number(CalculaIdade(d)) + QStringLiteral(" anos"));
+        }
+    });
+}
+
+void frmASO::reselecionaGuardados()
+{
+    CarregandoRegistro = true;
+    ignoringErrors([this] {
+        m_cboEmpresaSel->setBoundValue(fieldText(14));
+        CarregaFuncionariosPorEmpresa(fieldText(14));
+        m_cboFuncionarioSel->setBoundValue(fieldText(10));
+    });
+    CarregandoRegistro = false;
+}
+
+void frmASO::AtualizaComboEmpresaASO(qint32 codigo)
+{
+    Form_Load();
+    const QVariant before = m_cboEmpresaSel->boundValue();
+    CarregaEmpresas();
+    if (!incluindoOuEditando(this)) {
+        // Browsing: a stored certificate takes no other company's data; the prints read the screen and a
+        // later edit would save it.
+        reselecionaGuardados();
+        return;
+    }
+    if (codigo <= 0) {
+        m_cboEmpresaSel->setBoundValue(before);
+        return;
+    }
+    ignoringErrors([&] {
+        m_cboEmpresaSel->setBoundValue(codigo);
+        const QVariant chosen = m_cboEmpresaSel->boundValue();
+        setFieldText(14, codeText(chosen));
+        CarregaEmpresaASO();
+        CarregaRiscosEmpresa(chosen);
+        // The employee boxes keep what they hold; the list shows that employee only within the same company,
+        // where the code still names the same person.
+        CarregaFuncionariosPorEmpresa(chosen);
+        if (wholeCode(chosen) && wholeCode(chosen) == wholeCode(before))
+            m_cboFuncionarioSel->setBoundValue(fieldText(10));
+    });
+}
+
+void frmASO::AtualizaComboFuncionarioASO(qint16 codigo)
+{
+    Form_Load();
+    if (!incluindoOuEditando(this)) {
+        reselecionaGuardados();
+        return;
+    }
+    ignoringErrors([&] {
+        const QVariant before = m_cboFuncionarioSel->boundValue();
+        CarregaFuncionariosPorEmpresa(m_cboEmpresaSel->boundValue());
+        if (codigo <= 0) {
+            m_cboFuncionarioSel->setBoundValue(before);
+            return;
+        }
+        m_cboFuncionarioSel->setBoundValue(codigo);
+        setFieldText(10, codeText(m_cboFuncionarioSel->boundValue()));
+        CarregaFuncionarioASO(codigo);
+    });
+}
+
+void frmASO::abrePesquisa(qint16 tipo, const QString &sql, const QString &caption)
+{
+    using namespace SearchHandoff;
+    PesquisaAtiva = true;
+    TipoPesquisa = tipo;
+    ignoringErrors([&] {
+        const auto rows = Recordset::open({sql, {}, QString(), {}});
+        MainWindow *main = WindowRegistry::existingMainWindow();
+        QWidget *search = main ? main->showChild(QStringLiteral("frmPesquisa")) : nullptr;
+        if (!search)
+            return;
+        if (auto *data = search->findChild<DataControl *>(QStringLiteral("datPrimaryRS")))
+            data->setRecordset(rows);
+        search->setWindowTitle(QStringLiteral("Pesquisa banco de dados: ") + caption);
+        search->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void frmASO::cmdPesquisaEmpresa_Click()
+{
+    abrePesquisa(1, QStringLiteral("SELECT Codigo, Razao_Social, Endereco, Cidade, Telefone, CGC_CPF FROM Cadastro"),
+                 QStringLiteral("Cadastro de Empresas..."));
+}
+
+void frmASO::cmdPesquisaFuncionario_Click()
+{
+    abrePesquisa(2,
+                 QStringLiteral("SELECT Cod_Func, Nome, Endereco, Cidade, Telefone, Celular FROM Cadastro_Funcionario "
+                                "ORDER BY Nome"),
+                 QStringLiteral("Cadastro de Funcionários..."));
+}
+
+void frmASO::MaskEdBox1_LostFocus(int index)
+{
+    if (index != 8)
+        return;
+    const auto nascimento = BrFormat::parseDate(m_mask[8]->text());
+    if (!nascimento) {
+        msgBox(QStringLiteral("Data de nascimento inválida!"), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção"));
+        return;
+    }
+    setFieldText(0, QString::number(CalculaIdade(*nascimento)) + QStringLiteral(" anos"));
 }
 
 qint16 frmASO::CalculaIdade(const QDate &nascimento)
@@ -1090,6 +1379,49 @@ int frmASO::slotOfRow(int row) const
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
+int frmASO::ProximoExameLivre() const
+{
+    for (int k = 1; k <= 8; ++k) {
+        if (m_txt[1 + k]->text().trimmed().isEmpty())
+            return k;
+    }
+    return 0;
+}
+
+void frmASO::cmdAdicionarExame_Click()
+{
+    const int k = ProximoExameLivre();
+    if (k == 0) {
+        msgBox(QStringLiteral("Já foram cadastrados os 8 exames complementares permitidos neste ASO."), MsgButtons::Ok,
+               MsgIcon::Exclamation, QStringLiteral("Atenção!"));
+        return;
+    }
+    frmExameComplementar dialog(this);
+    dialog.DataPadrao = m_mask[9]->displayText();
+    dialog.Confirmado = false;
+    dialog.exec();
+    if (!dialog.Confirmado)
+        return;
+    m_txt[1 + k]->setText(dialog.DescricaoExame);
+    m_mask[k - 1]->setText(dialog.DataExame);
+    CarregaGridExamesComplementares();
+}
+
+void frmASO::cmdExcluirExame_Click()
+{
+    const int k = slotOfRow(m_grid->currentRow());
+    if (k == 0)
+        return;
+    if (msgBox(QStringLiteral("Deseja excluir o exame '") + m_txt[1 + k]->text().trimmed() + QStringLiteral("'?"),
+               MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Confirmação de exclusão..."))
+        != MsgResult::Yes)
+        return;
+    // The other exams keep their slots; the next one added takes the lowest free slot.
+    m_txt[1 + k]->clear();
+    m_mask[k - 1]->clear();
+    CarregaGridExamesComplementares();
+}
+
 void frmASO::grdExamesComplementares_Click()
 {
     selectExamRow(qMax(0, m_grid->currentRow()));
@@ -1103,6 +1435,11 @@ void frmASO::txtFields_LostFocus(int index)
     const QString upper = text.toUpper();
     if (upper != text)
         setFieldText(index, upper);
+    // The code boxes: the employee or company they name, loaded again (an empty or unreadable code finds none).
+    if (index == 10)
+        CarregaFuncionarioASO(wholeCode(fieldText(10)).value_or(0));
+    if (index == 14)
+        CarregaEmpresaASO();
     for (const RiskPair &p : RiskPairs) {
         if (p.description == index)
             m_chkRiscos[p.box]->setChecked(!fieldText(index).isEmpty());
@@ -1139,13 +1476,37 @@ void frmASO::optApto_Click(int /*index*/)
     }
 }
 
+bool frmASO::focoFicaNaJanela(QObject *watched, QEvent *event) const
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    // A box disabled while it has the focus (the window leaving its addition or edit) passes the focus on
+    // without the operator leaving it.
+    if (auto *box = qobject_cast<QWidget *>(watched); !box || !box->isEnabled())
+        return false;
+    const auto *focus = static_cast<QFocusEvent *>(event);
+    if (focus->reason() == Qt::ActiveWindowFocusReason || focus->reason() == Qt::PopupFocusReason)
+        return false;
+    // Qt names the new focus before it tells the old one.
+    QWidget *now = QApplication::focusWidget();
+    return now && now != watched && isAncestorOf(now);
+}
+
 bool frmASO::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        for (int i = 0; i < TextCount; ++i) {
-            if (watched == m_txt[i] || (watched == txtMemo(i) && watched)) {
-                txtFields_LostFocus(i);
-                break;
+    // A box left for another control reacts; a box left because a message box or another window came to the
+    // front does not, or the reaction would run again (and show its message twice) when the focus comes back.
+    if (focoFicaNaJanela(watched, event)) {
+        if (watched == m_cboEmpresaSel) {
+            cboEmpresaSel_Validate();
+        } else if (watched == m_mask[8]) {
+            MaskEdBox1_LostFocus(8);
+        } else {
+            for (int i = 0; i < TextCount; ++i) {
+                if (watched == m_txt[i] || (watched == txtMemo(i) && watched)) {
+                    txtFields_LostFocus(i);
+                    break;
+                }
             }
         }
     }
@@ -1168,11 +1529,6 @@ void frmASO::Form_Resize()
     const QSize fixed(twipsToPixels(WidthTwips, logicalDpiX()), twipsToPixels(HeightTwips, logicalDpiY()));
     if (outer->size() != fixed)
         outer->resize(fixed);
-}
-
-void frmASO::notYet()
-{
-    MenuCommands::notYetAvailable();
 }
 
 void registerAsoWindows()

@@ -79,6 +79,12 @@ public:
 
     // The employee list of a company given as text or number; anything not numeric gives an empty list.
     Q_INVOKABLE void CarregaFuncionariosPorEmpresa(const QVariant &empresa);
+    // Called by the client-company window when it closes, with the company it shows (0: none). While a
+    // certificate is added or edited the company is chosen and its data, risks and employees loaded; while
+    // the window browses only the lists are read again, and the stored certificate stays as saved.
+    Q_INVOKABLE void AtualizaComboEmpresaASO(qint32 codigo);
+    // The same from the employee window, with the employee it shows.
+    Q_INVOKABLE void AtualizaComboFuncionarioASO(qint16 codigo);
     // Whole years from the birth date to today (the clock's), a birth on 29 February counting as reached on
     // 28 February of a common year; negative for a date after today.
     static qint16 CalculaIdade(const QDate &nascimento);
@@ -86,6 +92,20 @@ public:
     void CarregaGridExamesComplementares();
     // The slot number (1 to 8) a grid row carries; 0 for none.
     int slotOfRow(int row) const;
+    // The first slot (1 to 8) without a description; 0 when all eight hold one.
+    int ProximoExameLivre() const;
+
+    // The choosers.
+    void cboEmpresaSel_Click();
+    void cboEmpresaSel_Validate();
+    void cboFuncionarioSel_Click();
+    // The hidden search buttons: the search window over every company or every employee, for a pick that
+    // the activation takes.
+    void cmdPesquisaEmpresa_Click();
+    void cmdPesquisaFuncionario_Click();
+    void MaskEdBox1_LostFocus(int index);
+    void cmdAdicionarExame_Click();
+    void cmdExcluirExame_Click();
 
     // Field rules.
     void txtFields_LostFocus(int index);
@@ -107,6 +127,7 @@ protected:
     bool validateFields() override;
     void fieldsToRow(Recordset &rs) override;
     bool deleteGuard() override;
+    QVariant empresaEscolhida() const override;
     void focusFirstField(bool adding) override;
     void datPrimaryRS_MoveComplete() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -120,9 +141,19 @@ private:
     QLineEdit *makeText(int index, int maxLength, QWidget *parent);
     QLineEdit *makeDate(int index, QWidget *parent);
     void CarregaEmpresas();
+    void SelecionaEmpresaASO();
+    void CarregaEmpresaASO();
+    void CarregaRiscosEmpresa(const QVariant &codigo);
+    void CarregaFuncionarioASO(qint32 codigo);
+    void esvaziaFuncionario();
+    void abrePesquisa(qint16 tipo, const QString &sql, const QString &caption);
+    // The stored company and employee chosen again in the lists read anew, reloading nothing else.
+    void reselecionaGuardados();
+    // A focus-out that moves the focus to another control of this window (not a message box or another
+    // window coming to the front).
+    bool focoFicaNaJanela(QObject *watched, QEvent *event) const;
     void Form_Resize();
     void selectExamRow(int row);
-    void notYet();
     // The company's coordinating doctor as the certificate stores it: name and CRM (at most 10 characters).
     QPair<QString, QString> medicoCoordenador() const;
 
@@ -142,8 +173,6 @@ private:
     BoundChooser *m_listMedicos = nullptr;
     BoundChooser *m_cboEmpresaSel = nullptr;
     BoundChooser *m_cboFuncionarioSel = nullptr;
-    QPushButton *m_cmdNovaEmpresa = nullptr;
-    QPushButton *m_cmdNovoFuncionario = nullptr;
     QPushButton *m_cmdPesquisaEmpresa = nullptr;
     QPushButton *m_cmdPesquisaFuncionario = nullptr;
     QTabWidget *m_tab = nullptr;

@@ -1,13 +1,48 @@
 #include "common/formulariodocumento.h"
 
+#include "common/windowcalls.h"
+#include "common/windowregistry.h"
 #include "platform/apperror.h"
+#include "platform/messagebox.h"
+#include "platform/values.h"
 
 #include <QPushButton>
 #include <algorithm>
 
 namespace talvora {
 
-FormularioDocumento::FormularioDocumento(QWidget *parent) : FormularioCadastro(parent) {}
+namespace {
+
+QPushButton *plusButton(const char *name, const QString &tip, QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("+"), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 20);
+    return b;
+}
+
+// The child window of that class shown (opened when it is not) and brought to the front with the focus;
+// nullptr when the program has no such window or no main window.
+QWidget *showWithFocus(const QString &className)
+{
+    MainWindow *main = WindowRegistry::existingMainWindow();
+    QWidget *window = main ? main->showChild(className) : nullptr;
+    if (window)
+        WindowCalls::giveFocus(window);
+    return window;
+}
+
+} // namespace
+
+FormularioDocumento::FormularioDocumento(QWidget *parent) : FormularioCadastro(parent)
+{
+    m_cmdNovaEmpresa = plusButton("cmdNovaEmpresa", QStringLiteral("Cadastrar Empresa"), body());
+    m_cmdNovoFuncionario = plusButton("cmdNovoFuncionario", QStringLiteral("Cadastrar Funcionário"), body());
+    connect(m_cmdNovaEmpresa, &QPushButton::clicked, this, [this] { cmdNovaEmpresa_Click(); });
+    connect(m_cmdNovoFuncionario, &QPushButton::clicked, this, [this] { cmdNovoFuncionario_Click(); });
+}
 
 FormularioDocumento::~FormularioDocumento() = default;
 
@@ -36,6 +71,42 @@ QString FormularioDocumento::listSelect() const
 std::shared_ptr<Recordset> FormularioDocumento::createRecordset(const RecordSource &source) const
 {
     return Recordset::createWithDetail(source, m_detailColumns);
+}
+
+QString FormularioDocumento::mensagemSemEmpresa() const
+{
+    return QStringLiteral("Selecione uma empresa antes de cadastrar um funcionário!");
+}
+
+QString FormularioDocumento::tituloSemEmpresa() const
+{
+    return QStringLiteral("Atenção!");
+}
+
+void FormularioDocumento::cmdNovaEmpresa_Click()
+{
+    QWidget *clientes = showWithFocus(QStringLiteral("frmClientes"));
+    // A window already adding or editing comes to the front as it is: its Novo would be Cancelar there and
+    // drop what the operator has typed.
+    if (clientes && !incluindoOuEditando(clientes))
+        WindowCalls::call(clientes, "cmdAdd_Click");
+}
+
+void FormularioDocumento::cmdNovoFuncionario_Click()
+{
+    const QVariant chosen = empresaEscolhida();
+    const QString text = Values::isNull(chosen) ? QString() : chosen.toString().trimmed();
+    bool ok = false;
+    const qint32 empresa = text.toInt(&ok);
+    if (!ok) {
+        msgBox(mensagemSemEmpresa(), MsgButtons::Ok, MsgIcon::Exclamation, tituloSemEmpresa());
+        return;
+    }
+    QWidget *funcionarios = showWithFocus(QStringLiteral("frmFuncionarios"));
+    if (!funcionarios || incluindoOuEditando(funcionarios))
+        return;
+    WindowCalls::call(funcionarios, "AtualizaComboEmpresa", {empresa});
+    WindowCalls::call(funcionarios, "cmdAdd_Click");
 }
 
 void FormularioDocumento::AbreRegistro(qint32 id)

@@ -252,7 +252,7 @@ QList<TableDef> buildTables()
             integer("codigo_medico"),
             integer("empresa_codigo"),
             text("empresa_nome", 150),
-            text("empresa_cnpj", 18),
+            text("empresa_cnpj", 20),
             integer("funcionario_codigo"),
             text("funcionario_nome", 100),
             text("documento", 20),

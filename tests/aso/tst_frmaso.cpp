@@ -276,7 +276,7 @@ private slots:
         QVERIFY(m_form->cboFuncionarioSel()->isEnabled());
         QVERIFY(!m_form->txtFields(12)->isVisibleTo(m_form));
         QVERIFY(!m_form->findChild<QWidget *>(QStringLiteral("cmdPesquisaEmpresa"))->isVisibleTo(m_form));
-        QCOMPARE(m_form->txtFields(32)->maxLength(), 18);
+        QCOMPARE(m_form->txtFields(32)->maxLength(), 20);
         QCOMPARE(m_form->txtFields(33)->maxLength(), 30);
         QCOMPARE(m_form->txtFields(11)->maxLength(), 20);
         QCOMPARE(m_form->txtFields(5)->maxLength(), 100);
@@ -759,8 +759,12 @@ private slots:
             typeInto(m_form->txtFields(11), QStringLiteral("abc"));
             leaveField();
             QCOMPARE(txt(11), QStringLiteral("ABC"));
+            // Tab left the CPF for the birth date, which is still empty when it is left in turn.
+            QCOMPARE(QApplication::focusWidget(), m_form->MaskEdBox1(8));
             m_form->SSTab1()->setCurrentIndex(4);
+            MessageBoxes::answer(MsgResult::Ok);
             companytest::typeInto(m_form->txtMemo(25), QStringLiteral("história"));
+            expectBox(0, MsgIcon::Information, QStringLiteral("Atenção"), QStringLiteral("Data de nascimento inválida!"));
             m_form->txtMemo(27)->setFocus();
             QCOMPARE(txt(25), QStringLiteral("HISTÓRIA"));
         } else if (rule == QLatin1String("description")) {
