@@ -1,6 +1,8 @@
 // The invoice window over 100,000 invoices of three items each: opened and moved to the last invoice by the
 // toolbar's "Ultimo" (its items and total shown), against the bare queries of the same invoices and of that
-// invoice's items, read through Database::readValue on the same SQLite database. Run by hand in a Release build:
+// invoice's items, read through Database::readValue on the same SQLite database. Then the billing report of
+// one provider with 100,000 items in the period, from the dialog's "&Imprimir" to the laid-out document (its
+// page count known, no page painted), against the bare billing query. Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
 //   cmake --build build-release --target bench_faturamento && build-release/bench/bench_faturamento [invoices] [runs]
@@ -10,6 +12,7 @@
 #include "benchsupport.h"
 #include "finance/financewindows.h"
 #include "finance/frmfaturamento.h"
+#include "finance/frmfaturamento_imprimir.h"
 #include "foundation/schemadefinition.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -161,5 +164,35 @@ int main(int argc, char **argv)
         TemporaryProgram::close();
     }
 
+    // The billing report: one provider with 100,000 items in the period.
+    {
+        const TemporaryProgram program;
+        TemporaryProgram::startSession();
+        Schema::ensureSchema();
+        createRegisters();
+        const int items = 100000;
+        createInvoices(items / 5, 5);
+        PeriodoFaturamento periodo;
+        periodo.prestadora = 1;
+        periodo.nomePrestadora = QStringLiteral("PRESTADORA 1 LTDA");
+        periodo.inicio = Start;
+        periodo.fim = End;
+        std::vector<double> bareTimes, reportTimes;
+        int pages = 0;
+        for (int run = 0; run < runs; ++run) {
+            int n = 0;
+            bareTimes.push_back(timeIt([&] { n = readAll(rptFatura::consultaFaturamento(), rptFatura::parametros(periodo), 9); }));
+            if (n != items)
+                qFatal("the bare billing query did not read every item");
+            reportTimes.push_back(timeIt([&] { pages = rptFatura::documento(periodo)->pageCount(); }));
+            if (pages < 2)
+                qFatal("the billing report was not laid out");
+        }
+        const double b = median(bareTimes);
+        std::printf("billing report: %d items, %d pages\n", items, pages);
+        printTime("bare billing query, every item:    ", b);
+        printRatio("report laid out, no page painted:  ", median(reportTimes), b);
+        TemporaryProgram::close();
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "common/boundchooser.h"
 #include "common/recordset.h"
 #include "common/session.h"
+#include "finance/financeiro.h"
 #include "foundation/principal.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
@@ -688,7 +689,96 @@ void frmFaturamento::cmdImprimir_Click()
 
 void frmFaturamento::btExportFinanceiro_Click()
 {
-    MenuCommands::notYetAvailable();
+    // What the export needs, checked before it asks.
+    bool numbered = false;
+    const qint32 fatura = txtFatura->text().trimmed().toInt(&numbered);
+    if (!numbered) {
+        msgBox(QStringLiteral("Salve a fatura antes de exportar para o financeiro!"), MsgButtons::Ok, MsgIcon::Information,
+               Attention);
+        return;
+    }
+    int providerRow = -1;
+    if (const auto provider = codigo(cmbPrestadoras); provider && m_adoPrestadoras)
+        providerRow = m_adoPrestadoras->indexOf(QStringLiteral("Emp_Codigo"), *provider);
+    if (providerRow < 0) {
+        msgBox(QStringLiteral("Selecione a prestadora!"), MsgButtons::Ok, MsgIcon::Information, Atgencao);
+        cmbPrestadoras->setFocus();
+        return;
+    }
+    const auto data = BrFormat::parseDate(mebData->text());
+    if (!data) {
+        msgBox(QStringLiteral("Data inválida!"));
+        mebData->setFocus();
+        return;
+    }
+    const auto total = Money::parse(txtTotalFatura->text());
+    if (!total) {
+        msgBox(QStringLiteral("O campo 'Total da Fatura' deve conter um número!"), MsgButtons::Ok, MsgIcon::Information,
+               Atgencao);
+        txtTotalFatura->setFocus();
+        return;
+    }
+    if (msgBox(QStringLiteral("Deseja exportar esta fatura para o financeiro?"), MsgButtons::YesNo, MsgIcon::Question,
+               QStringLiteral("Confirmação"))
+        != MsgResult::Yes)
+        return;
+
+    const auto falhou = [] {
+        msgBox(QStringLiteral("Não foi possivel exportar a fatura para o financeiro!"), MsgButtons::Ok, MsgIcon::Critical,
+               QStringLiteral("Erro"));
+    };
+    const auto coluna = [this, providerRow](const char *name) {
+        return m_adoPrestadoras->valueAt(providerRow, m_adoPrestadoras->fieldIndex(QString::fromLatin1(name)));
+    };
+    const QVariant cnpj = coluna("CGC_CPF");
+    const QString porCnpj = QStringLiteral("SELECT Codigo FROM Cadastro WHERE CGC_CPF = ?");
+    try {
+        // The provider as one of the finance program's clients, found by its registration in any category.
+        qint32 cliente = Financeiro::VerificaRegistroFinanceiro(porCnpj, {cnpj});
+        if (cliente == 0) {
+            const auto novo = Financeiro::InsereComProximoNumero(
+                QStringLiteral("SELECT Codigo FROM Cadastro WHERE Categoria = 'CLI' ORDER BY Codigo DESC LIMIT 1"),
+                QStringLiteral("INSERT INTO Cadastro (Codigo, Categoria, Empresa, Nome_Fantasia, Razao_Social, Endereco, "
+                               "CGC_CPF) VALUES (?, 'CLI', 1, ?, ?, ?, ?)"),
+                {coluna("Nome_Fantasia"), coluna("Razao_Social"), coluna("Endereco"), cnpj});
+            // An entry under no client would be an entry nobody can settle.
+            if (!novo)
+                return falhou();
+        }
+        const bool faturado = optFaturado->isChecked();
+        const QString situacao = faturado ? QStringLiteral("Aberto") : QStringLiteral("Quitado");
+        const QVariant pagamento = faturado ? QVariant(QMetaType::fromType<QDate>()) : QVariant(*data);
+        const qint32 numero = Financeiro::VerificaRegistroFinanceiro(
+            QStringLiteral("SELECT Numero FROM Movimento WHERE Mov = 'RECEBER' AND Fatura = ?"), {fatura});
+        cliente = Financeiro::VerificaRegistroFinanceiro(porCnpj, {cnpj});
+
+        const QString numDoc = txtFatura->text().trimmed();
+        const double valor = total->toDouble();
+        const QString historico = QStringLiteral("Valor recebido fatura ") + numDoc;
+        bool gravou = false;
+        if (numero != 0) {
+            gravou = Financeiro::ExecutarComandoFinanceiro(
+                QStringLiteral("UPDATE Movimento SET NumDoc = ?, Parcela = 1, Mov = 'RECEBER', Empresa = 1, Data_Emissao = ?, "
+                               "Data_Vencimento = ?, Data_Pagamento = ?, Valor_Bruto = ?, Valor_Liquido = ?, Banco = 1, "
+                               "Tipo = 'FAT', Historico = ?, Situacao = ?, Codigo = ? WHERE Mov = 'RECEBER' AND Fatura = ?"),
+                {numDoc, *data, *data, pagamento, valor, valor, historico, situacao, cliente, fatura});
+        } else {
+            gravou = Financeiro::InsereComProximoNumero(
+                         QStringLiteral("SELECT Numero FROM Movimento WHERE Mov = 'RECEBER' ORDER BY Numero DESC LIMIT 1"),
+                         QStringLiteral("INSERT INTO Movimento (Numero, NumDoc, Parcela, Mov, Empresa, Data_Emissao, "
+                                        "Data_Vencimento, Data_Pagamento, Valor_Bruto, Valor_Liquido, Banco, Tipo, Historico, "
+                                        "Situacao, Codigo, Fatura) VALUES (?, ?, 1, 'RECEBER', 1, ?, ?, ?, ?, ?, 1, 'FAT', ?, ?, ?, ?)"),
+                         {numDoc, *data, *data, pagamento, valor, valor, historico, situacao, cliente, fatura})
+                         .has_value();
+        }
+        if (!gravou)
+            return falhou();
+    } catch (const AppError &e) {
+        msgBox(e.description());
+        return falhou();
+    }
+    msgBox(QStringLiteral("Fatura exportada para o financeiro com sucesso!"), MsgButtons::Ok, MsgIcon::Information,
+           QStringLiteral("Confirmação"));
 }
 
 } // namespace talvora

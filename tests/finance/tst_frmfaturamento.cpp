@@ -586,8 +586,9 @@ private slots:
     void printOpensTheDialog()
     {
         QVERIFY(openWindow());
-        bool opened = false;
-        WindowRegistry::registerWindow(QStringLiteral("frmFaturamento_Imprimir"), [&opened]() -> QWidget * {
+        static bool opened = false;
+        opened = false;
+        WindowRegistry::registerWindow(QStringLiteral("frmFaturamento_Imprimir"), []() -> QWidget * {
             opened = true;
             auto *dialog = new QDialog;
             QTimer::singleShot(0, dialog, &QDialog::reject);

@@ -1,0 +1,349 @@
+#include "finance/frmfaturamento_imprimir.h"
+
+#include "common/formulariocadastro.h"
+#include "common/session.h"
+#include "platform/apperror.h"
+#include "platform/brformat.h"
+#include "platform/database.h"
+#include "platform/units.h"
+#include "platform/values.h"
+#include "registries/clinic/clinicrecord.h"
+#include "shell/preview_crystal.h"
+
+#include <QSqlQuery>
+
+#include <map>
+#include <tuple>
+
+namespace talvora {
+
+namespace {
+
+const ReportFont Text{.family = QStringLiteral("Arial"), .points = 8};
+const ReportFont Heading{.family = QStringLiteral("Arial"), .points = 8, .bold = true};
+const ReportFont Clinic{.family = QStringLiteral("Arial"), .points = 12, .bold = true};
+const ReportFont Subtitle{.family = QStringLiteral("Arial"), .points = 9};
+const ReportFont Provider{.family = QStringLiteral("Arial"), .points = 10, .bold = true};
+
+constexpr qreal Width = 277.0;  // A4 landscape less 10 mm each side
+
+// The columns: left and width in millimetres.
+struct Column
+{
+    qreal left;
+    qreal width;
+};
+constexpr Column ColData{0.0, 19.0};
+constexpr Column ColPrestadora{20.0, 82.0};
+constexpr Column ColColaborador{103.0, 58.0};
+constexpr Column ColASO{162.0, 22.0};
+constexpr Column ColLABO{185.0, 22.0};
+constexpr Column ColIMAGEM{208.0, 22.0};
+constexpr Column ColAVALIACAO{231.0, 22.0};
+constexpr Column ColTotal{254.0, 23.0};
+
+const QString AmountFormat = QStringLiteral("#,##0.00");
+
+ReportElement label(const QString &name, const Column &c, qreal top, qreal height, const QString &caption,
+                    const ReportFont &font, ReportAlignment alignment = ReportAlignment::Left)
+{
+    return ReportElement::label(name, mmRect(c.left, top, c.width, height), caption, font, alignment);
+}
+
+ReportElement field(const QString &name, const Column &c, const QString &column, const QString &format,
+                    ReportAlignment alignment = ReportAlignment::Left)
+{
+    return ReportElement::field(name, mmRect(c.left, 0.4, c.width, 3.8), column, Text, alignment).formatted(format);
+}
+
+ReportElement rule(const QString &name, qreal top)
+{
+    return ReportElement::line(name, 0, mmToTwips(top), mmToTwips(Width));
+}
+
+void add(Money &sum, const QVariant &value)
+{
+    if (Values::isNull(value))
+        return;
+    const auto m = Money::fromDouble(value.toDouble());
+    const auto total = m ? sum.checkedAdd(*m) : std::nullopt;
+    if (!total)
+        throw AppError::overflow();
+    sum = *total;
+}
+
+QDate dateOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+} // namespace
+
+// ---- the report ----
+
+rptFatura::rptFatura() : Report(layout()) {}
+
+ReportDefinition rptFatura::layout()
+{
+    const auto centre = ReportAlignment::Center;
+    const auto right = ReportAlignment::Right;
+    const Column whole{0.0, Width};
+    return ReportDefinition{
+        .name = QStringLiteral("rptFatura"),
+        .caption = QStringLiteral("Faturamento"),
+        .paper = QPageSize::A4,
+        .orientation = QPageLayout::Landscape,
+        .width = mmToTwips(Width),
+        .margins = ReportMargins::fromMm(10.0, 10.0, 10.0, 10.0),
+        .font = Text,
+        .reportHeader = {QStringLiteral("Section4"), mmToTwips(21.0),
+                         {
+                             label(QStringLiteral("lblEmpresa"), whole, 0.0, 6.0, QString(), Clinic, centre),
+                             label(QStringLiteral("lblEndereco"), whole, 6.8, 4.5, QString(), Subtitle, centre),
+                             label(QStringLiteral("lblPrestadora"), whole, 12.5, 5.0, QString(), Provider),
+                             rule(QStringLiteral("Line1"), 19.0),
+                         }},
+        .pageHeader = {QStringLiteral("Section2"), mmToTwips(6.0),
+                       {
+                           label(QStringLiteral("Label1"), ColData, 0.8, 4.0, QStringLiteral("Data"), Heading),
+                           label(QStringLiteral("Label2"), ColPrestadora, 0.8, 4.0, QStringLiteral("Prestadora / Empresa"), Heading),
+                           label(QStringLiteral("Label3"), ColColaborador, 0.8, 4.0, QStringLiteral("Colaborador"), Heading),
+                           label(QStringLiteral("Label4"), ColASO, 0.8, 4.0, QStringLiteral("ASO"), Heading, right),
+                           label(QStringLiteral("Label5"), ColLABO, 0.8, 4.0, QStringLiteral("Laboratório"), Heading, right),
+                           label(QStringLiteral("Label6"), ColIMAGEM, 0.8, 4.0, QStringLiteral("Imagem"), Heading, right),
+                           label(QStringLiteral("Label7"), ColAVALIACAO, 0.8, 4.0, QStringLiteral("Avaliação"), Heading, right),
+                           label(QStringLiteral("Label8"), ColTotal, 0.8, 4.0, QStringLiteral("Total"), Heading, right),
+                           rule(QStringLiteral("Line2"), 5.5),
+                       }},
+        .detail = {QStringLiteral("Section1"), mmToTwips(4.4),
+                   {
+                       field(QStringLiteral("txtData"), ColData, QStringLiteral("DataFatura"), QStringLiteral("dd/MM/yyyy")),
+                       field(QStringLiteral("txtPrestadora"), ColPrestadora, QStringLiteral("Prestadora"), QString()),
+                       field(QStringLiteral("txtColaborador"), ColColaborador, QStringLiteral("Colaborador"), QString()),
+                       field(QStringLiteral("txtASO"), ColASO, QStringLiteral("SomaDeASO"), AmountFormat, right),
+                       field(QStringLiteral("txtLABO"), ColLABO, QStringLiteral("SomaDeLABO"), AmountFormat, right),
+                       field(QStringLiteral("txtIMAGEM"), ColIMAGEM, QStringLiteral("SomaDeIMAGEM"), AmountFormat, right),
+                       field(QStringLiteral("txtAVALIACAO"), ColAVALIACAO, QStringLiteral("SomaDeAVALIACAO"), AmountFormat, right),
+                       field(QStringLiteral("txtTotal"), ColTotal, QStringLiteral("SomaDeValorExame"), AmountFormat, right),
+                   }},
+        .pageFooter = {QStringLiteral("Section3"), mmToTwips(6.0),
+                       {
+                           rule(QStringLiteral("Line3"), 0.5),
+                           label(QStringLiteral("lblPagina"), Column{Width - 50.0, 50.0}, 1.5, 4.0, QStringLiteral("Página %p de %P"),
+                                 Text, right),
+                       }},
+        .reportFooter = {QStringLiteral("Section5"), mmToTwips(42.0),
+                         {
+                             rule(QStringLiteral("Line4"), 0.8),
+                             label(QStringLiteral("Label9"), ColColaborador, 1.6, 4.0, QStringLiteral("Totais:"), Heading, right),
+                             label(QStringLiteral("lblTotalASO"), ColASO, 1.6, 4.0, QString(), Heading, right),
+                             label(QStringLiteral("lblTotalLABO"), ColLABO, 1.6, 4.0, QString(), Heading, right),
+                             label(QStringLiteral("lblTotalIMAGEM"), ColIMAGEM, 1.6, 4.0, QString(), Heading, right),
+                             label(QStringLiteral("lblTotalAVALIACAO"), ColAVALIACAO, 1.6, 4.0, QString(), Heading, right),
+                             label(QStringLiteral("lblTotal"), ColTotal, 1.6, 4.0, QString(), Heading, right),
+                             label(QStringLiteral("Label10"), ColData, 7.5, 4.0, QStringLiteral("Exames:"), Heading),
+                             label(QStringLiteral("lblExames"), Column{ColPrestadora.left, Width - ColPrestadora.left}, 7.5, 34.0,
+                                   QString(), Text),
+                         }},
+    };
+}
+
+QString rptFatura::consultaFaturamento()
+{
+    // Every item row that joins, read as stored: the sums are made exactly in the program, not by the engine.
+    return QStringLiteral(
+        "SELECT f.DataFatura, p.Razao_Social AS NomePrestadora, c.Razao_Social AS NomeCliente, fu.Nome, "
+        "i.ASO, i.LABO, i.IMAGEM, i.AVALIACAO, i.ValorExame "
+        "FROM Faturamento f "
+        "INNER JOIN Cadastro_Prestadoras p ON p.Emp_Codigo = f.CodPrestadora "
+        "INNER JOIN Cadastro c ON c.Codigo = f.CodCliente "
+        "INNER JOIN Faturamento_Itens i ON i.CodFatura = f.CodFatura "
+        "INNER JOIN Cadastro_Exames e ON e.CodExame = i.CodExame "
+        "INNER JOIN Cadastro_Funcionario fu ON fu.Cod_Func = i.CodColaborador "
+        "AND fu.Empresa = COALESCE(i.EmpresaColaborador, f.CodCliente) "
+        "WHERE f.CodPrestadora = ? AND f.DataFatura >= ? AND f.DataFatura <= ?");
+}
+
+QVariantList rptFatura::parametros(const PeriodoFaturamento &periodo)
+{
+    return {periodo.prestadora, periodo.inicio, periodo.fim};
+}
+
+std::shared_ptr<ReportRows> rptFatura::linhas(const QString &sql, const QVariantList &params, Totais *totais)
+{
+    // Date, label, employee and client: the order of the lines and their grouping.
+    using Chave = std::tuple<QDate, QString, QString, QString>;
+    std::map<Chave, Totais> grupos;
+    QSqlQuery q = Database::run(sql, params);
+    while (Database::next(q)) {
+        const QString cliente = Values::text(Database::readValue(q, 2));
+        const QString rotulo = Values::text(Database::readValue(q, 1)) + QStringLiteral(" / ") + cliente;
+        Totais &g = grupos[Chave(dateOf(Database::readValue(q, 0)), rotulo, Values::text(Database::readValue(q, 3)), cliente)];
+        add(g.aso, Database::readValue(q, 4));
+        add(g.labo, Database::readValue(q, 5));
+        add(g.imagem, Database::readValue(q, 6));
+        add(g.avaliacao, Database::readValue(q, 7));
+        add(g.valor, Database::readValue(q, 8));
+    }
+    q.finish();
+
+    auto rows = std::make_shared<ReportRows>(QStringList{
+        QStringLiteral("DataFatura"), QStringLiteral("Prestadora"), QStringLiteral("Colaborador"), QStringLiteral("SomaDeASO"),
+        QStringLiteral("SomaDeLABO"), QStringLiteral("SomaDeIMAGEM"), QStringLiteral("SomaDeAVALIACAO"),
+        QStringLiteral("SomaDeValorExame")});
+    Totais soma;
+    for (const auto &[chave, g] : grupos) {
+        rows->addRow({std::get<0>(chave), std::get<1>(chave), std::get<2>(chave), g.aso.toDouble(), g.labo.toDouble(),
+                      g.imagem.toDouble(), g.avaliacao.toDouble(), g.valor.toDouble()});
+        for (auto [to, from] : {std::pair{&soma.aso, g.aso}, std::pair{&soma.labo, g.labo}, std::pair{&soma.imagem, g.imagem},
+                                std::pair{&soma.avaliacao, g.avaliacao}, std::pair{&soma.valor, g.valor}}) {
+            const auto sum = to->checkedAdd(from);
+            if (!sum)
+                throw AppError::overflow();
+            *to = *sum;
+        }
+    }
+    if (totais)
+        *totais = soma;
+    return rows;
+}
+
+QString rptFatura::exames(const PeriodoFaturamento &periodo)
+{
+    QSqlQuery q = Database::run(
+        QStringLiteral("SELECT f.CodPrestadora, e.Descricao, i.ValorExame, e.TipoExame "
+                       "FROM Faturamento f "
+                       "INNER JOIN Faturamento_Itens i ON i.CodFatura = f.CodFatura "
+                       "INNER JOIN Cadastro_Exames e ON e.CodExame = i.CodExame AND e.Prestadora = f.CodPrestadora "
+                       "WHERE f.CodPrestadora = ? AND f.DataFatura >= ? AND f.DataFatura <= ? AND e.TipoExame <> 'ASO' "
+                       "GROUP BY f.CodPrestadora, f.DataFatura, e.Descricao, i.ValorExame, e.TipoExame "
+                       "ORDER BY f.DataFatura, e.Descricao, i.ValorExame"),
+        parametros(periodo));
+    QString text;
+    while (Database::next(q)) {
+        const QVariant value = Database::readValue(q, 2);
+        text += Values::text(Database::readValue(q, 1)) + QStringLiteral(": ")
+                + (Values::isNull(value) ? QString() : BrFormat::amountShortest(value.toDouble())) + QStringLiteral(", ");
+    }
+    return text;
+}
+
+QString rptFatura::enderecoClinica()
+{
+    const auto clinic = firstClinicRecord();
+    if (!clinic)
+        return QString();
+    const QString line = clinic->endereco + QStringLiteral(" - ") + clinic->bairro + QStringLiteral(" - ") + clinic->cidade
+                         + QLatin1Char('/') + clinic->uf;
+    // The separators alone are no address.
+    QString bare = line;
+    bare.remove(QLatin1Char('-')).remove(QLatin1Char('/'));
+    return bare.trimmed().isEmpty() ? QString() : line;
+}
+
+void rptFatura::setText(const QString &section, const QString &label, const QString &text)
+{
+    if (ReportElement *e = element(section, label))
+        e->caption = text;
+}
+
+QString rptFatura::text(const QString &section, const QString &label) const
+{
+    const ReportElement *e = const_cast<rptFatura *>(this)->element(section, label);
+    return e ? e->caption : QString();
+}
+
+void rptFatura::setClinica(const QString &nome)
+{
+    setText(QStringLiteral("Section4"), QStringLiteral("lblEmpresa"), nome);
+}
+
+void rptFatura::setEndereco(const QString &endereco)
+{
+    setText(QStringLiteral("Section4"), QStringLiteral("lblEndereco"), endereco);
+}
+
+void rptFatura::setExames(const QString &exames)
+{
+    setText(QStringLiteral("Section5"), QStringLiteral("lblExames"), exames);
+}
+
+void rptFatura::setPrestadora(const QString &texto)
+{
+    setText(QStringLiteral("Section4"), QStringLiteral("lblPrestadora"), texto);
+}
+
+void rptFatura::setTotais(const Totais &totais)
+{
+    const QString footer = QStringLiteral("Section5");
+    setText(footer, QStringLiteral("lblTotalASO"), BrFormat::amount(totais.aso));
+    setText(footer, QStringLiteral("lblTotalLABO"), BrFormat::amount(totais.labo));
+    setText(footer, QStringLiteral("lblTotalIMAGEM"), BrFormat::amount(totais.imagem));
+    setText(footer, QStringLiteral("lblTotalAVALIACAO"), BrFormat::amount(totais.avaliacao));
+    setText(footer, QStringLiteral("lblTotal"), BrFormat::amount(totais.valor));
+}
+
+rptFatura rptFatura::monta(const QString &sql, const QVariantList &params, const PeriodoFaturamento &periodo)
+{
+    rptFatura report;
+    Totais totais;
+    report.setClinica(Session::instance().companyName());
+    report.setDataSource(linhas(sql, params, &totais));
+    report.setTotais(totais);
+    const QString endereco = enderecoClinica();
+    if (!endereco.trimmed().isEmpty())
+        report.setEndereco(endereco);
+    report.setExames(exames(periodo));
+    report.setPrestadora(QStringLiteral("Prestadora: ") + periodo.nomePrestadora);
+    return report;
+}
+
+std::shared_ptr<const PagedDocument> rptFatura::documento(const PeriodoFaturamento &periodo)
+{
+    return monta(consultaFaturamento(), parametros(periodo), periodo).document();
+}
+
+// ---- the dialog ----
+
+frmFaturamento_Imprimir::frmFaturamento_Imprimir(QWidget *parent)
+    : frmFaturamento_Periodo(QStringLiteral("frmFaturamento_Imprimir"), QStringLiteral("Imprimir Faturamento"), parent)
+{
+}
+
+QString frmFaturamento_Imprimir::PreencheExames()
+{
+    return m_periodo ? rptFatura::exames(*m_periodo) : QString();
+}
+
+bool frmFaturamento_Imprimir::MostraFaturamento(const QString &sql, const QVariantList &params, const QString &relatorio)
+{
+    try {
+        // The one report of this name is built into the program: no file is read for it.
+        if (relatorio != Relatorio || !m_periodo)
+            throw AppError(53, QStringLiteral("Arquivo não encontrado: ") + relatorio);
+        const rptFatura report = rptFatura::monta(sql, params, *m_periodo);
+        const auto document = report.document();
+        Preview_Crystal *viewer = Preview_Crystal::open();
+        if (!viewer)
+            return true;
+        viewer->CRViewer->setDocument(document);
+        viewer->CRViewer->setZoom(Zoom);
+        return true;
+    } catch (const AppError &e) {
+        FormularioCadastro::MensagemErroDados(e);
+        return false;
+    }
+}
+
+void frmFaturamento_Imprimir::cmdImprimir_Click()
+{
+    m_periodo = confere();
+    if (!m_periodo)
+        return;
+    if (MostraFaturamento(rptFatura::consultaFaturamento(), rptFatura::parametros(*m_periodo), Relatorio))
+        accept();
+}
+
+} // namespace talvora
