@@ -332,6 +332,39 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("datafatura")).toDate(), QDate(2026, 12, 6));
     }
 
+    // A save the database refuses (another workstation deleted the invoice meanwhile) is said, and the edit
+    // stays open with what was typed.
+    void refusedSaveKeepsTheEdit()
+    {
+        const int invoice = addInvoice(1, 1, QDate(2026, 12, 3));
+        QVERIFY(openWindow());
+        m_form->cmdUpdate()->click();
+        m_form->mebData->setText(QStringLiteral("09/12/2026"));
+        Database::run(QStringLiteral("DELETE FROM Faturamento WHERE CodFatura = ?"), {invoice});
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: -2147217864\n")));
+        QCOMPARE(captions(), (QStringList{"&Cancelar", "&Salvar"}));
+        QCOMPARE(m_form->mebData->text(), QStringLiteral("09/12/2026"));
+        QVERIFY(m_form->cmbPrestadoras->isEnabled());
+    }
+
+    // "&Sair" closes at once in any mode, asking nothing and saving nothing.
+    void sairClosesUnasked()
+    {
+        QVERIFY(openWindow());
+        startNew(1);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
+        m_form->cmdQuit()->click();
+        settle();
+        QVERIFY(!m_form);
+        QVERIFY(!frame);
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(count(QStringLiteral("Faturamento")), 0);
+    }
+
     void deletesInvoices_data()
     {
         QTest::addColumn<int>("invoices");
