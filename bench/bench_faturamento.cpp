@@ -22,11 +22,11 @@
 #include "shell/shell.h"
 #include "shell/toolbarpadrao.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSqlQuery>
+#include <QTableView>
 #include <cstdio>
 #include <vector>
 
@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         createRegisters();
         createInvoices(invoices, 3);
         auto *main = TemporaryProgram::showMainWindow();
-        QAction *last = main->toolbarPadrao()->button(QStringLiteral("Ultimo"));
+        ToolbarPadrao *toolbar = main->toolbarPadrao();
 
         const QString invoicesSql = QStringLiteral("SELECT * FROM Faturamento ORDER BY CodFatura");
         std::vector<double> bareTimes, windowTimes;
@@ -146,11 +146,13 @@ int main(int argc, char **argv)
             windowTimes.push_back(timeIt([&] {
                 form = qobject_cast<frmFaturamento *>(main->showChild(QStringLiteral("frmFaturamento")));
                 settle();
-                last->trigger();
+                // The button's click, whatever state an earlier window left the button in.
+                toolbar->ToolbarPadrao_ButtonClick(QStringLiteral("Ultimo"));
                 settle();
             }));
             if (!form || form->txtFatura->text().toInt() != invoices || form->gridExames->model()->rowCount() != 3)
-                qFatal("the window did not show the last invoice with its items");
+                qFatal("the window did not show the last invoice with its items (%s, %d)",
+                       form ? qPrintable(form->txtFatura->text()) : "no window", form ? form->gridExames->model()->rowCount() : -1);
             if (run == runs - 1)
                 std::printf("last invoice %s, total %s\n", qPrintable(form->txtFatura->text()),
                             qPrintable(form->txtTotalFatura->text()));
@@ -181,7 +183,8 @@ int main(int argc, char **argv)
         int pages = 0;
         for (int run = 0; run < runs; ++run) {
             int n = 0;
-            bareTimes.push_back(timeIt([&] { n = readAll(rptFatura::consultaFaturamento(), rptFatura::parametros(periodo), 9); }));
+            // Every column the report reads.
+            bareTimes.push_back(timeIt([&] { n = readAll(rptFatura::consultaFaturamento(), rptFatura::parametros(periodo), 15); }));
             if (n != items)
                 qFatal("the bare billing query did not read every item");
             reportTimes.push_back(timeIt([&] { pages = rptFatura::documento(periodo)->pageCount(); }));

@@ -12,8 +12,9 @@
 
 #include <QSqlQuery>
 
-#include <map>
-#include <tuple>
+#include <QHash>
+
+#include <algorithm>
 
 namespace talvora {
 
@@ -152,16 +153,19 @@ ReportDefinition rptFatura::layout()
 
 QString rptFatura::consultaFaturamento()
 {
-    // Every item row that joins, read as stored: the sums are made exactly in the program, not by the engine.
+    // Every item row of the period, read as stored: the sums are made exactly in the program, not by the
+    // engine. The exam text counts items whose provider, client or employee is not found, as its own
+    // statement does, so those three are joined where found.
     return QStringLiteral(
         "SELECT f.DataFatura, p.Razao_Social AS NomePrestadora, c.Razao_Social AS NomeCliente, fu.Nome, "
-        "i.ASO, i.LABO, i.IMAGEM, i.AVALIACAO, i.ValorExame "
+        "i.ASO, i.LABO, i.IMAGEM, i.AVALIACAO, i.ValorExame, e.Descricao, e.TipoExame, e.Prestadora, "
+        "p.Emp_Codigo, c.Codigo, fu.Cod_Func "
         "FROM Faturamento f "
-        "INNER JOIN Cadastro_Prestadoras p ON p.Emp_Codigo = f.CodPrestadora "
-        "INNER JOIN Cadastro c ON c.Codigo = f.CodCliente "
         "INNER JOIN Faturamento_Itens i ON i.CodFatura = f.CodFatura "
         "INNER JOIN Cadastro_Exames e ON e.CodExame = i.CodExame "
-        "INNER JOIN Cadastro_Funcionario fu ON fu.Cod_Func = i.CodColaborador "
+        "LEFT JOIN Cadastro_Prestadoras p ON p.Emp_Codigo = f.CodPrestadora "
+        "LEFT JOIN Cadastro c ON c.Codigo = f.CodCliente "
+        "LEFT JOIN Cadastro_Funcionario fu ON fu.Cod_Func = i.CodColaborador "
         "AND fu.Empresa = COALESCE(i.EmpresaColaborador, f.CodCliente) "
         "WHERE f.CodPrestadora = ? AND f.DataFatura >= ? AND f.DataFatura <= ?");
 }
@@ -171,34 +175,145 @@ QVariantList rptFatura::parametros(const PeriodoFaturamento &periodo)
     return {periodo.prestadora, periodo.inicio, periodo.fim};
 }
 
-std::shared_ptr<ReportRows> rptFatura::linhas(const QString &sql, const QVariantList &params, Totais *totais)
+namespace {
+
+// Texts met again and again (clients, employees, exams), numbered once so that rows group by small keys.
+class Numeracao
 {
-    // Date, label, employee and client: the order of the lines and their grouping.
-    using Chave = std::tuple<QDate, QString, QString, QString>;
-    std::map<Chave, Totais> grupos;
+public:
+    int id(const QString &text)
+    {
+        const auto it = m_ids.constFind(text);
+        if (it != m_ids.cend())
+            return *it;
+        m_texts << text;
+        return *m_ids.insert(text, int(m_texts.size()) - 1);
+    }
+    const QString &text(int id) const { return m_texts.at(id); }
+
+private:
+    QHash<QString, int> m_ids;
+    QStringList m_texts;
+};
+
+struct Grupo
+{
+    QDate data;
+    int cliente = 0;
+    int colaborador = 0;
+    rptFatura::Totais somas;
+};
+
+struct Exame
+{
+    QDate data;
+    int descricao = 0;
+    int tipo = 0;
+    double valor = 0;
+    bool semValor = false;
+};
+
+quint64 chave(qint64 a, qint64 b, qint64 c)
+{
+    return (quint64(a) << 40) ^ (quint64(b) << 20) ^ quint64(c);
+}
+
+} // namespace
+
+std::shared_ptr<ReportRows> rptFatura::linhas(const QString &sql, const QVariantList &params, Totais *totais,
+                                              QString *textoExames, qint32 prestadora)
+{
+    Numeracao clientes;
+    Numeracao colaboradores;
+    Numeracao descricoes;
+    QString nomePrestadora;
+    QList<Grupo> grupos;
+    QHash<quint64, QList<int>> grupoPorChave;  // a few groups may share a key: each is checked in full
+    QList<Exame> exames;
+    QHash<quint64, QList<int>> examePorChave;
+
     QSqlQuery q = Database::run(sql, params);
     while (Database::next(q)) {
-        const QString cliente = Values::text(Database::readValue(q, 2));
-        const QString rotulo = Values::text(Database::readValue(q, 1)) + QStringLiteral(" / ") + cliente;
-        Totais &g = grupos[Chave(dateOf(Database::readValue(q, 0)), rotulo, Values::text(Database::readValue(q, 3)), cliente)];
-        add(g.aso, Database::readValue(q, 4));
-        add(g.labo, Database::readValue(q, 5));
-        add(g.imagem, Database::readValue(q, 6));
-        add(g.avaliacao, Database::readValue(q, 7));
-        add(g.valor, Database::readValue(q, 8));
+        const QDate data = dateOf(Database::readValue(q, 0));
+        if (textoExames) {
+            // The exams of the provider's own catalogue other than ASO, one entry per date, description and value.
+            const QVariant tipo = Database::readValue(q, 10);
+            const QVariant dono = Database::readValue(q, 11);
+            if (!Values::isNull(tipo) && tipo.toString() != QLatin1String("ASO") && !Values::isNull(dono)
+                && dono.toLongLong() == prestadora) {
+                const QVariant valor = Database::readValue(q, 8);
+                Exame e{data, descricoes.id(Values::text(Database::readValue(q, 9))), descricoes.id(tipo.toString()),
+                        Values::isNull(valor) ? 0.0 : valor.toDouble(), Values::isNull(valor)};
+                const quint64 k = chave(data.toJulianDay(), e.descricao, qint64(qHash(e.valor)) ^ (qint64(e.tipo) << 8));
+                QList<int> &same = examePorChave[k];
+                const bool known = std::any_of(same.cbegin(), same.cend(), [&](int i) {
+                    const Exame &o = exames.at(i);
+                    return o.data == e.data && o.descricao == e.descricao && o.tipo == e.tipo && o.valor == e.valor
+                           && o.semValor == e.semValor;
+                });
+                if (!known) {
+                    same << int(exames.size());
+                    exames << e;
+                }
+            }
+        }
+        // A row lists only what the report can name: its provider, client and employee.
+        if (Values::isNull(Database::readValue(q, 12)) || Values::isNull(Database::readValue(q, 13))
+            || Values::isNull(Database::readValue(q, 14)))
+            continue;
+        if (nomePrestadora.isNull())
+            nomePrestadora = Values::text(Database::readValue(q, 1));
+        const int cliente = clientes.id(Values::text(Database::readValue(q, 2)));
+        const int colaborador = colaboradores.id(Values::text(Database::readValue(q, 3)));
+        QList<int> &same = grupoPorChave[chave(data.toJulianDay(), cliente, colaborador)];
+        int g = -1;
+        for (int i : std::as_const(same))
+            if (grupos.at(i).data == data && grupos.at(i).cliente == cliente && grupos.at(i).colaborador == colaborador)
+                g = i;
+        if (g < 0) {
+            g = int(grupos.size());
+            same << g;
+            grupos << Grupo{data, cliente, colaborador, {}};
+        }
+        Totais &t = grupos[g].somas;
+        add(t.aso, Database::readValue(q, 4));
+        add(t.labo, Database::readValue(q, 5));
+        add(t.imagem, Database::readValue(q, 6));
+        add(t.avaliacao, Database::readValue(q, 7));
+        add(t.valor, Database::readValue(q, 8));
     }
     q.finish();
+
+    // One provider throughout: the label orders as its client's name does.
+    const QString prefixo = nomePrestadora + QStringLiteral(" / ");
+    std::sort(grupos.begin(), grupos.end(), [&](const Grupo &a, const Grupo &b) {
+        if (a.data != b.data)
+            return a.data < b.data;
+        if (a.cliente != b.cliente) {
+            const int c = QString::compare(clientes.text(a.cliente), clientes.text(b.cliente));
+            if (c != 0)
+                return c < 0;
+        }
+        return colaboradores.text(a.colaborador) < colaboradores.text(b.colaborador);
+    });
 
     auto rows = std::make_shared<ReportRows>(QStringList{
         QStringLiteral("DataFatura"), QStringLiteral("Prestadora"), QStringLiteral("Colaborador"), QStringLiteral("SomaDeASO"),
         QStringLiteral("SomaDeLABO"), QStringLiteral("SomaDeIMAGEM"), QStringLiteral("SomaDeAVALIACAO"),
         QStringLiteral("SomaDeValorExame")});
+    QList<QString> rotulos;
     Totais soma;
-    for (const auto &[chave, g] : grupos) {
-        rows->addRow({std::get<0>(chave), std::get<1>(chave), std::get<2>(chave), g.aso.toDouble(), g.labo.toDouble(),
-                      g.imagem.toDouble(), g.avaliacao.toDouble(), g.valor.toDouble()});
-        for (auto [to, from] : {std::pair{&soma.aso, g.aso}, std::pair{&soma.labo, g.labo}, std::pair{&soma.imagem, g.imagem},
-                                std::pair{&soma.avaliacao, g.avaliacao}, std::pair{&soma.valor, g.valor}}) {
+    for (const Grupo &g : std::as_const(grupos)) {
+        while (rotulos.size() <= g.cliente)
+            rotulos << QString();
+        if (rotulos.at(g.cliente).isNull())
+            rotulos[g.cliente] = prefixo + clientes.text(g.cliente);
+        rows->addRow({g.data, rotulos.at(g.cliente), colaboradores.text(g.colaborador), g.somas.aso.toDouble(),
+                      g.somas.labo.toDouble(), g.somas.imagem.toDouble(), g.somas.avaliacao.toDouble(),
+                      g.somas.valor.toDouble()});
+        for (auto [to, from] : {std::pair{&soma.aso, g.somas.aso}, std::pair{&soma.labo, g.somas.labo},
+                                std::pair{&soma.imagem, g.somas.imagem}, std::pair{&soma.avaliacao, g.somas.avaliacao},
+                                std::pair{&soma.valor, g.somas.valor}}) {
             const auto sum = to->checkedAdd(from);
             if (!sum)
                 throw AppError::overflow();
@@ -207,6 +322,23 @@ std::shared_ptr<ReportRows> rptFatura::linhas(const QString &sql, const QVariant
     }
     if (totais)
         *totais = soma;
+
+    if (textoExames) {
+        std::sort(exames.begin(), exames.end(), [&](const Exame &a, const Exame &b) {
+            if (a.data != b.data)
+                return a.data < b.data;
+            if (a.descricao != b.descricao)
+                return descricoes.text(a.descricao) < descricoes.text(b.descricao);
+            if (a.semValor != b.semValor)
+                return a.semValor;
+            return a.valor < b.valor;
+        });
+        QString text;
+        for (const Exame &e : std::as_const(exames))
+            text += descricoes.text(e.descricao) + QStringLiteral(": ")
+                    + (e.semValor ? QString() : BrFormat::amountShortest(e.valor)) + QStringLiteral(", ");
+        *textoExames = text;
+    }
     return rows;
 }
 
@@ -289,13 +421,14 @@ rptFatura rptFatura::monta(const QString &sql, const QVariantList &params, const
 {
     rptFatura report;
     Totais totais;
+    QString textoExames;
     report.setClinica(Session::instance().companyName());
-    report.setDataSource(linhas(sql, params, &totais));
+    report.setDataSource(linhas(sql, params, &totais, &textoExames, periodo.prestadora));
     report.setTotais(totais);
     const QString endereco = enderecoClinica();
     if (!endereco.trimmed().isEmpty())
         report.setEndereco(endereco);
-    report.setExames(exames(periodo));
+    report.setExames(textoExames);
     report.setPrestadora(QStringLiteral("Prestadora: ") + periodo.nomePrestadora);
     return report;
 }

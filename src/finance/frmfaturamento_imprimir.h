@@ -31,12 +31,15 @@ public:
     static ReportDefinition layout();
 
     // The billing statement with the provider's code and the period's first and last days bound, in that order:
-    // one row per item of the provider's invoices of the period, its employee found by code and company.
+    // one row per item of the provider's invoices of the period with its exam, and its provider, client and
+    // employee (found by code and company) where they are found.
     static QString consultaFaturamento();
     static QVariantList parametros(const PeriodoFaturamento &periodo);
-    // The rows of `sql` grouped by date, label, client and employee, ordered by date, label and employee, each
-    // group's five sums in Money. Throws AppError.
-    static std::shared_ptr<ReportRows> linhas(const QString &sql, const QVariantList &params, Totais *totais);
+    // The rows of `sql` whose provider, client and employee are found, grouped by date, label, client and
+    // employee, ordered by date, label and employee, each group's five sums in Money; and, from the same rows,
+    // the exam text of provider `prestadora` as exames() gives it. Throws AppError.
+    static std::shared_ptr<ReportRows> linhas(const QString &sql, const QVariantList &params, Totais *totais,
+                                              QString *textoExames = nullptr, qint32 prestadora = 0);
     // The period's exams other than ASO of the provider's own catalogue, one entry per date, description and
     // value: "Descricao: value, " each. Throws AppError.
     static QString exames(const PeriodoFaturamento &periodo);

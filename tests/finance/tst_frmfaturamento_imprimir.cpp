@@ -244,8 +244,13 @@ private slots:
     // exam is another provider's counts; employees found by code and company.
     void billingRows()
     {
+        // An item whose employee is found nowhere: in the exam text, in no row.
+        const int a = lastKey(QStringLiteral("SELECT MIN(CodFatura) FROM Faturamento"));
+        billing::addItem(a, 99, 1, m_raiox, 5.0, QStringLiteral("IMAGEM"));
         rptFatura::Totais totais;
-        const auto rows = rptFatura::linhas(rptFatura::consultaFaturamento(), rptFatura::parametros(december()), &totais);
+        QString text;
+        const auto rows = rptFatura::linhas(rptFatura::consultaFaturamento(), rptFatura::parametros(december()), &totais,
+                                            &text, 1);
         QCOMPARE(rows->columns(), (QStringList{"DataFatura", "Prestadora", "Colaborador", "SomaDeASO", "SomaDeLABO",
                                                "SomaDeIMAGEM", "SomaDeAVALIACAO", "SomaDeValorExame"}));
         QCOMPARE(rows->rowCount(), 3);
@@ -260,8 +265,10 @@ private slots:
         QCOMPARE(totais.valor, Money::fromUnits(1853000));
         QCOMPARE(totais.labo, Money::fromUnits(553000));
 
-        QCOMPARE(rptFatura::exames(december()),
-                 QStringLiteral("HEMOGRAMA: 12,50, RAIO X: 80,00, HEMOGRAMA: 0,10, HEMOGRAMA: 0,20, HEMOGRAMA: 12,50, "));
+        const QString expected =
+            QStringLiteral("HEMOGRAMA: 12,50, RAIO X: 5,00, RAIO X: 80,00, HEMOGRAMA: 0,10, HEMOGRAMA: 0,20, HEMOGRAMA: 12,50, ");
+        QCOMPARE(rptFatura::exames(december()), expected);
+        QCOMPARE(text, expected);
         QCOMPARE(rptFatura::exames(december(2, QStringLiteral("OUTRA"))), QStringLiteral("EXAME DA OUTRA: 30,00, "));
 
         // No invoices in the period: no rows, no exams.
