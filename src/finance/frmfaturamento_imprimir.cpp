@@ -51,10 +51,11 @@ ReportElement label(const QString &name, const Column &c, qreal top, qreal heigh
     return ReportElement::label(name, mmRect(c.left, top, c.width, height), caption, font, alignment);
 }
 
+// `lines` lines of text: a provider and client label or an employee's name may need a second one.
 ReportElement field(const QString &name, const Column &c, const QString &column, const QString &format,
-                    ReportAlignment alignment = ReportAlignment::Left)
+                    ReportAlignment alignment = ReportAlignment::Left, int lines = 1)
 {
-    return ReportElement::field(name, mmRect(c.left, 0.4, c.width, 3.8), column, Text, alignment).formatted(format);
+    return ReportElement::field(name, mmRect(c.left, 0.4, c.width, 3.8 * lines), column, Text, alignment).formatted(format);
 }
 
 ReportElement rule(const QString &name, qreal top)
@@ -118,11 +119,13 @@ ReportDefinition rptFatura::layout()
                            label(QStringLiteral("Label8"), ColTotal, 0.8, 4.0, QStringLiteral("Total"), Heading, right),
                            rule(QStringLiteral("Line2"), 5.5),
                        }},
-        .detail = {QStringLiteral("Section1"), mmToTwips(4.4),
+        .detail = {QStringLiteral("Section1"), mmToTwips(8.2),
                    {
                        field(QStringLiteral("txtData"), ColData, QStringLiteral("DataFatura"), QStringLiteral("dd/MM/yyyy")),
-                       field(QStringLiteral("txtPrestadora"), ColPrestadora, QStringLiteral("Prestadora"), QString()),
-                       field(QStringLiteral("txtColaborador"), ColColaborador, QStringLiteral("Colaborador"), QString()),
+                       field(QStringLiteral("txtPrestadora"), ColPrestadora, QStringLiteral("Prestadora"), QString(),
+                             ReportAlignment::Left, 2),
+                       field(QStringLiteral("txtColaborador"), ColColaborador, QStringLiteral("Colaborador"), QString(),
+                             ReportAlignment::Left, 2),
                        field(QStringLiteral("txtASO"), ColASO, QStringLiteral("SomaDeASO"), AmountFormat, right),
                        field(QStringLiteral("txtLABO"), ColLABO, QStringLiteral("SomaDeLABO"), AmountFormat, right),
                        field(QStringLiteral("txtIMAGEM"), ColIMAGEM, QStringLiteral("SomaDeIMAGEM"), AmountFormat, right),
