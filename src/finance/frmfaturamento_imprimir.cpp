@@ -63,16 +63,39 @@ ReportElement rule(const QString &name, qreal top)
     return ReportElement::line(name, 0, mmToTwips(top), mmToTwips(Width));
 }
 
-void add(Money &sum, const QVariant &value)
+// Stored amounts as Money. Items repeat a few catalogue prices, and most type columns hold zero: each value
+// is read digit by digit once.
+class Valores
 {
-    if (Values::isNull(value))
-        return;
-    const auto m = Money::fromDouble(value.toDouble());
-    const auto total = m ? sum.checkedAdd(*m) : std::nullopt;
-    if (!total)
-        throw AppError::overflow();
-    sum = *total;
-}
+public:
+    void add(Money &sum, const QVariant &value)
+    {
+        if (Values::isNull(value))
+            return;
+        const double v = value.toDouble();
+        if (v == 0)
+            return;
+        const auto total = sum.checkedAdd(money(v));
+        if (!total)
+            throw AppError::overflow();
+        sum = *total;
+    }
+
+private:
+    Money money(double v)
+    {
+        const auto it = m_known.constFind(v);
+        if (it != m_known.cend())
+            return *it;
+        const auto m = Money::fromDouble(v);
+        if (!m)
+            throw AppError::overflow();
+        m_known.insert(v, *m);
+        return *m;
+    }
+
+    QHash<double, Money> m_known;
+};
 
 QDate dateOf(const QVariant &v)
 {
@@ -234,6 +257,7 @@ std::shared_ptr<ReportRows> rptFatura::linhas(const QString &sql, const QVariant
     QHash<quint64, QList<int>> grupoPorChave;  // a few groups may share a key: each is checked in full
     QList<Exame> exames;
     QHash<quint64, QList<int>> examePorChave;
+    Valores valores;
 
     QSqlQuery q = Database::run(sql, params);
     while (Database::next(q)) {
@@ -279,11 +303,11 @@ std::shared_ptr<ReportRows> rptFatura::linhas(const QString &sql, const QVariant
             grupos << Grupo{data, cliente, colaborador, {}};
         }
         Totais &t = grupos[g].somas;
-        add(t.aso, Database::readValue(q, 4));
-        add(t.labo, Database::readValue(q, 5));
-        add(t.imagem, Database::readValue(q, 6));
-        add(t.avaliacao, Database::readValue(q, 7));
-        add(t.valor, Database::readValue(q, 8));
+        valores.add(t.aso, Database::readValue(q, 4));
+        valores.add(t.labo, Database::readValue(q, 5));
+        valores.add(t.imagem, Database::readValue(q, 6));
+        valores.add(t.avaliacao, Database::readValue(q, 7));
+        valores.add(t.valor, Database::readValue(q, 8));
     }
     q.finish();
 
