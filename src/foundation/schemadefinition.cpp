@@ -502,6 +502,8 @@ QList<TableDef> buildTables()
                   withDefault(number("LABO"), "0"),
                   withDefault(number("IMAGEM"), "0"),
                   withDefault(number("AVALIACAO"), "0"),
+                  // The employee's company: employee codes start again in every company.
+                  integer("EmpresaColaborador"),
               }});
 
     t.append({QStringLiteral("Registro_Preliminar"),
@@ -538,6 +540,11 @@ QList<IndexDef> buildIndexes()
          {QStringLiteral("Empresa"), QStringLiteral("nome")}},
         // The certificate window browses every certificate by exam date, then by number.
         {QStringLiteral("ix_aso_data_exame_id"), QStringLiteral("ASO"), {QStringLiteral("data_exame"), QStringLiteral("id")}},
+        // The invoice window lists and totals one invoice's items; the billing reports read a provider's
+        // invoices of a period.
+        {QStringLiteral("ix_faturamento_itens_codfatura"), QStringLiteral("Faturamento_Itens"), {QStringLiteral("CodFatura")}},
+        {QStringLiteral("ix_faturamento_prestadora_data"), QStringLiteral("Faturamento"),
+         {QStringLiteral("CodPrestadora"), QStringLiteral("DataFatura")}},
     };
     // An employee's exam history and deletion guard read each document table by the employee's company and
     // code: without these every history would read the whole tables.

@@ -2,6 +2,7 @@
 
 #include "platform/money.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -188,6 +189,36 @@ QString amountParenthesized(const Money &value)
     const std::string text = groupedCents(cents);
     if (value.isNegative() && cents != 0)
         return QString::fromLatin1("(" + text + ")");
+    return QString::fromLatin1(text);
+}
+
+QString amountShortest(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        text += QStringLiteral(",00");
+    else if (text.size() - comma - 1 < 2)
+        text += QString(2 - (text.size() - comma - 1), QLatin1Char('0'));
+    return text;
+}
+
+QString amountShortest(const Money &value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    std::string decimals = std::to_string(magnitude % quint64(Money::UnitsPerReal));
+    decimals.insert(0, 4 - decimals.size(), '0');
+    while (decimals.size() > 2 && decimals.back() == '0')
+        decimals.pop_back();
+    std::string text = std::to_string(magnitude / quint64(Money::UnitsPerReal)) + ',' + decimals;
+    if (units < 0)
+        text.insert(text.begin(), '-');
     return QString::fromLatin1(text);
 }
 

@@ -28,6 +28,13 @@ QString amount(const Money &value);
 // that rounds to nothing is plain "0,00".
 QString amountParenthesized(const Money &value);
 
+// "0.00#,##" as the exam catalogue and the invoice total show an amount: no grouping, at least two decimals
+// and as many more as the value needs. A double gives the shortest text that reads back as the same double
+// (1234 -> "1234,00", 0.1 -> "0,10", 1/3 -> "0,3333333333333333"), so that a value only looked at is saved
+// unchanged; Money gives its exact decimals (12.3456 -> "12,3456").
+QString amountShortest(double value);
+QString amountShortest(const Money &value);
+
 // A plain number in the Brazilian form, without grouping and with as many decimals as it needs
 // (1234.5 -> "1234,5", 3 -> "3").
 QString number(double value);

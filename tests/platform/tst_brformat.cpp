@@ -1,4 +1,5 @@
 #include "platform/brformat.h"
+#include "platform/money.h"
 
 #include <QtTest>
 
@@ -13,6 +14,8 @@ class TstBrFormat : public QObject
 private slots:
     void amount_data();
     void amount();
+    void amountShortestOfMoney_data();
+    void amountShortestOfMoney();
     void number_data();
     void number();
     void parseAmount_data();
@@ -61,6 +64,27 @@ void TstBrFormat::amount()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(BrFormat::amount(value), expected);
+}
+
+void TstBrFormat::amountShortestOfMoney_data()
+{
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << qint64(0) << "0,00";
+    QTest::newRow("cents") << qint64(1000) << "0,10";
+    QTest::newRow("whole, no grouping") << qint64(12345670000) << "1234567,00";
+    QTest::newRow("third decimal") << qint64(12345) << "1,2345";
+    QTest::newRow("trailing zero dropped") << qint64(12340) << "1,234";
+    QTest::newRow("negative") << qint64(-25000) << "-2,50";
+    QTest::newRow("negative below one") << qint64(-1) << "-0,0001";
+}
+
+void TstBrFormat::amountShortestOfMoney()
+{
+    QFETCH(qint64, units);
+    QFETCH(QString, expected);
+    QCOMPARE(BrFormat::amountShortest(Money::fromUnits(units)), expected);
 }
 
 void TstBrFormat::number_data()

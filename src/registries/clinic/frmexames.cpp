@@ -21,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -293,7 +292,7 @@ void frmEXAMES::showRow(const Recordset &rs, bool withProvider)
     const auto amount = [&rs](const char *column) {
         try {
             const QVariant v = rs.value(QString::fromLatin1(column));
-            return isNull(v) ? QString() : valorTexto(v.toDouble());
+            return isNull(v) ? QString() : BrFormat::amountShortest(v.toDouble());
         } catch (const AppError &) {
             return QString();
         }
@@ -712,22 +711,6 @@ void frmEXAMES::setModoAlteracao()
     cmdDelete->setEnabled(false);
 }
 
-QString frmEXAMES::valorTexto(double value)
-{
-    // The shortest text that reads back as the same number, never with fewer than two decimals, so that
-    // saving an exam that was only looked at leaves its amounts as they were.
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        text += QStringLiteral(",00");
-    else if (text.size() - comma - 1 < 2)
-        text += QString(2 - (text.size() - comma - 1), QLatin1Char('0'));
-    return text;
-}
-
 // ---- events ----
 
 bool frmEXAMES::eventFilter(QObject *watched, QEvent *event)
@@ -739,7 +722,7 @@ bool frmEXAMES::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);
         } else if (event->type() == QEvent::FocusOut && (edit == txtFields[VlrExame] || edit == txtFields[VlrCusto])) {
             if (const auto value = BrFormat::parseAmount(edit->text()))
-                edit->setText(valorTexto(*value));
+                edit->setText(BrFormat::amountShortest(*value));
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -49,9 +49,6 @@ public:
     void Form_Load();
     void Form_Activate();
 
-    // The text a price or cost field shows: at least two decimals, no group marks ("1234,50").
-    static QString valorTexto(double value);
-
     // Controls, by the names the rest of the program and the tests find them.
     std::array<QLineEdit *, 5> txtFields{};  // code, description, price, cost, eSocial code
     std::array<QLabel *, 5> lblLabels{};

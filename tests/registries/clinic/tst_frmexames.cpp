@@ -572,7 +572,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(frmEXAMES::valorTexto(value), text);
+        QCOMPARE(BrFormat::amountShortest(value), text);
         QCOMPARE(BrFormat::parseAmount(text).value_or(-99), value);
     }
 
