@@ -172,13 +172,7 @@ rptASO::rptASO() : Report(layout()) {}
 
 bool rptASO::setText(const QString &label, const QString &text)
 {
-    ReportElement *element = this->element(QStringLiteral("Section1"), label);
-    if (!element)
-        element = this->element(QStringLiteral("Section2"), label);
-    if (!element || element->kind != ReportElementKind::Label)
-        return false;
-    element->caption = text;
-    return true;
+    return setLabelText({QStringLiteral("Section1"), QStringLiteral("Section2")}, label, text);
 }
 
 void rptASO::markExamKind(int kind)
@@ -194,14 +188,7 @@ void rptASO::markExamKind(int kind)
 
 bool rptASO::loadLogo(const QString &path)
 {
-    ReportElement *image = element(QStringLiteral("Section2"), QStringLiteral("Image1"));
-    if (!image)
-        return false;
-    if (path.isEmpty()) {
-        image->picture = QImage();
-        return true;
-    }
-    return image->loadPicture(path);
+    return setPicture(QStringLiteral("Section2"), QStringLiteral("Image1"), path);
 }
 
 namespace {

@@ -198,13 +198,7 @@ rptFicha::rptFicha() : Report(layout()) {}
 
 bool rptFicha::setText(const QString &label, const QString &text)
 {
-    ReportElement *element = this->element(QStringLiteral("Section1"), label);
-    if (!element)
-        element = this->element(QStringLiteral("Section2"), label);
-    if (!element || element->kind != ReportElementKind::Label)
-        return false;
-    element->caption = text;
-    return true;
+    return setLabelText({QStringLiteral("Section1"), QStringLiteral("Section2")}, label, text);
 }
 
 void rptFicha::markExamKind(int kind)
@@ -227,14 +221,7 @@ void rptFicha::setExameFisico(const std::array<bool, 7> &marcados)
 
 bool rptFicha::loadLogo(const QString &path)
 {
-    ReportElement *image = element(QStringLiteral("Section2"), QStringLiteral("Image1"));
-    if (!image)
-        return false;
-    if (path.isEmpty()) {
-        image->picture = QImage();
-        return true;
-    }
-    return image->loadPicture(path);
+    return setPicture(QStringLiteral("Section2"), QStringLiteral("Image1"), path);
 }
 
 namespace {

@@ -233,14 +233,7 @@ rptCAT::rptCAT() : Report(layout()) {}
 
 bool rptCAT::setText(const QString &label, const QString &text)
 {
-    for (const QString &secao : Secoes) {
-        ReportElement *e = element(secao, label);
-        if (e && e->kind == ReportElementKind::Label) {
-            e->caption = text;
-            return true;
-        }
-    }
-    return false;
+    return setLabelText(Secoes, label, text);
 }
 
 QString rptCAT::text(const QString &label) const

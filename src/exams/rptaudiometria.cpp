@@ -204,13 +204,7 @@ rptAudiometria::rptAudiometria() : Report(layout()) {}
 
 bool rptAudiometria::setText(const QString &label, const QString &text)
 {
-    ReportElement *element = this->element(QStringLiteral("Section1"), label);
-    if (!element)
-        element = this->element(QStringLiteral("Section2"), label);
-    if (!element || element->kind != ReportElementKind::Label)
-        return false;
-    element->caption = text;
-    return true;
+    return setLabelText({QStringLiteral("Section1"), QStringLiteral("Section2")}, label, text);
 }
 
 void ImprimeAudiometria([[maybe_unused]] QWidget *janela, const QVariant &idExame, const QVariant &codMedico,

@@ -637,6 +637,30 @@ ReportElement *Report::element(const QString &sectionName, const QString &elemen
     return found ? found->element(elementName) : nullptr;
 }
 
+bool Report::setLabelText(const QStringList &sections, const QString &label, const QString &text)
+{
+    for (const QString &name : sections) {
+        ReportElement *found = element(name, label);
+        if (found && found->kind == ReportElementKind::Label) {
+            found->caption = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Report::setPicture(const QString &sectionName, const QString &elementName, const QString &path)
+{
+    ReportElement *image = element(sectionName, elementName);
+    if (!image)
+        return false;
+    if (path.isEmpty()) {
+        image->picture = QImage();
+        return true;
+    }
+    return image->loadPicture(path);
+}
+
 QStringList Report::missingColumns() const
 {
     QStringList missing;

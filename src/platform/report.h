@@ -213,6 +213,12 @@ public:
     ReportSection *section(const QString &name);
     // The element `element` of the band `section`; nullptr when either is missing.
     ReportElement *element(const QString &section, const QString &element);
+    // Sets the caption of the label `label` of the first of `sections` that has a label of that name; false
+    // when none has.
+    bool setLabelText(const QStringList &sections, const QString &label, const QString &text);
+    // The picture of the image element `element` of `section` loaded from `path`; an empty path clears it.
+    // False when there is no such element or the file is not a picture (the element then holds none).
+    bool setPicture(const QString &section, const QString &element, const QString &path);
 
     // The columns that fields and sums are bound to and the data source does not have (they print nothing).
     QStringList missingColumns() const;

@@ -168,14 +168,7 @@ rptEncaminhamento::rptEncaminhamento() : Report(layout()) {}
 
 bool rptEncaminhamento::setText(const QString &label, const QString &text)
 {
-    for (const char *secao : {"Section1", "Section2", "Section4"}) {
-        ReportElement *e = element(QString::fromLatin1(secao), label);
-        if (e && e->kind == ReportElementKind::Label) {
-            e->caption = text;
-            return true;
-        }
-    }
-    return false;
+    return setLabelText({QStringLiteral("Section1"), QStringLiteral("Section2"), QStringLiteral("Section4")}, label, text);
 }
 
 QString rptEncaminhamento::text(const QString &label) const
