@@ -231,10 +231,11 @@ QWidget *frmEncaminhamento::buildIdentificacao(QWidget *parent)
     g->addWidget(makeBox(Rg, f), 4, 3);
     g->addWidget(makeLabel(5, QStringLiteral("Nascimento:"), f), 5, 0);
     g->addWidget(makeDate(Nascimento, f), 5, 1, Qt::AlignLeft);
+    // Sector and job are typed in full: each has the whole width.
     g->addWidget(makeLabel(6, QStringLiteral("Setor:"), f), 6, 0);
-    g->addWidget(makeBox(Setor, f), 6, 1);
-    g->addWidget(makeLabel(7, QStringLiteral("Função:"), f), 6, 2);
-    g->addWidget(makeBox(Funcao, f), 6, 3);
+    g->addWidget(makeBox(Setor, f), 6, 1, 1, 3);
+    g->addWidget(makeLabel(7, QStringLiteral("Função:"), f), 7, 0);
+    g->addWidget(makeBox(Funcao, f), 7, 1, 1, 3);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     return f;
