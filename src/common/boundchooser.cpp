@@ -102,7 +102,27 @@ bool BoundChooser::setBoundValue(const QVariant &value)
 
 QVariant BoundChooser::boundValue() const
 {
+    // A name typed over a pick is that name, not the row picked before.
+    if (isEditable() && currentIndex() >= 0 && currentText() != itemText(currentIndex()))
+        return QVariant();
     return boundValueAt(currentIndex());
+}
+
+void BoundChooser::setAcceptsTypedText(bool accepts)
+{
+    setEditable(accepts);
+    if (!accepts)
+        return;
+    setInsertPolicy(QComboBox::NoInsert);
+    // Completing inline would turn a name being typed into a registered one the operator did not pick.
+    setCompleter(nullptr);
+}
+
+void BoundChooser::setDisplayedText(const QString &text)
+{
+    setCurrentIndex(-1);
+    if (isEditable())
+        setEditText(text);
 }
 
 QVariant BoundChooser::boundValueAt(int row) const

@@ -65,6 +65,13 @@ public:
 
     BoundRowsModel *rowsModel() const { return m_model; }
 
+    // The editable form: a name may also be typed. A typed text that is not the chosen row's gives no bound
+    // value, and nothing typed is ever added to the rows.
+    void setAcceptsTypedText(bool accepts);
+    // The text shown, picked or typed; for a list that takes typed names it is set as it stands, with no
+    // row chosen.
+    void setDisplayedText(const QString &text);
+
 private:
     BoundRowsModel *m_model;
 };

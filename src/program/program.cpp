@@ -7,6 +7,7 @@
 #include "esocial/frmgerenciadorxml.h"
 #include "exams/examwindows.h"
 #include "finance/financewindows.h"
+#include "referrals/frmencaminhamento.h"
 #include "foundation/operatorwindows.h"
 #include "foundation/settingswindows.h"
 #include "registries/clinic/cataloguewindows.h"
@@ -43,6 +44,7 @@ void registerAllWindows()
     registerAsoWindows();
     registerToxicologyWindows();
     registerWorkAccidentWindows();
+    registerReferralWindows();
     registerExamWindows();
     registerFinanceWindows();
     registerGerenciadorXMLWindow();
