@@ -206,12 +206,14 @@ QWidget *frmEncaminhamento::buildIdentificacao(QWidget *parent)
     for (int hidden : {int(EmpresaNome), int(FuncionarioNome)})
         makeBox(hidden, f)->setVisible(false);
 
-    auto pair = [f](QWidget *a, QWidget *b) {
+    auto pair = [f](QWidget *a, QWidget *b, QWidget *mais) {
         auto *w = new QWidget(f);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(a);
         h->addWidget(b, 1);
+        mais->setParent(w);
+        h->addWidget(mais);
         return w;
     };
 
@@ -222,9 +224,11 @@ QWidget *frmEncaminhamento::buildIdentificacao(QWidget *parent)
     g->addWidget(makeLabel(0, QStringLiteral("Médico:"), f), 1, 0);
     g->addWidget(m_listMedicos, 1, 1, 1, 3);
     g->addWidget(makeLabel(1, QStringLiteral("Empresa:"), f), 2, 0);
-    g->addWidget(pair(empresa, m_cboEmpresaSel), 2, 1, 1, 3);
+    g->addWidget(pair(empresa, m_cboEmpresaSel, cmdNovaEmpresa()), 2, 1, 1, 3);
     g->addWidget(makeLabel(2, QStringLiteral("Funcionário:"), f), 3, 0);
-    g->addWidget(pair(funcionario, m_cboFuncionarioSel), 3, 1, 1, 3);
+    g->addWidget(pair(funcionario, m_cboFuncionarioSel, cmdNovoFuncionario()), 3, 1, 1, 3);
+    QWidget::setTabOrder(m_cboEmpresaSel, cmdNovaEmpresa());
+    QWidget::setTabOrder(m_cboFuncionarioSel, cmdNovoFuncionario());
     g->addWidget(makeLabel(3, QStringLiteral("CPF:"), f), 4, 0);
     g->addWidget(makeBox(Cpf, f), 4, 1);
     g->addWidget(makeLabel(4, QStringLiteral("RG:"), f), 4, 2);
@@ -626,6 +630,13 @@ void frmEncaminhamento::LockedFields(bool editable)
         c->setEnabled(editable);
     for (BoundChooser *b : {m_listMedicos, m_cboEmpresaSel, m_cboFuncionarioSel, m_cboLaboratorio})
         b->setEnabled(editable);
+    cmdNovaEmpresa()->setEnabled(editable);
+    cmdNovoFuncionario()->setEnabled(editable);
+}
+
+QVariant frmEncaminhamento::empresaEscolhida() const
+{
+    return m_cboEmpresaSel->boundValue();
 }
 
 bool frmEncaminhamento::UpdateData()

@@ -75,6 +75,7 @@ public:
 
 protected:
     void novoDefaults() override;
+    QVariant empresaEscolhida() const override;
     void datPrimaryRS_MoveComplete() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

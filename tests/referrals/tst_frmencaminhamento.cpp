@@ -13,6 +13,8 @@
 #include "referrals/frmencaminhamento.h"
 #include "referrals/rptencaminhamento.h"
 #include "registries/companies/examhistory.h"
+#include "registries/companies/frmclientes.h"
+#include "registries/companies/frmfuncionarios.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/toolbarpadrao.h"
@@ -821,6 +823,44 @@ private slots:
                   QStringLiteral("Não foi possível gerar a guia de encaminhamento!\nCódigo do Erro: 94\nDescrição: Uso inválido de Null"));
         QVERIFY(isAltering(m_form));
         QCOMPARE(txt(FuncionarioNome), QStringLiteral("ANA SOUZA"));
+    }
+
+    // The two "+" buttons: locked while browsing, beside their choosers while adding; the employee "+" refused
+    // without a company, and with one the employee window opened adding an employee of that company.
+    void plusButtons()
+    {
+        QVERIFY(openWindow());
+        QVERIFY(!m_form->cmdNovaEmpresa()->isEnabled());
+        QVERIFY(!m_form->cmdNovoFuncionario()->isEnabled());
+        m_form->cmdAdd()->click();
+        QVERIFY(m_form->cmdNovaEmpresa()->isEnabled());
+        QVERIFY(m_form->cmdNovoFuncionario()->isEnabled());
+        QCOMPARE(m_form->cmdNovaEmpresa()->parentWidget(), m_form->cboEmpresaSel()->parentWidget());
+        QCOMPARE(m_form->cmdNovoFuncionario()->parentWidget(), m_form->cboFuncionarioSel()->parentWidget());
+        QCOMPARE(m_form->cboEmpresaSel()->nextInFocusChain(), m_form->cmdNovaEmpresa());
+
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdNovoFuncionario()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Exclamation, QStringLiteral("Atenção!"),
+                  QStringLiteral("Selecione uma empresa antes de cadastrar um funcionário!"));
+        QVERIFY(!m_main->childWindow(QStringLiteral("frmFuncionarios")));
+
+        pick(m_form->cboEmpresaSel(), Fixture::World::Beta);
+        m_form->cmdNovoFuncionario()->click();
+        auto *funcionarios = qobject_cast<frmFuncionarios *>(m_main->childWindow(QStringLiteral("frmFuncionarios")));
+        QVERIFY(funcionarios);
+        QVERIFY(isAltering(funcionarios));
+        QCOMPARE(funcionarios->cboEmpresa()->boundValue().toInt(), int(Fixture::World::Beta));
+        funcionarios->cmdAdd()->click();  // "&Cancelar"
+
+        m_form->cmdNovaEmpresa()->click();
+        auto *clientes = qobject_cast<frmClientes *>(m_main->childWindow(QStringLiteral("frmClientes")));
+        QVERIFY(clientes);
+        QVERIFY(isAltering(clientes));
+        clientes->cmdAdd()->click();  // "&Cancelar"
+        MessageBoxes::reset();
     }
 };
 
