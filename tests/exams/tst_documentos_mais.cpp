@@ -227,8 +227,9 @@ private slots:
         QVERIFY(isAltering(m_form));
     }
 
-    // The company "+" opens the company window in front, adding a company; the employee "+" opens the
-    // employee window in front, adding an employee of the company chosen here.
+    // The company "+" opens the company window in front, adding a company (and only brings it back while
+    // that addition is open); the employee "+" opens the employee window in front, adding an employee of the
+    // company chosen here.
     void plusOpensTheWindowsAdding_data() { windows(); }
     void plusOpensTheWindowsAdding()
     {
@@ -244,7 +245,15 @@ private slots:
         QVERIFY(clientes);
         QVERIFY(isAltering(clientes));
         QCOMPARE(m_main->mdiArea()->activeSubWindow(), frameOf(clientes));
-        clientes->cmdAdd()->click();  // "&Cancelar", nothing typed there
+        // "+" again while that company is being typed brings the window back as it is, the addition kept.
+        clientes->txtFields(2)->setText(QStringLiteral("EMPRESA EM DIGITAÇÃO"));
+        m_main->mdiArea()->setActiveSubWindow(frameOf(m_form));
+        m_form->cmdNovaEmpresa()->click();
+        settle();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), frameOf(clientes));
+        QVERIFY(isAltering(clientes));
+        QCOMPARE(clientes->txtFields(2)->text(), QStringLiteral("EMPRESA EM DIGITAÇÃO"));
+        clientes->cmdAdd()->click();  // "&Cancelar"
         MessageBoxes::reset();
         frameOf(clientes)->close();
         settle();
