@@ -119,7 +119,8 @@ const Marca Marcas[] = {
 
 // What LockedFields switches, in its order; the read-only receipt and status are not among them.
 const char *const Travados[] = {
-    "cboEmpresaSel",   "cboFuncionarioSel", "mebDtAcid",       "mebHrAcid",         "mebHrsTrabAntes",
+    "cboEmpresaSel",   "cmdNovaEmpresa",    "cboFuncionarioSel", "cmdNovoFuncionario", "mebDtAcid",
+    "mebHrAcid",       "mebHrsTrabAntes",
     "cboTpAcid",       "cboTpCat",          "chkObito",        "cboIndRetif",       "mebDtObito",
     "chkPolicia",      "cboSitGeradora",    "cboIniciativa",   "txtObservacao",     "cboTpLocal",
     "txtDscLocal",     "txtDscLograd",      "txtNrLograd",     "txtCodMunic",       "txtUfLocal",
@@ -196,6 +197,9 @@ frmAcidenteTrabalho::frmAcidenteTrabalho(QWidget *parent) : FormularioDocumento(
 
     connect(m_cboEmpresaSel, qOverload<int>(&QComboBox::activated), this, [this] { cboEmpresaSel_Click(); });
     m_cboEmpresaSel->installEventFilter(this);
+    // Each "+" right after its chooser; the rest keeps the order the controls were made in.
+    setTabOrder(m_cboEmpresaSel, cmdNovaEmpresa());
+    setTabOrder(m_cboFuncionarioSel, cmdNovoFuncionario());
 
     QStringList columns;
     if (const Schema::TableDef *table = Schema::table(Tabela))
@@ -281,10 +285,12 @@ QWidget *frmAcidenteTrabalho::buildHeader()
     m_txtStatusEsocial->setFocusPolicy(Qt::ClickFocus);
     g->addWidget(new QLabel(QStringLiteral("Empresa:"), frame), 0, 0);
     g->addWidget(m_cboEmpresaSel, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Status eSocial:"), frame), 0, 2);
-    g->addWidget(m_txtStatusEsocial, 0, 3);
+    g->addWidget(cmdNovaEmpresa(), 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Status eSocial:"), frame), 0, 3);
+    g->addWidget(m_txtStatusEsocial, 0, 4);
     g->addWidget(new QLabel(QStringLiteral("Funcionario:"), frame), 1, 0);
     g->addWidget(m_cboFuncionarioSel, 1, 1);
+    g->addWidget(cmdNovoFuncionario(), 1, 2);
     g->setColumnStretch(1, 1);
     return frame;
 }
@@ -616,6 +622,21 @@ void frmAcidenteTrabalho::datPrimaryRS_Error(int number, const QString &descript
 }
 
 // ---- choosers ----
+
+QVariant frmAcidenteTrabalho::empresaEscolhida() const
+{
+    return m_cboEmpresaSel->boundValue();
+}
+
+QString frmAcidenteTrabalho::mensagemSemEmpresa() const
+{
+    return QStringLiteral("Selecione uma empresa antes de cadastrar um funcionario!");
+}
+
+QString frmAcidenteTrabalho::tituloSemEmpresa() const
+{
+    return Atencao;
+}
 
 void frmAcidenteTrabalho::cboEmpresaSel_Click()
 {

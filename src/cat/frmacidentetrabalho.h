@@ -70,6 +70,10 @@ protected:
     void datPrimaryRS_Error(int number, const QString &description) override;
     void afterLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The company chooser's company; the refusal of the employee "+" without accents, as all of this window.
+    QVariant empresaEscolhida() const override;
+    QString mensagemSemEmpresa() const override;
+    QString tituloSemEmpresa() const override;
 
 private:
     QWidget *buildHeader();

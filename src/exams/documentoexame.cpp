@@ -234,6 +234,11 @@ void DocumentoExame::emptyEmployee()
     m_id.nascimento->clear();
 }
 
+QVariant DocumentoExame::empresaEscolhida() const
+{
+    return m_cboEmpresaSel->boundValue();
+}
+
 void DocumentoExame::cboEmpresaSel_Click()
 {
     if (CarregandoRegistro)

@@ -112,6 +112,9 @@ protected:
     void atualizaComboEmpresa(qint32 codigo);
     void atualizaComboFuncionario(qint32 codigo);
 
+    // The company of the company list; the employee "+" needs one.
+    QVariant empresaEscolhida() const override;
+
     void datPrimaryRS_MoveComplete() override;
     // Without a row the question comes first and the missing row's error after it.
     bool deleteGuard() override;

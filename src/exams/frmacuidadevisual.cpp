@@ -101,6 +101,7 @@ frmAcuidadeVisual::frmAcuidadeVisual(QWidget *parent) : DocumentoExame(parent)
     g->addWidget(caption("lblEmpresa", QStringLiteral("Empresa:")), 1, 0);
     auto *empresa = new QHBoxLayout;
     empresa->addWidget(codeBox(1));
+    empresa->addWidget(cmdNovaEmpresa());
     empresa->addWidget(cboEmpresaSel(), 1);
     g->addLayout(empresa, 1, 1, 1, 7);
     makeText(2, 150, frame)->setVisible(false);
@@ -108,6 +109,7 @@ frmAcuidadeVisual::frmAcuidadeVisual(QWidget *parent) : DocumentoExame(parent)
     g->addWidget(caption("lblFuncionario", QStringLiteral("Funcionário:")), 2, 0);
     auto *funcionario = new QHBoxLayout;
     funcionario->addWidget(codeBox(3));
+    funcionario->addWidget(cmdNovoFuncionario());
     funcionario->addWidget(cboFuncionarioSel(), 1);
     g->addLayout(funcionario, 2, 1, 1, 7);
     makeText(4, 100, frame)->setVisible(false);
@@ -163,7 +165,7 @@ frmAcuidadeVisual::frmAcuidadeVisual(QWidget *parent) : DocumentoExame(parent)
     for (int t = 0; t < 3; ++t)
         order << m_combo1[t] << m_combo2[t] << m_mask[1 + t];
     order << cmdAdd() << cmdUpdate() << cmdDelete() << m_btImprimirASO << cmdQuit() << cboEmpresaSel()
-          << cboFuncionarioSel();
+          << cboFuncionarioSel() << cmdNovaEmpresa() << cmdNovoFuncionario();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 
@@ -277,7 +279,8 @@ void frmAcuidadeVisual::LockedFields(bool editable)
         m_combo1[t]->setEnabled(editable);
         m_combo2[t]->setEnabled(editable);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{listMedicos(), cboEmpresaSel(), cboFuncionarioSel()})
+    for (QWidget *w : std::initializer_list<QWidget *>{listMedicos(), cboEmpresaSel(), cboFuncionarioSel(),
+                                                       cmdNovaEmpresa(), cmdNovoFuncionario()})
         w->setEnabled(editable);
 }
 

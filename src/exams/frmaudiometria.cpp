@@ -91,7 +91,7 @@ frmAudiometria::frmAudiometria(QWidget *parent) : DocumentoExame(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
 
-    // The company row: its code, the list (the name box lies under it) and the CNPJ.
+    // The company row: its code, the "+", the list (the name box lies under the "+" and the list) and the CNPJ.
     auto *ident = new QGridLayout;
     ident->setVerticalSpacing(3);
     const auto codeBox = [this, area](int index) {
@@ -101,14 +101,20 @@ frmAudiometria::frmAudiometria(QWidget *parent) : DocumentoExame(parent)
     };
     ident->addWidget(makeLabel(QStringLiteral("Empresa:"), area), 0, 0);
     ident->addWidget(codeBox(0), 0, 1);
-    ident->addWidget(cboEmpresaSel(), 0, 2, 1, 3);
+    auto *empresa = new QHBoxLayout;
+    empresa->addWidget(cmdNovaEmpresa());
+    empresa->addWidget(cboEmpresaSel(), 1);
+    ident->addLayout(empresa, 0, 2, 1, 3);
     makeText(1, 100, area)->setVisible(false);
     ident->addWidget(makeLabel(QStringLiteral("CNPJ:"), area), 0, 5);
     ident->addWidget(makeText(2, 18, area), 0, 6, 1, 3);
 
     ident->addWidget(makeLabel(QStringLiteral("Funcionário"), area), 1, 0);
     ident->addWidget(codeBox(3), 1, 1);
-    ident->addWidget(cboFuncionarioSel(), 1, 2, 1, 3);
+    auto *funcionario = new QHBoxLayout;
+    funcionario->addWidget(cmdNovoFuncionario());
+    funcionario->addWidget(cboFuncionarioSel(), 1);
+    ident->addLayout(funcionario, 1, 2, 1, 3);
     makeText(4, 100, area)->setVisible(false);
     ident->addWidget(makeLabel(QStringLiteral("CPF:"), area), 1, 5);
     QLineEdit *cpf = makeText(5, 14, area);
@@ -204,7 +210,7 @@ frmAudiometria::frmAudiometria(QWidget *parent) : DocumentoExame(parent)
     m_mebDataNasc->installEventFilter(this);
 
     // The tab order: the identification, the doctor, each ear's thresholds, ticks and findings, the opinion,
-    // the buttons, then the exam type, the interval and the lists.
+    // the buttons, then the exam type, the interval, the lists and their "+".
     QList<QWidget *> order{m_txt[0], m_txt[1], m_txt[2], m_txt[3], m_txt[4], m_txt[5], m_mebDataNasc, m_txt[33],
                            m_txt[35], listMedicos()};
     for (int ear = 0; ear < 2; ++ear) {
@@ -216,9 +222,16 @@ frmAudiometria::frmAudiometria(QWidget *parent) : DocumentoExame(parent)
             order << m_cmb[ear * 3 + k];
     }
     order << m_parecer << cmdAdd() << cmdUpdate() << cmdDelete() << m_cmdImprimir << cmdQuit() << m_listTipoExame
-          << m_opt[0] << m_opt[1] << cboFuncionarioSel() << cboEmpresaSel();
+          << m_opt[0] << m_opt[1] << cboFuncionarioSel() << cboEmpresaSel() << cmdNovoFuncionario() << cmdNovaEmpresa();
+    // The "+" were made right behind the button bar, at the start of the window's focus chain. Skipping the
+    // controls that take no focus, the chain wraps from its last control straight to the company "+", so
+    // setTabOrder finds that pair in order and leaves the "+" at the start; inside the main window, where the
+    // chain does not wrap, Tab would never reach it. The bar counts as a stop while the order is set.
+    const Qt::FocusPolicy barPolicy = picButtons()->focusPolicy();
+    picButtons()->setFocusPolicy(Qt::TabFocus);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    picButtons()->setFocusPolicy(barPolicy);
 
     QStringList columns;
     if (const Schema::TableDef *table = Schema::table(QStringLiteral("Atestado_Audiometria")))
@@ -387,7 +400,7 @@ void frmAudiometria::LockedFields(bool editable)
     for (QRadioButton *o : m_opt)
         o->setEnabled(editable);
     for (QWidget *w : std::initializer_list<QWidget *>{m_mebDataNasc, listMedicos(), m_listTipoExame, cboEmpresaSel(),
-                                                       cboFuncionarioSel()})
+                                                       cboFuncionarioSel(), cmdNovaEmpresa(), cmdNovoFuncionario()})
         w->setEnabled(editable);
 }
 

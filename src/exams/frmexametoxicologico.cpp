@@ -141,8 +141,10 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
     m_cboFuncionarioSel = chooser("cboFuncionarioSel", fraEmpresa);
     ge->addWidget(label(QStringLiteral("Empresa:"), fraEmpresa), 0, 0);
     ge->addWidget(m_cboEmpresaSel, 0, 1);
+    ge->addWidget(cmdNovaEmpresa(), 0, 2);
     ge->addWidget(label(QStringLiteral("Funcionario:"), fraEmpresa), 1, 0);
     ge->addWidget(m_cboFuncionarioSel, 1, 1);
+    ge->addWidget(cmdNovoFuncionario(), 1, 2);
     ge->setColumnStretch(1, 1);
     layout->addWidget(fraEmpresa);
 
@@ -225,6 +227,9 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
     connect(m_cboMedico, qOverload<int>(&QComboBox::activated), this, [this] { cboMedico_Click(); });
     connect(m_cmdGerarXML, &QPushButton::clicked, this, &frmExameToxicologico::cmdGerarXML_Click);
     m_cboEmpresaSel->installEventFilter(this);
+    // Each "+" right after its chooser; the rest keeps the order the controls were made in.
+    setTabOrder(m_cboEmpresaSel, cmdNovaEmpresa());
+    setTabOrder(m_cboFuncionarioSel, cmdNovoFuncionario());
 
     QStringList columns;
     if (const Schema::TableDef *table = Schema::table(Tabela))
@@ -359,9 +364,9 @@ void frmExameToxicologico::ClearFields()
 
 void frmExameToxicologico::LockedFields(bool editable)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cboEmpresaSel, m_cboFuncionarioSel, m_mebDatas[0], m_mebDatas[1],
-                                                       m_txtCodExame, m_cboPrestadora, m_cboMedico, m_optApto[0],
-                                                       m_optApto[1]})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_cboEmpresaSel, cmdNovaEmpresa(), m_cboFuncionarioSel,
+                                                       cmdNovoFuncionario(), m_mebDatas[0], m_mebDatas[1], m_txtCodExame,
+                                                       m_cboPrestadora, m_cboMedico, m_optApto[0], m_optApto[1]})
         w->setEnabled(editable);
     for (QWidget *w : std::as_const(m_labels))
         w->setEnabled(editable);
@@ -472,6 +477,21 @@ void frmExameToxicologico::datPrimaryRS_Error(int /*number*/, const QString & /*
 }
 
 // ---- choosers ----
+
+QVariant frmExameToxicologico::empresaEscolhida() const
+{
+    return m_cboEmpresaSel->boundValue();
+}
+
+QString frmExameToxicologico::mensagemSemEmpresa() const
+{
+    return QStringLiteral("Selecione uma empresa antes de cadastrar um funcionario!");
+}
+
+QString frmExameToxicologico::tituloSemEmpresa() const
+{
+    return QStringLiteral("Atencao!");
+}
 
 void frmExameToxicologico::cboEmpresaSel_Click()
 {
