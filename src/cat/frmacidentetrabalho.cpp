@@ -45,16 +45,7 @@ void ignoringErrors(Fn fn)
     }
 }
 
-std::optional<qint32> codigo(const QVariant &v)
-{
-    if (Values::isNull(v))
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (!ok || d != std::floor(d) || std::abs(d) > 2147483647.0)
-        return std::nullopt;
-    return qint32(d);
-}
+using Values::codigo;
 
 QString textoDoCodigo(const QVariant &v)
 {
@@ -424,16 +415,7 @@ void frmAcidenteTrabalho::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
 {
     const auto code = codigo(empresa);
     m_funcionariosDe = code ? QString::number(*code) : QString();
-    if (!code) {
-        m_cboFuncionarioSel->clearRows();
-        return;
-    }
-    try {
-        m_cboFuncionarioSel->fill(
-            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {*code});
-    } catch (const AppError &) {
-        // The list stays empty.
-    }
+    fillEmployees(m_cboFuncionarioSel, empresa);
 }
 
 void frmAcidenteTrabalho::recarregaFuncionarios(const QVariant &empresa)

@@ -132,4 +132,19 @@ QVariant BoundChooser::boundValueAt(int row) const
     return m_model->rows().at(row).bound;
 }
 
+void fillEmployees(BoundChooser *chooser, const QVariant &company)
+{
+    const auto code = Values::codigo(company);
+    if (!code) {
+        chooser->clearRows();
+        return;
+    }
+    try {
+        chooser->fill(QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"),
+                      {*code});
+    } catch (const AppError &) {
+        // The list stays empty.
+    }
+}
+
 } // namespace talvora

@@ -76,4 +76,8 @@ private:
     BoundRowsModel *m_model;
 };
 
+// The employees of `company` by name, bound to their codes; the company is read as a code (Values::codigo),
+// and without one the list has no rows. A list that cannot be read stays empty.
+void fillEmployees(BoundChooser *chooser, const QVariant &company);
+
 } // namespace talvora

@@ -45,21 +45,7 @@ DocumentoExame::~DocumentoExame() = default;
 
 std::optional<qint32> DocumentoExame::codigo(const QVariant &value)
 {
-    if (Values::isNull(value))
-        return std::nullopt;
-    bool ok = false;
-    const QString text = value.toString().trimmed();
-    const qlonglong n = text.toLongLong(&ok);
-    if (ok) {
-        if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-            return std::nullopt;
-        return qint32(n);
-    }
-    // A code typed with a decimal part that is zero ("12,0") is still that code.
-    const auto d = BrFormat::parseAmount(text);
-    if (!d || *d != std::floor(*d) || std::abs(*d) > 2147483647.0)
-        return std::nullopt;
-    return qint32(*d);
+    return Values::codigo(value);
 }
 
 std::optional<double> DocumentoExame::numero(const QString &text)
@@ -163,17 +149,7 @@ void DocumentoExame::addDateBox(QLineEdit *box, bool escFecha)
 
 void DocumentoExame::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
 {
-    const auto code = codigo(empresa);
-    if (!code) {
-        m_cboFuncionarioSel->clearRows();
-        return;
-    }
-    try {
-        m_cboFuncionarioSel->fill(
-            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {*code});
-    } catch (const AppError &) {
-        // The list stays empty.
-    }
+    fillEmployees(m_cboFuncionarioSel, empresa);
 }
 
 void DocumentoExame::CarregaEmpresa(qint32 code)

@@ -43,16 +43,7 @@ void ignoringErrors(Fn fn)
 }
 
 // A code given as text or number, as a 32-bit whole number when it reads as one.
-std::optional<qint32> codigo(const QVariant &v)
-{
-    if (Values::isNull(v))
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (!ok || d != std::floor(d) || std::abs(d) > 2147483647.0)
-        return std::nullopt;
-    return qint32(d);
-}
+using Values::codigo;
 
 QString textoDoCodigo(const QVariant &v)
 {
@@ -273,16 +264,7 @@ void frmExameToxicologico::CarregaFuncionariosPorEmpresa(const QVariant &empresa
 {
     const auto code = codigo(empresa);
     m_funcionariosDe = code ? QString::number(*code) : QString();
-    if (!code) {
-        m_cboFuncionarioSel->clearRows();
-        return;
-    }
-    try {
-        m_cboFuncionarioSel->fill(
-            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {*code});
-    } catch (const AppError &) {
-        // The list stays empty.
-    }
+    fillEmployees(m_cboFuncionarioSel, empresa);
 }
 
 void frmExameToxicologico::recarregaFuncionarios(const QVariant &empresa)

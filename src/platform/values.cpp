@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cmath>
+#include <limits>
 
 namespace talvora::Values {
 
@@ -43,6 +45,28 @@ QString text(const QVariant &value)
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
     default: return value.toString();
     }
+}
+
+std::optional<qint32> codigo(const QVariant &value)
+{
+    if (isNull(value))
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok) {
+        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        return qint32(whole);
+    }
+    std::optional<double> number;
+    if (text.contains(QLatin1Char(',')))
+        number = BrFormat::parseAmount(text);
+    else if (const double d = text.toDouble(&ok); ok)
+        number = d;
+    if (!number || !std::isfinite(*number) || *number != std::floor(*number) || std::abs(*number) > 2147483647.0)
+        return std::nullopt;
+    return qint32(*number);
 }
 
 } // namespace talvora::Values

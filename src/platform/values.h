@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // Values as they come from the database (Database::readValue), judged and shown the same way everywhere.
 namespace talvora::Values {
@@ -15,5 +16,10 @@ bool isNumber(const QVariant &value);
 // The value as the program writes a stored value as text: dates "dd/MM/yyyy" (with the time when it is not
 // midnight), numbers in the plain Brazilian form ("1234,5"), truth values "Verdadeiro"/"Falso", Null "".
 QString text(const QVariant &value);
+
+// A code (of a company, an employee, a doctor ...) as a box, a list or a stored value holds it: a whole number
+// of 32 bits, also when written with a decimal part of zero ("12.0", "12,0"); nothing for Null, a text that
+// is no whole number and a number beyond 32 bits.
+std::optional<qint32> codigo(const QVariant &value);
 
 } // namespace talvora::Values

@@ -52,22 +52,7 @@ void ignoringErrors(Fn fn)
 
 // A code box's text or a bound value as a whole number of 32 bits; nullopt for anything else, so that no
 // typed text reaches a query.
-std::optional<qint32> codigo(const QVariant &value)
-{
-    if (Values::isNull(value))
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong n = value.toString().trimmed().toLongLong(&ok);
-    if (!ok) {
-        const double d = value.toString().trimmed().toDouble(&ok);
-        if (!ok || d != std::floor(d) || std::abs(d) > 2147483647.0)
-            return std::nullopt;
-        return qint32(d);
-    }
-    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(n);
-}
+using Values::codigo;
 
 QString textoDoCodigo(const QVariant &value)
 {
@@ -376,17 +361,7 @@ void frmEncaminhamento::carregaListas()
 
 void frmEncaminhamento::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
 {
-    const auto code = codigo(empresa);
-    if (!code) {
-        m_cboFuncionarioSel->clearRows();
-        return;
-    }
-    try {
-        m_cboFuncionarioSel->fill(
-            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {*code});
-    } catch (const AppError &) {
-        // The list stays empty.
-    }
+    fillEmployees(m_cboFuncionarioSel, empresa);
 }
 
 void frmEncaminhamento::CarregaEmpresaEncaminhamento(qint32 code)
