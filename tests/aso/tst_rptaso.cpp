@@ -131,22 +131,7 @@ class TestRptASO : public QObject
     // The words inside an element's area of the body, on page 1, in reading order.
     static QStringList printedIn(const QList<Pdf::Word> &words, const QString &sectionName, const QString &name)
     {
-        const ReportDefinition d = rptASO::layout();
-        int top = d.margins.top;
-        const ReportSection *section = nullptr;
-        for (const ReportSection *s : {&d.reportHeader, &d.pageHeader, &d.detail}) {
-            if (s->name == sectionName) {
-                section = s;
-                break;
-            }
-            top += s->height;
-        }
-        const ReportElement *e = section ? section->element(name) : nullptr;
-        if (!e)
-            return {QStringLiteral("<no element %1>").arg(name)};
-        const QRect a = e->area.translated(d.margins.left, top);
-        return Pdf::textsIn(words, 1, QRectF(a.left() / 20.0 - 1.5, a.top() / 20.0 - 1.5, a.width() / 20.0 + 3,
-                                             a.height() / 20.0 + 3));
+        return Pdf::printedIn(words, rptASO::layout(), sectionName, name);
     }
 
 private slots:

@@ -95,28 +95,13 @@ class TestRptAcuidadeVisual : public QObject
     // An element's area on the page, in points.
     static QRectF pageArea(const QString &sectionName, const QString &name)
     {
-        const ReportDefinition d = rptAcuidade_Visual::layout();
-        int top = d.margins.top;
-        for (const ReportSection *s : {&d.reportHeader, &d.pageHeader, &d.detail}) {
-            if (s->name == sectionName) {
-                const ReportElement *e = s->element(name);
-                if (!e)
-                    return QRectF();
-                const QRect a = e->area.translated(d.margins.left, top);
-                return QRectF(a.left() / 20.0, a.top() / 20.0, a.width() / 20.0, a.height() / 20.0);
-            }
-            top += s->height;
-        }
-        return QRectF();
+        return Pdf::elementArea(rptAcuidade_Visual::layout(), sectionName, name);
     }
 
     // The words inside an element's area on page 1, in reading order.
     static QString joined(const QList<Pdf::Word> &words, const QString &section, const QString &name)
     {
-        const QRectF area = pageArea(section, name);
-        if (area.isNull())
-            return QStringLiteral("<no element %1>").arg(name);
-        return Pdf::textsIn(words, 1, area.adjusted(-1.5, -1.5, 1.5, 1.5)).join(QLatin1Char(' '));
+        return Pdf::printedIn(words, rptAcuidade_Visual::layout(), section, name).join(QLatin1Char(' '));
     }
 
     static QString joined(const QList<Pdf::Word> &words, const char *section, const char *name)

@@ -85,6 +85,31 @@ QList<Word> find(const QList<Word> &words, const QString &text)
     return matching;
 }
 
+QRectF elementArea(const ReportDefinition &report, const QString &sectionName, const QString &name)
+{
+    int top = report.margins.top;
+    for (const ReportSection *s : {&report.reportHeader, &report.pageHeader, &report.detail}) {
+        if (s->name == sectionName) {
+            const ReportElement *e = s->element(name);
+            if (!e)
+                return QRectF();
+            const QRect a = e->area.translated(report.margins.left, top);
+            return QRectF(a.left() / 20.0, a.top() / 20.0, a.width() / 20.0, a.height() / 20.0);
+        }
+        top += s->height;
+    }
+    return QRectF();
+}
+
+QStringList printedIn(const QList<Word> &words, const ReportDefinition &report, const QString &section,
+                      const QString &element)
+{
+    const QRectF area = elementArea(report, section, element);
+    if (area.isNull())
+        return {QStringLiteral("<no element %1>").arg(element)};
+    return textsIn(words, 1, area.adjusted(-1.5, -1.5, 1.5, 1.5));
+}
+
 QStringList textsIn(const QList<Word> &words, int page, const QRectF &area)
 {
     QList<Word> inside;

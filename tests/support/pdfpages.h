@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report.h"
+
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -34,6 +36,13 @@ QList<Word> words(const QString &path);
 QList<Word> find(const QList<Word> &words, const QString &text);
 // The texts of the words whose box lies inside `area` (points) on that page, left to right and top to bottom.
 QStringList textsIn(const QList<Word> &words, int page, const QRectF &area);
+// Where an element of the first page's report header, page header or detail band stands on page 1, in points,
+// as the report layer lays out a one-page report; a null rectangle when there is no such element.
+QRectF elementArea(const ReportDefinition &report, const QString &section, const QString &element);
+// The texts printed inside that element's area on page 1 (1.5 points of slack around it); "<no element …>"
+// when there is no such element.
+QStringList printedIn(const QList<Word> &words, const ReportDefinition &report, const QString &section,
+                      const QString &element);
 
 // The lines of one page as pdftotext -layout sets them out, blank lines and the blanks at their ends dropped.
 QStringList lines(const QString &path, int page);
