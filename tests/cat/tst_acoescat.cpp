@@ -5,6 +5,7 @@
 #include "cat/acoescat.h"
 #include "cat/registrocat.h"
 #include "common/recordset.h"
+#include "cat/catevento.h"
 #include "esocial/esocialfixture.h"
 #include "esocial/s2210.h"
 #include "support/seams.h"
@@ -15,6 +16,7 @@ using namespace talvora;
 using namespace talvora::AcidenteTrabalho;
 using namespace talvora::test;
 using namespace esocialtest;
+using cattest::catCompletaGravada;
 
 using Modo = FormularioCadastro::Modo;
 Q_DECLARE_METATYPE(FormularioCadastro::Modo)
@@ -30,41 +32,7 @@ void seed()
 {
     seedCompany(QStringLiteral("METALÚRGICA BOA VISTA LTDA"));
     insertEmployee();
-    insertRow(QStringLiteral("Acidente_Trabalho"),
-              {{QStringLiteral("id"), Completa},
-               {QStringLiteral("empresa_codigo"), CompanyCode},
-               {QStringLiteral("funcionario_codigo"), EmployeeCode},
-               {QStringLiteral("dt_acid"), QDate(2026, 12, 10)},
-               {QStringLiteral("hr_acid"), QStringLiteral("08:30")},
-               {QStringLiteral("hrs_trab_antes_acid"), QStringLiteral("02:15")},
-               {QStringLiteral("tp_acid"), 1},
-               {QStringLiteral("tp_cat"), 1},
-               {QStringLiteral("ind_cat_obito"), 0},
-               {QStringLiteral("ind_comun_policia"), 0},
-               {QStringLiteral("cod_sit_geradora"), QStringLiteral("200004300")},
-               {QStringLiteral("iniciat_cat"), 1},
-               {QStringLiteral("tp_local"), 1},
-               {QStringLiteral("dsc_local"), QStringLiteral("GALPÃO 2")},
-               {QStringLiteral("dsc_lograd"), QStringLiteral("RUA DAS INDÚSTRIAS")},
-               {QStringLiteral("nr_lograd"), QStringLiteral("120")},
-               {QStringLiteral("cod_munic"), QStringLiteral("3550308")},
-               {QStringLiteral("uf_local"), QStringLiteral("SP")},
-               {QStringLiteral("cod_parte_ating"), QStringLiteral("753030000")},
-               {QStringLiteral("lateralidade"), 1},
-               {QStringLiteral("cod_agnt_causador"), QStringLiteral("302010200")},
-               {QStringLiteral("dt_atendimento"), QDate(2026, 12, 10)},
-               {QStringLiteral("hr_atendimento"), QStringLiteral("09:15")},
-               {QStringLiteral("ind_internacao"), 0},
-               {QStringLiteral("dur_trat"), QStringLiteral("5")},
-               {QStringLiteral("ind_afast"), 1},
-               {QStringLiteral("cod_natureza_lesao"), QStringLiteral("702005000")},
-               {QStringLiteral("cod_cid"), QStringLiteral("S501")},
-               {QStringLiteral("nm_emit"), QStringLiteral("DRA. ANA LIMA")},
-               {QStringLiteral("ide_oc"), 1},
-               {QStringLiteral("nr_oc"), QStringLiteral("123456")},
-               {QStringLiteral("uf_oc"), QStringLiteral("SP")},
-               {QStringLiteral("ind_retif"), 1},
-               {QStringLiteral("status_esocial"), QStringLiteral("Pendente")}});
+    insertRow(QStringLiteral("Acidente_Trabalho"), catCompletaGravada(Completa));
     // Saved by the window, but without the street, its number and the care: the event asks for them.
     insertRow(QStringLiteral("Acidente_Trabalho"),
               {{QStringLiteral("id"), Incompleta},

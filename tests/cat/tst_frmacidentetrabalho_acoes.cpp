@@ -2,6 +2,7 @@
 // and the window back on its first row showing the new status, the print in its preview, and both refused
 // while an edit is open.
 
+#include "cat/catevento.h"
 #include "cat/frmacidentetrabalho.h"
 #include "common/recordset.h"
 #include "common/session.h"
@@ -21,6 +22,7 @@
 using namespace talvora;
 using namespace talvora::test;
 using namespace esocialtest;
+using cattest::catCompletaGravada;
 
 namespace {
 
@@ -32,40 +34,7 @@ void seed()
 {
     seedCompany(QStringLiteral("METALÚRGICA BOA VISTA LTDA"));
     insertEmployee();
-    QVariantMap cat{{QStringLiteral("id"), Completa},
-                    {QStringLiteral("empresa_codigo"), CompanyCode},
-                    {QStringLiteral("funcionario_codigo"), EmployeeCode},
-                    {QStringLiteral("dt_acid"), QDate(2026, 12, 10)},
-                    {QStringLiteral("hr_acid"), QStringLiteral("08:30")},
-                    {QStringLiteral("hrs_trab_antes_acid"), QStringLiteral("02:15")},
-                    {QStringLiteral("tp_acid"), 1},
-                    {QStringLiteral("tp_cat"), 1},
-                    {QStringLiteral("ind_cat_obito"), 0},
-                    {QStringLiteral("ind_comun_policia"), 0},
-                    {QStringLiteral("cod_sit_geradora"), QStringLiteral("200004300")},
-                    {QStringLiteral("iniciat_cat"), 1},
-                    {QStringLiteral("tp_local"), 1},
-                    {QStringLiteral("dsc_local"), QStringLiteral("GALPÃO 2")},
-                    {QStringLiteral("dsc_lograd"), QStringLiteral("RUA DAS INDÚSTRIAS")},
-                    {QStringLiteral("nr_lograd"), QStringLiteral("120")},
-                    {QStringLiteral("cod_munic"), QStringLiteral("3550308")},
-                    {QStringLiteral("uf_local"), QStringLiteral("SP")},
-                    {QStringLiteral("cod_parte_ating"), QStringLiteral("753030000")},
-                    {QStringLiteral("lateralidade"), 1},
-                    {QStringLiteral("cod_agnt_causador"), QStringLiteral("302010200")},
-                    {QStringLiteral("dt_atendimento"), QDate(2026, 12, 10)},
-                    {QStringLiteral("hr_atendimento"), QStringLiteral("09:15")},
-                    {QStringLiteral("ind_internacao"), 0},
-                    {QStringLiteral("dur_trat"), QStringLiteral("5")},
-                    {QStringLiteral("ind_afast"), 1},
-                    {QStringLiteral("cod_natureza_lesao"), QStringLiteral("702005000")},
-                    {QStringLiteral("cod_cid"), QStringLiteral("S501")},
-                    {QStringLiteral("nm_emit"), QStringLiteral("DRA. ANA LIMA")},
-                    {QStringLiteral("ide_oc"), 1},
-                    {QStringLiteral("nr_oc"), QStringLiteral("123456")},
-                    {QStringLiteral("uf_oc"), QStringLiteral("SP")},
-                    {QStringLiteral("ind_retif"), 1},
-                    {QStringLiteral("status_esocial"), QStringLiteral("Pendente")}};
+    QVariantMap cat = catCompletaGravada(Completa);
     insertRow(QStringLiteral("Acidente_Trabalho"), cat);
     cat.insert(QStringLiteral("id"), Outra);
     cat.insert(QStringLiteral("dt_acid"), QDate(2026, 12, 12));
