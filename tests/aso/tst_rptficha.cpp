@@ -12,6 +12,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/preview_crystal.h"
+#include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -230,13 +231,10 @@ private slots:
             addCertificate(7);
         QString expected = text;
         if (situation.contains(QLatin1String("missing logo")) || situation == QLatin1String("adding"))
-            setLogo(m_out.filePath(QStringLiteral("nao-existe.png")));
+            setLogo(logoFile(m_out.path(), QStringLiteral("missing")));
         if (situation == QLatin1String("unreadable logo")) {
-            const QString path = m_out.filePath(QStringLiteral("logo-quebrado.png"));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("isto não é uma imagem");
-            file.close();
+            const QString path = logoFile(m_out.path(), QStringLiteral("text"));
+            QVERIFY(!path.isEmpty());
             setLogo(path);
             expected = text.arg(path);
         }

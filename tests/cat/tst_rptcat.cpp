@@ -10,6 +10,7 @@
 #include "platform/values.h"
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
+#include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -394,20 +395,7 @@ private slots:
         QFETCH(bool, mostrado);
         QFETCH(bool, comLogo);
         seed();
-        QString caminho;
-        if (logo == QStringLiteral("missing")) {
-            caminho = m_out.filePath(QStringLiteral("nao-existe.jpg"));
-        } else if (logo == QStringLiteral("text")) {
-            caminho = m_out.filePath(QStringLiteral("texto.jpg"));
-            QFile f(caminho);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("nao sou uma figura");
-        } else if (logo == QStringLiteral("picture")) {
-            caminho = m_out.filePath(QStringLiteral("logo.png"));
-            QImage figura(200, 100, QImage::Format_RGB32);
-            figura.fill(Qt::red);
-            QVERIFY(figura.save(caminho));
-        }
+        const QString caminho = logoFile(m_out.path(), logo, QSize(200, 100), Qt::red);
         setLogo(caminho.isEmpty() ? QVariant() : QVariant(caminho));
         QVERIFY(openSession(m_main));
         const QVariantMap antes = storedAccident();
@@ -453,10 +441,8 @@ private slots:
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         seed();
-        const QString caminho = m_out.filePath(QStringLiteral("logo-pdf.png"));
-        QImage figura(200, 100, QImage::Format_RGB32);
-        figura.fill(Qt::red);
-        QVERIFY(figura.save(caminho));
+        const QString caminho = logoFile(m_out.path(), QStringLiteral("picture"), QSize(200, 100), Qt::red);
+        QVERIFY(!caminho.isEmpty());
         setLogo(caminho);
         QVERIFY(openSession(m_main));
         Preview_Crystal *preview = cmdImprimirCAT_Click(Modo::ModoConsulta, true, Acidente, completa());

@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
+#include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -333,15 +334,8 @@ private slots:
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        QString path;
-        if (kind == QLatin1String("picture")) {
-            path = m_out.filePath(QStringLiteral("logo.png"));
-            QImage picture(100, 40, QImage::Format_RGB32);
-            picture.fill(Qt::black);
-            QVERIFY(picture.save(path));
-        } else if (kind == QLatin1String("missing")) {
-            path = m_out.filePath(QStringLiteral("nao-existe.png"));
-        }
+        const QString path = logoFile(m_out.path(), kind);
+        QCOMPARE(path.isEmpty(), kind == QLatin1String("none"));
         addExam();
         const QString pdf = printToPdf(2, QStringLiteral("logo-") + kind, nullptr, path);
         QVERIFY(!pdf.isEmpty());
@@ -354,11 +348,8 @@ private slots:
 
     void logoNotAPicture()
     {
-        const QString path = m_out.filePath(QStringLiteral("logo-quebrado.png"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("isto não é uma imagem");
-        file.close();
+        const QString path = logoFile(m_out.path(), QStringLiteral("text"));
+        QVERIFY(!path.isEmpty());
         addExam();
         MessageBoxes::answer(MsgResult::Ok);
         QVERIFY(!print(IdExame, 2, path));

@@ -9,6 +9,7 @@
 #include "referrals/rptencaminhamento.h"
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
+#include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -326,20 +327,7 @@ private slots:
         QFETCH(QString, logo);
         QFETCH(bool, comFigura);
         seed();
-        QString caminho;
-        if (logo == QStringLiteral("missing")) {
-            caminho = m_out.filePath(QStringLiteral("nao-existe.jpg"));
-        } else if (logo == QStringLiteral("text")) {
-            caminho = m_out.filePath(QStringLiteral("texto.jpg"));
-            QFile f(caminho);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("texto");
-        } else if (logo == QStringLiteral("picture")) {
-            caminho = m_out.filePath(QStringLiteral("logo.png"));
-            QImage figura(120, 60, QImage::Format_RGB32);
-            figura.fill(Qt::blue);
-            QVERIFY(figura.save(caminho));
-        }
+        const QString caminho = logoFile(m_out.path(), logo, QSize(120, 60), Qt::blue);
         Database::run(QStringLiteral("UPDATE Utilitarios SET logomarca = ?"), {caminho.isEmpty() ? QVariant() : QVariant(caminho)});
         QVERIFY(openSession(m_main));
         QVERIFY(btGerarGuia_Click(true, Referral, janela()));
