@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${TALVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 RUNTIME_PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libsqlite3-dev libzip-dev libssl-dev libxmlsec1-dev libcurl4-openssl-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core ca-certificates
@@ -37,7 +37,8 @@ build() {
   local dir="$1" type="$2"
   shift 2
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
+    # ccache makes a rebuild after a branch switch or in a second checkout cost what changed.
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
   fi
   cmake --build "$dir" -j"$JOBS"
 }
