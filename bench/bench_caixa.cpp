@@ -6,7 +6,8 @@
 //
 // It prints the median time of each and the ratio of the fill to the bare query; then the listing of the same
 // fill, from the press to the laid-out document (its page count known, no page painted), against the bare
-// query of every column the listing reads, and the time to write that listing as a PDF.
+// query of every column the listing reads; and the time to write that listing as a PDF against the floor of
+// a plain QPdfWriter writing the same texts at the same places on the same pages.
 
 #include "benchsupport.h"
 #include "finance/caixa_listagem.h"
@@ -22,9 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPrinter>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <cstdio>
 #include <vector>
@@ -110,10 +109,8 @@ int main(int argc, char **argv)
     // The listing reads every column of the fill's statement, so the bare query here does too.
     const int columns = Database::run(bare.sql, bare.params).record().count();
     const QString situation = form->cmbSit()->itemText(CashBook::Todos);
-    std::vector<double> bareListTimes, listTimes, pdfTimes;
+    std::vector<double> bareListTimes, listTimes;
     std::shared_ptr<const PagedDocument> document;
-    QTemporaryDir pdfFolder;
-    const QString pdf = pdfFolder.filePath(QStringLiteral("listagem.pdf"));
     for (int run = 0; run < runs; ++run) {
         int n = 0;
         bareListTimes.push_back(timeIt([&] { n = readAll(bare.sql, bare.params, columns); }));
@@ -126,19 +123,12 @@ int main(int argc, char **argv)
         }));
         if (pages < 2)
             qFatal("the listing was not laid out");
-        pdfTimes.push_back(timeIt([&] {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            if (!printDocument(printer, *document))
-                qFatal("the listing's PDF was not written");
-        }));
     }
     const double bl = median(bareListTimes);
     std::printf("listing: %d pages, %d columns read\n", document->pageCount(), columns);
     printTime("bare query, the listing's columns: ", bl);
     printRatio("listing laid out, no page painted: ", median(listTimes), bl);
-    printTime("listing written as PDF (no target):", median(pdfTimes));
+    comparePdfToFloor(*document, runs, "listing");
     TemporaryProgram::close();
     return 0;
 }

@@ -2,7 +2,8 @@
 // toolbar's "Ultimo" (its items and total shown), against the bare queries of the same invoices and of that
 // invoice's items, read through Database::readValue on the same SQLite database. Then the billing report of
 // one provider with 100,000 items in the period, from the dialog's "&Imprimir" to the laid-out document (its
-// page count known, no page painted), against the bare billing query. Run by hand in a Release build:
+// page count known, no page painted), against the bare billing query, and written as a PDF against the floor of
+// a plain QPdfWriter writing the same texts at the same places on the same pages. Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
 //   cmake --build build-release --target bench_faturamento && build-release/bench/bench_faturamento [invoices] [runs]
@@ -180,6 +181,7 @@ int main(int argc, char **argv)
         periodo.inicio = Start;
         periodo.fim = End;
         std::vector<double> bareTimes, reportTimes;
+        std::shared_ptr<const PagedDocument> document;
         int pages = 0;
         for (int run = 0; run < runs; ++run) {
             int n = 0;
@@ -187,7 +189,10 @@ int main(int argc, char **argv)
             bareTimes.push_back(timeIt([&] { n = readAll(rptFatura::consultaFaturamento(), rptFatura::parametros(periodo), 15); }));
             if (n != items)
                 qFatal("the bare billing query did not read every item");
-            reportTimes.push_back(timeIt([&] { pages = rptFatura::documento(periodo)->pageCount(); }));
+            reportTimes.push_back(timeIt([&] {
+                document = rptFatura::documento(periodo);
+                pages = document->pageCount();
+            }));
             if (pages < 2)
                 qFatal("the billing report was not laid out");
         }
@@ -195,6 +200,7 @@ int main(int argc, char **argv)
         std::printf("billing report: %d items, %d pages\n", items, pages);
         printTime("bare billing query, every item:    ", b);
         printRatio("report laid out, no page painted:  ", median(reportTimes), b);
+        comparePdfToFloor(*document, runs, "billing report");
         TemporaryProgram::close();
     }
     return 0;

@@ -6,14 +6,23 @@
 #include "common/session.h"
 #include "common/windowregistry.h"
 #include "platform/database.h"
+#include "platform/pageddocument.h"
 #include "platform/programfolder.h"
 #include "shell/mdiprincipal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextItem>
+#include <QTransform>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
+#include <climits>
 #include <QVariantList>
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +159,147 @@ inline void printTime(const char *label, double ms)
 inline void printRatio(const char *label, double ms, double bare)
 {
     std::printf("%s%9.1f  ratio %.2f\n", label, ms, ms / bare);
+}
+
+// The texts a document paints, each with its font and its place: what a bare QPdfWriter writes for the same
+// pages, the floor of writing a report as PDF.
+struct DocumentTexts
+{
+    struct Text
+    {
+        QString text;
+        int font = 0;       // in `fonts`
+        QPointF at;         // the baseline's start, in twips from the paper's top left
+        bool placed = true; // false: `at` is in the coordinates of `transform` (a scaled report)
+        QTransform transform;
+    };
+    QPageLayout layout;
+    QList<QFont> fonts;
+    QList<QList<Text>> pages;
+};
+
+namespace detail {
+
+// A paint device that draws nothing and notes every text item painted on it.
+class TextCapture : public QPaintDevice, private QPaintEngine
+{
+public:
+    explicit TextCapture(DocumentTexts &texts) : QPaintEngine(QPaintEngine::AllFeatures), m_texts(texts) {}
+    ~TextCapture() override = default;
+
+    QPaintEngine *paintEngine() const override { return const_cast<TextCapture *>(this); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 1 << 20;
+        case PdmWidthMM:
+        case PdmHeightMM: return 1 << 16;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 1440;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QFont font = item.font();
+        qsizetype index = m_texts.fonts.indexOf(font);
+        if (index < 0) {
+            index = m_texts.fonts.size();
+            m_texts.fonts << font;
+        }
+        const QTransform transform = state->transform();
+        DocumentTexts::Text text{item.text(), int(index), p, true, QTransform()};
+        if (transform.type() <= QTransform::TxTranslate)
+            text.at = transform.map(p);
+        else
+            text.placed = false, text.transform = transform;
+        m_texts.pages.last() << text;
+    }
+
+    DocumentTexts &m_texts;
+};
+
+} // namespace detail
+
+inline DocumentTexts captureTexts(const PagedDocument &document)
+{
+    DocumentTexts texts;
+    texts.layout = document.pageLayout();
+    detail::TextCapture device(texts);
+    QPainter painter(&device);
+    for (int page = 0; page < document.pageCount(); ++page) {
+        texts.pages.append(QList<DocumentTexts::Text>());
+        painter.save();
+        document.paintPage(painter, page);
+        painter.restore();
+    }
+    return texts;
+}
+
+// The floor: the texts written by a plain QPdfWriter at the resolution the layer prints PDF files at.
+inline void writeTexts(const DocumentTexts &texts, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setPageLayout(texts.layout);
+    writer.setResolution(QPrinter(QPrinter::HighResolution).resolution());
+    QPainter painter(&writer);
+    const QTransform toDevice = QTransform::fromScale(writer.resolution() / 1440.0, writer.resolution() / 1440.0);
+    painter.setPen(Qt::black);
+    for (qsizetype page = 0; page < texts.pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        int font = -1;
+        for (const DocumentTexts::Text &text : texts.pages.at(page)) {
+            if (text.font != font)
+                painter.setFont(texts.fonts.at(font = text.font));
+            painter.setTransform(text.placed ? toDevice : text.transform * toDevice);
+            painter.drawText(text.at, text.text);
+        }
+    }
+}
+
+// The document written as PDF, as the viewer saves it, against the floor of its own texts; `label` names it.
+inline void comparePdfToFloor(const PagedDocument &document, int runs, const char *label)
+{
+    QTemporaryDir folder;
+    const QString layer = folder.filePath(QStringLiteral("layer.pdf"));
+    const QString floor = folder.filePath(QStringLiteral("floor.pdf"));
+    const DocumentTexts texts = captureTexts(document);
+    qsizetype count = 0;
+    for (const QList<DocumentTexts::Text> &page : texts.pages)
+        count += page.size();
+    std::vector<double> layerTimes, floorTimes;
+    for (int run = 0; run < runs; ++run) {
+        layerTimes.push_back(timeIt([&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(layer);
+            if (!printDocument(printer, document))
+                qFatal("the PDF was not written");
+        }));
+        floorTimes.push_back(timeIt([&] { writeTexts(texts, floor); }));
+    }
+    const double f = median(floorTimes);
+    std::printf("%s as PDF: %lld pages, %lld texts in %lld fonts\n", label, qlonglong(texts.pages.size()), qlonglong(count),
+                qlonglong(texts.fonts.size()));
+    printTime("floor: QPdfWriter, the same texts:  ", f);
+    printRatio("written as PDF by the report layer: ", median(layerTimes), f);
 }
 
 } // namespace talvora::bench

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -37,6 +38,8 @@ QString lowerName(const QString &name)
 // prints as a blank, as the layouts had it.
 QString printable(const QString &text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; }))
+        return text;
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -113,43 +116,6 @@ bool isBreak(QChar c)
     return c == QLatin1Char(' ') || c == QChar::LineSeparator;
 }
 
-// The fonts of the report's texts and their smaller sizes, made once: a font made anew for every element
-// must find its glyphs again each time.
-class FontCache
-{
-public:
-    const QFont &font(const ReportFont &font, int pixels = 0)
-    {
-        const Key key{font.family, font.points, font.bold, font.italic, font.underline, pixels};
-        auto found = m_fonts.find(key);
-        if (found == m_fonts.end()) {
-            QFont made = reportFont(font);
-            if (pixels > 0)
-                made.setPixelSize(pixels);
-            found = m_fonts.emplace(key, made).first;
-        }
-        return found->second;
-    }
-
-private:
-    struct Key
-    {
-        QString family;
-        qreal points;
-        bool bold, italic, underline;
-        int pixels;
-        bool operator==(const Key &) const = default;
-    };
-    struct Hash
-    {
-        size_t operator()(const Key &k) const
-        {
-            return qHashMulti(0, k.family, k.points, k.bold, k.italic, k.underline, k.pixels);
-        }
-    };
-    std::unordered_map<Key, QFont, Hash> m_fonts;
-};
-
 // The text cut after the last word that fits before "…" on the last line that fits the area; a word longer
 // than that line is cut inside.
 std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, ReportAlignment alignment, const QSize &area)
@@ -183,21 +149,78 @@ std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, Re
     return layout;
 }
 
-// The text laid out in its area by the rule above.
-std::unique_ptr<QTextLayout> fitText(const QString &text, const QSize &area, const ReportFont &reportFont,
-                                     ReportAlignment alignment, FontCache &fonts)
+// The fonts and the laid-out texts of one document, each made once: a report prints the same few fonts
+// thousands of times, and many of its texts again and again (a date, an amount, a company's name on every
+// row), so a text is fitted and shaped once for its font, area size and alignment, and drawn from that
+// layout wherever it prints. The layouts are kept in two generations, the older dropped when the newer is
+// full, so that a long report of mostly different texts holds a bounded number of them.
+class TextSetter
 {
-    const QFont &base = fonts.font(reportFont);
-    std::unique_ptr<QTextLayout> full = makeLayout(text, base, alignment, area.width());
-    if (fitsWhole(*full, area.height()))
-        return full;
-    const int pixels = base.pixelSize();
-    const int least = qMax(1, qCeil(pixels * MinimumShrink));
-    const qreal lineHeight = full->lineAt(0).height();
-    if (2 * lineHeight > area.height() + FitTolerance && least < pixels) {
-        auto sized = [&](int size) { return makeLayout(text, fonts.font(reportFont, size), alignment, area.width()); };
+public:
+    void draw(QPainter &painter, const QRect &area, const QString &text, const ReportFont &font, ReportAlignment alignment)
+    {
+        if (text.isEmpty() || area.width() <= 0 || area.height() <= 0)
+            return;
+        LayoutKey key{text, font.family, font.points, font.bold, font.italic, font.underline, alignment, area.size()};
+        const QTextLayout *layout = nullptr;
+        if (auto found = m_recent.find(key); found != m_recent.end()) {
+            layout = found->second.get();
+        } else {
+            std::unique_ptr<QTextLayout> made;
+            if (auto older = m_older.find(key); older != m_older.end()) {
+                made = std::move(older->second);
+                m_older.erase(older);
+            } else {
+                const QString shown = printable(text);
+                if (shown.isEmpty())
+                    return;
+                made = fit(shown, area.size(), font, alignment);
+            }
+            if (m_recent.size() >= Generation) {
+                m_older = std::move(m_recent);
+                m_recent.clear();
+            }
+            layout = m_recent.emplace(std::move(key), std::move(made)).first->second.get();
+        }
+        painter.setPen(Qt::black);
+        // At least one line: in an area lower than a line of the smallest size, the first.
+        const int lines = qMax(1, linesWithin(*layout, area.height()));
+        for (int i = 0; i < lines && i < layout->lineCount(); ++i)
+            layout->lineAt(i).draw(&painter, area.topLeft());
+    }
+
+private:
+    static constexpr size_t Generation = 4096;
+
+    const QFont &font(const ReportFont &font, int pixels = 0)
+    {
+        const FontKey key{font.family, font.points, font.bold, font.italic, font.underline, pixels};
+        auto found = m_fonts.find(key);
+        if (found == m_fonts.end()) {
+            QFont made = reportFont(font);
+            if (pixels > 0)
+                made.setPixelSize(pixels);
+            found = m_fonts.emplace(key, made).first;
+        }
+        return found->second;
+    }
+
+    // The text laid out in its area by the rule above.
+    std::unique_ptr<QTextLayout> fit(const QString &text, const QSize &area, const ReportFont &reportFont, ReportAlignment alignment)
+    {
+        const QFont &base = font(reportFont);
+        std::unique_ptr<QTextLayout> full = makeLayout(text, base, alignment, area.width());
+        if (fitsWhole(*full, area.height()))
+            return full;
+        const int pixels = base.pixelSize();
+        const int least = qMax(1, qCeil(pixels * MinimumShrink));
+        const qreal lineHeight = full->lineAt(0).height();
+        if (2 * lineHeight <= area.height() + FitTolerance || least >= pixels)
+            return cutToFit(text, base, alignment, area);
+
+        auto sized = [&](int size) { return makeLayout(text, font(reportFont, size), alignment, area.width()); };
         // A smaller size on one line: text widths and heights grow with the size, so the size that fits is
-        // found from the full size's measures and made sure of.
+        // found from the full size's measures, and made sure of.
         if (!text.contains(QChar::LineSeparator)) {
             const qreal natural = QFontMetricsF(base).horizontalAdvance(text);
             qreal scale = qMin<qreal>(1, (area.height() + FitTolerance) / lineHeight);
@@ -211,38 +234,62 @@ std::unique_ptr<QTextLayout> fitText(const QString &text, const QSize &area, con
         }
         // Then wrapped, in the largest size whose lines fit.
         std::unique_ptr<QTextLayout> wrapped = sized(least);
-        if (fitsWhole(*wrapped, area.height())) {
-            int low = least;
-            int high = pixels - 1;
-            while (low < high) {
-                const int middle = (low + high + 1) / 2;
-                std::unique_ptr<QTextLayout> tried = sized(middle);
-                if (fitsWhole(*tried, area.height())) {
-                    low = middle;
-                    wrapped = std::move(tried);
-                } else {
-                    high = middle - 1;
-                }
+        if (!fitsWhole(*wrapped, area.height()))
+            return cutToFit(text, font(reportFont, least), alignment, area);
+        int low = least;
+        int high = pixels - 1;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            std::unique_ptr<QTextLayout> tried = sized(middle);
+            if (fitsWhole(*tried, area.height())) {
+                low = middle;
+                wrapped = std::move(tried);
+            } else {
+                high = middle - 1;
             }
-            return wrapped;
         }
-        return cutToFit(text, fonts.font(reportFont, least), alignment, area);
+        return wrapped;
     }
-    return cutToFit(text, base, alignment, area);
-}
 
-void drawText(QPainter &painter, const QRect &area, const QString &text, const ReportFont &font, ReportAlignment alignment,
-              FontCache &fonts)
-{
-    const QString shown = printable(text);
-    if (shown.isEmpty() || area.width() <= 0 || area.height() <= 0)
-        return;
-    const std::unique_ptr<QTextLayout> layout = fitText(shown, area.size(), font, alignment, fonts);
-    painter.setPen(Qt::black);
-    const int lines = qMax(1, linesWithin(*layout, area.height()));
-    for (int i = 0; i < lines && i < layout->lineCount(); ++i)
-        layout->lineAt(i).draw(&painter, area.topLeft());
-}
+    struct FontKey
+    {
+        QString family;
+        qreal points;
+        bool bold, italic, underline;
+        int pixels;
+        bool operator==(const FontKey &) const = default;
+    };
+    struct FontHash
+    {
+        size_t operator()(const FontKey &k) const
+        {
+            return qHashMulti(0, k.family, k.points, k.bold, k.italic, k.underline, k.pixels);
+        }
+    };
+    struct LayoutKey
+    {
+        QString text;
+        QString family;
+        qreal points;
+        bool bold, italic, underline;
+        ReportAlignment alignment;
+        QSize area;
+        bool operator==(const LayoutKey &) const = default;
+    };
+    struct LayoutHash
+    {
+        size_t operator()(const LayoutKey &k) const
+        {
+            return qHashMulti(0, k.text, k.family, k.points, k.bold, k.italic, k.underline, int(k.alignment), k.area.width(),
+                              k.area.height());
+        }
+    };
+    using Layouts = std::unordered_map<LayoutKey, std::unique_ptr<QTextLayout>, LayoutHash>;
+
+    std::unordered_map<FontKey, QFont, FontHash> m_fonts;
+    Layouts m_recent;
+    Layouts m_older;
+};
 
 void drawImage(QPainter &painter, const ReportElement &element)
 {
@@ -335,7 +382,7 @@ private:
     QList<QVariant> m_values;         // the bound values, row after row
     QHash<QString, QVariant> m_sums;  // each summed column (lower case): its sum over the rows
     QList<QList<PlacedBand>> m_pages;
-    mutable FontCache m_fonts;
+    mutable TextSetter m_texts;
 };
 
 ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportDataSource *source)
@@ -503,7 +550,7 @@ void ReportDocument::paintElement(QPainter &painter, const ReportElement &elemen
     case ReportElementKind::Field:
     case ReportElementKind::Sum: {
         const QString text = element.kind == ReportElementKind::Label ? captionText(element.caption, page) : fieldText(element, row);
-        drawText(painter, area, text, element.font.value_or(m_definition.font), element.alignment, m_fonts);
+        m_texts.draw(painter, area, text, element.font.value_or(m_definition.font), element.alignment);
         break;
     }
     case ReportElementKind::Box:

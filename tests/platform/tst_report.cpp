@@ -334,6 +334,46 @@ private slots:
         }
     }
 
+    // The same text printed again, row after row, in areas of other sizes and in other fonts, is fitted to
+    // each of them.
+    void aTextRepeatedIsFittedToEachArea()
+    {
+        SKIP_WITHOUT_POPPLER();
+        ReportFont boldMono = Mono;
+        boldMono.bold = true;
+        QList<ReportElement> detail{
+            ReportElement::field(QStringLiteral("txtEstreito"), QRect(0, 0, 1500, 240), QStringLiteral("texto"), Mono),
+            ReportElement::field(QStringLiteral("txtLargo"), QRect(2000, 0, 3000, 240), QStringLiteral("texto"), Mono),
+            ReportElement::field(QStringLiteral("txtBaixo"), QRect(5000, 0, 1500, 100), QStringLiteral("texto"), Mono),
+            ReportElement::field(QStringLiteral("txtNegrito"), QRect(7000, 0, 1500, 240), QStringLiteral("texto"), boldMono),
+        };
+        ReportDefinition definition = testReport(detail);
+        definition.detail.height = 300;
+        Report report(definition);
+        auto rows = std::make_shared<ReportRows>(QStringList{"texto"});
+        for (const QString &text : {QStringLiteral("aaaa bbbb cccc"), QStringLiteral("dd"), QStringLiteral("aaaa bbbb cccc")})
+            rows->addRow({text});
+        report.setDataSource(rows);
+        const QString path = pdf(report);
+        QVERIFY(Pdf::fonts(path).contains(QStringLiteral("LiberationMono-Bold")));
+        const QList<Pdf::Word> words = Pdf::words(path);
+        // The size a word of the monospaced font prints in.
+        auto sizeAt = [&](int left, int row, const QString &text) -> qreal {
+            for (const Pdf::Word &word : Pdf::find(words, text))
+                if (qAbs(word.box.left() - pt(Left + left)) < Across && qAbs(word.box.top() - pt(DetailTop + 300 * row)) < Down)
+                    return word.box.width() / (text.size() * 0.6);
+            return 0;
+        };
+        for (int row : {0, 2}) {
+            QCOMPARE(qRound(sizeAt(0, row, QStringLiteral("aaaa")) * 10), 89);
+            QCOMPARE(qRound(sizeAt(2000, row, QStringLiteral("aaaa")) * 10), 100);
+            QCOMPARE(qRound(sizeAt(5000, row, QStringLiteral("aaaa")) * 10), 70);
+            QCOMPARE(qRound(sizeAt(7000, row, QStringLiteral("aaaa")) * 10), 89);
+        }
+        QCOMPARE(qRound(sizeAt(0, 1, QStringLiteral("dd")) * 10), 100);
+        QCOMPARE(Pdf::find(words, QStringLiteral("cccc")).size(), 8);
+    }
+
     void fieldsPrintTheirValuesAndVisibilityIsHonoured()
     {
         SKIP_WITHOUT_POPPLER();
