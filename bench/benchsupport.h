@@ -214,6 +214,9 @@ private:
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    // The shapes are dropped here: the base class would draw them by calling itself.
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
     Type type() const override { return QPaintEngine::User; }
     void drawTextItem(const QPointF &p, const QTextItem &item) override
     {
