@@ -6,12 +6,15 @@
 #include "platform/values.h"
 
 #include <QHash>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace talvora {
 
@@ -52,38 +55,193 @@ Qt::Alignment horizontalAlignment(ReportAlignment alignment)
     return Qt::AlignLeft;
 }
 
-// Text from the top of its area, broken at word boundaries (a word wider than the area anywhere) to the
-// area's width. The area never grows: a line whose foot falls below it is left out, with every line after
-// it, so the page holds exactly what shows.
-void drawText(QPainter &painter, const QRect &area, const QString &text, const QFont &font, ReportAlignment alignment)
+// A printed text is never silently lost. A text is laid out from the top of its area, broken at word
+// boundaries (a word wider than the area anywhere), and the area never grows. A text too wide for an area
+// that holds one line of its font is printed in a smaller size of that font, down to MinimumShrink of it, on
+// one line, and only then wrapped in a size that lets its lines fit the area's height; a text that still
+// does not fit, in any area, is cut at a word with its last line ending in "…". At least one line prints,
+// even where the area is lower than a line of the smallest size.
+constexpr qreal MinimumShrink = 0.7;
+const QString Ellipsis = QStringLiteral("\u2026");
+
+// Lays the layout's text out in lines of `width` from the top.
+void layOut(QTextLayout &layout, qreal width)
 {
-    const QString shown = printable(text);
-    if (shown.isEmpty() || area.width() <= 0 || area.height() <= 0)
-        return;
-    QTextLayout layout(shown, font);
-    QTextOption option(horizontalAlignment(alignment));
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
     layout.beginLayout();
     qreal y = 0;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(area.width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
     layout.endLayout();
+}
 
-    painter.setPen(Qt::black);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (line.y() + line.height() > area.height() + FitTolerance)
+std::unique_ptr<QTextLayout> makeLayout(const QString &text, const QFont &font, ReportAlignment alignment, int width)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option(horizontalAlignment(alignment));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layOut(*layout, width);
+    return layout;
+}
+
+// How many of the layout's lines, from the first, lie within `height`.
+int linesWithin(const QTextLayout &layout, int height)
+{
+    int lines = 0;
+    for (; lines < layout.lineCount(); ++lines) {
+        const QTextLine line = layout.lineAt(lines);
+        if (line.y() + line.height() > height + FitTolerance)
             break;
-        line.draw(&painter, area.topLeft());
     }
+    return lines;
+}
+
+bool fitsWhole(const QTextLayout &layout, int height)
+{
+    return linesWithin(layout, height) == layout.lineCount();
+}
+
+bool isBreak(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar::LineSeparator;
+}
+
+// The fonts of the report's texts and their smaller sizes, made once: a font made anew for every element
+// must find its glyphs again each time.
+class FontCache
+{
+public:
+    const QFont &font(const ReportFont &font, int pixels = 0)
+    {
+        const Key key{font.family, font.points, font.bold, font.italic, font.underline, pixels};
+        auto found = m_fonts.find(key);
+        if (found == m_fonts.end()) {
+            QFont made = reportFont(font);
+            if (pixels > 0)
+                made.setPixelSize(pixels);
+            found = m_fonts.emplace(key, made).first;
+        }
+        return found->second;
+    }
+
+private:
+    struct Key
+    {
+        QString family;
+        qreal points;
+        bool bold, italic, underline;
+        int pixels;
+        bool operator==(const Key &) const = default;
+    };
+    struct Hash
+    {
+        size_t operator()(const Key &k) const
+        {
+            return qHashMulti(0, k.family, k.points, k.bold, k.italic, k.underline, k.pixels);
+        }
+    };
+    std::unordered_map<Key, QFont, Hash> m_fonts;
+};
+
+// The text cut after the last word that fits before "…" on the last line that fits the area; a word longer
+// than that line is cut inside.
+std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, ReportAlignment alignment, const QSize &area)
+{
+    std::unique_ptr<QTextLayout> layout = makeLayout(text, font, alignment, area.width());
+    const int kept = qMax(1, linesWithin(*layout, area.height()));
+    if (kept >= layout->lineCount())
+        return layout;
+    // The last line that fits, and the character after it: a cut never holds more than the line did.
+    const QTextLine line = layout->lineAt(kept - 1);
+    const QString head = text.left(line.textStart());
+    const QString rest = text.mid(line.textStart(), line.textLength() + 1);
+    const QFontMetricsF metrics(font);
+    auto attempt = [&](qsizetype end) -> std::unique_ptr<QTextLayout> {
+        const QString last = rest.left(end) + Ellipsis;
+        if (last.contains(QChar::LineSeparator) || metrics.horizontalAdvance(last) > area.width() + FitTolerance)
+            return nullptr;
+        std::unique_ptr<QTextLayout> cut = makeLayout(head + last, font, alignment, area.width());
+        if (cut->lineCount() > kept || (kept > 1 && !fitsWhole(*cut, area.height())))
+            return nullptr;
+        return cut;
+    };
+    for (qsizetype end = rest.size() - 1; end > 0; --end)
+        if (isBreak(rest.at(end)) && !isBreak(rest.at(end - 1)))
+            if (std::unique_ptr<QTextLayout> cut = attempt(end))
+                return cut;
+    for (qsizetype end = rest.size() - 1; end >= 0; --end)
+        if (end == 0 || !rest.at(end - 1).isHighSurrogate())
+            if (std::unique_ptr<QTextLayout> cut = attempt(end))
+                return cut;
+    return layout;
+}
+
+// The text laid out in its area by the rule above.
+std::unique_ptr<QTextLayout> fitText(const QString &text, const QSize &area, const ReportFont &reportFont,
+                                     ReportAlignment alignment, FontCache &fonts)
+{
+    const QFont &base = fonts.font(reportFont);
+    std::unique_ptr<QTextLayout> full = makeLayout(text, base, alignment, area.width());
+    if (fitsWhole(*full, area.height()))
+        return full;
+    const int pixels = base.pixelSize();
+    const int least = qMax(1, qCeil(pixels * MinimumShrink));
+    const qreal lineHeight = full->lineAt(0).height();
+    if (2 * lineHeight > area.height() + FitTolerance && least < pixels) {
+        auto sized = [&](int size) { return makeLayout(text, fonts.font(reportFont, size), alignment, area.width()); };
+        // A smaller size on one line: text widths and heights grow with the size, so the size that fits is
+        // found from the full size's measures and made sure of.
+        if (!text.contains(QChar::LineSeparator)) {
+            const qreal natural = QFontMetricsF(base).horizontalAdvance(text);
+            qreal scale = qMin<qreal>(1, (area.height() + FitTolerance) / lineHeight);
+            if (natural > 0)
+                scale = qMin(scale, (area.width() + FitTolerance) / natural);
+            for (int size = qMin(pixels - 1, int(std::floor(pixels * scale))); size >= least; --size) {
+                std::unique_ptr<QTextLayout> one = sized(size);
+                if (one->lineCount() == 1 && fitsWhole(*one, area.height()))
+                    return one;
+            }
+        }
+        // Then wrapped, in the largest size whose lines fit.
+        std::unique_ptr<QTextLayout> wrapped = sized(least);
+        if (fitsWhole(*wrapped, area.height())) {
+            int low = least;
+            int high = pixels - 1;
+            while (low < high) {
+                const int middle = (low + high + 1) / 2;
+                std::unique_ptr<QTextLayout> tried = sized(middle);
+                if (fitsWhole(*tried, area.height())) {
+                    low = middle;
+                    wrapped = std::move(tried);
+                } else {
+                    high = middle - 1;
+                }
+            }
+            return wrapped;
+        }
+        return cutToFit(text, fonts.font(reportFont, least), alignment, area);
+    }
+    return cutToFit(text, base, alignment, area);
+}
+
+void drawText(QPainter &painter, const QRect &area, const QString &text, const ReportFont &font, ReportAlignment alignment,
+              FontCache &fonts)
+{
+    const QString shown = printable(text);
+    if (shown.isEmpty() || area.width() <= 0 || area.height() <= 0)
+        return;
+    const std::unique_ptr<QTextLayout> layout = fitText(shown, area.size(), font, alignment, fonts);
+    painter.setPen(Qt::black);
+    const int lines = qMax(1, linesWithin(*layout, area.height()));
+    for (int i = 0; i < lines && i < layout->lineCount(); ++i)
+        layout->lineAt(i).draw(&painter, area.topLeft());
 }
 
 void drawImage(QPainter &painter, const ReportElement &element)
@@ -177,6 +335,7 @@ private:
     QList<QVariant> m_values;         // the bound values, row after row
     QHash<QString, QVariant> m_sums;  // each summed column (lower case): its sum over the rows
     QList<QList<PlacedBand>> m_pages;
+    mutable FontCache m_fonts;
 };
 
 ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportDataSource *source)
@@ -343,9 +502,8 @@ void ReportDocument::paintElement(QPainter &painter, const ReportElement &elemen
     case ReportElementKind::Label:
     case ReportElementKind::Field:
     case ReportElementKind::Sum: {
-        const QFont font = reportFont(element.font.value_or(m_definition.font));
         const QString text = element.kind == ReportElementKind::Label ? captionText(element.caption, page) : fieldText(element, row);
-        drawText(painter, area, text, font, element.alignment);
+        drawText(painter, area, text, element.font.value_or(m_definition.font), element.alignment, m_fonts);
         break;
     }
     case ReportElementKind::Box:

@@ -518,7 +518,8 @@ private slots:
         QCOMPARE(in("Section1", "Label14"), QStringLiteral("ANAMNESE CLÍNICA"));
         QCOMPARE(in("Section1", "Text7"), QStringLiteral("70 kg"));
         QCOMPARE(in("Section1", "Text10"), QStringLiteral("72 bpm"));
-        QCOMPARE(in("Section1", "Text11"), QStringLiteral("LINHA UM LINHA DOIS LINHA TRES"));
+        // A fourth line has no room: the third ends in an ellipsis rather than the fourth being lost unseen.
+        QCOMPARE(in("Section1", "Text11"), QStringLiteral("LINHA UM LINHA DOIS LINHA TRES…"));
         QCOMPARE(in("Section1", "Text12"), QStringLiteral("SEM ALTERAÇÕES"));
         QCOMPARE(in("Section1", "Text15"), QStringLiteral("FLÁCIDO"));
         QCOMPARE(in("Section1", "Label2"), words(NormalLines[0]));
@@ -527,14 +528,14 @@ private slots:
         QCOMPARE(in("Section1", "Label25"), words(NormalLines[3]));
         QCOMPARE(in("Section1", "Label29"), words(NormalLines[4]));
         QCOMPARE(in("Section1", "Label26"), words(NormalLines[5]));
-        QCOMPARE(in("Section1", "Text16"), QStringLiteral("APTA UM APTA DOIS"));
+        QCOMPARE(in("Section1", "Text16"), QStringLiteral("APTA UM APTA DOIS…"));
         QCOMPARE(in("Section1", "lblLocal"), QStringLiteral("CAMPINAS, 05/03/2024"));
         QCOMPARE(in("Section1", "Label24"), QStringLiteral("Local e data"));
         QCOMPARE(in("Section1", "Label27"), QStringLiteral("Assinatura do Funcionário(a)"));
         QCOMPARE(in("Section1", "lblMedico"), QStringLiteral("DRA. BEATRIZ"));
         QCOMPARE(in("Section1", "lblCRM"), QStringLiteral("CRM - 12345-SP"));
         QVERIFY(Pdf::find(w, QStringLiteral("QUATRO")).isEmpty());
-        QVERIFY(Pdf::find(w, QStringLiteral("TRES")).size() == 1);
+        QVERIFY(Pdf::find(w, QStringLiteral("TRES…")).size() == 1);
         QVERIFY(Pdf::find(w, QStringLiteral("15/03/1990")).isEmpty());
         QVERIFY(Pdf::find(w, QStringLiteral("Medicina")).isEmpty());
         QVERIFY(Pdf::find(w, QStringLiteral("SOROCABA")).isEmpty());

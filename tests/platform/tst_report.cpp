@@ -178,6 +178,7 @@ private slots:
         QVERIFY2(box.height() > points && box.height() < points * 1.5, qPrintable(QString::number(box.height())));
     }
 
+    // An area that holds several lines of its font wraps its text at the font's size.
     void wrapsAndCutsAtItsArea_data()
     {
         QTest::addColumn<QString>("caption");
@@ -188,12 +189,8 @@ private slots:
         // Ten characters to the line (1200 twips, a character a little over 120 twips wide, so that nine
         // characters and a blank fit); a line is about 227 twips high.
         const QString five = QStringLiteral("aaaa bbbb cccc dddd eeee");
-        QTest::newRow("two lines fit, the third is left out")
-            << five << QSize(1200, 500) << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc 1 0", "dddd 1 5"} << QStringList{"eeee"};
-        QTest::newRow("one line fits") << five << QSize(1200, 240) << QStringList{"aaaa 0 0", "bbbb 0 5"}
-                                       << QStringList{"cccc", "dddd", "eeee"};
-        QTest::newRow("an area lower than a line prints nothing")
-            << five << QSize(1200, 200) << QStringList{} << QStringList{"aaaa", "bbbb", "cccc", "dddd", "eeee"};
+        QTest::newRow("two lines fit, the second ends in an ellipsis after the last word that fits with it")
+            << five << QSize(1200, 500) << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc… 1 0"} << QStringList{"dddd", "eeee"};
         QTest::newRow("wide enough for all") << five << QSize(3000, 240)
                                              << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc 0 10", "dddd 0 15", "eeee 0 20"}
                                              << QStringList{};
@@ -233,10 +230,108 @@ private slots:
             QVERIFY2(box.top() > top - 0.5 && box.top() < top + Down, qPrintable(expected + QStringLiteral(" top %1").arg(box.top())));
             QVERIFY2(qAbs(box.left() - left) < Across, qPrintable(expected + QStringLiteral(" left %1").arg(box.left())));
         }
-        // Nothing of a line that does not fit is in the file, not even cut glyphs.
+        // Nothing of what was cut off is in the file, not even cut glyphs.
         for (const QString &word : std::as_const(absent))
             QVERIFY2(Pdf::find(words, word).isEmpty(), qPrintable(word));
         QCOMPARE(words.size(), placed.size());
+    }
+
+    // A text too long for its area is never silently lost: an area that holds one line of its font prints it
+    // in a smaller size, down to 70 %, on one line; then wrapped in the largest size whose lines fit; what
+    // still does not fit is cut at a word and ends in "…". Labels and fields in their formats alike.
+    void aTextTooLongShrinksThenWrapsThenEndsInAnEllipsis_data()
+    {
+        QTest::addColumn<bool>("field");  // a field in the format "#,##0.00" rather than a label
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<ReportAlignment>("alignment");
+        QTest::addColumn<QStringList>("lines");  // as printed, the words of a line joined by a blank
+        QTest::addColumn<qreal>("points");       // the size they print in
+
+        // Liberation Mono at 10 points: a character 120 twips wide at full size, 84 at 70 %; a line about 227
+        // twips high, so that 240 holds one line, and 340 two lines of 7.5 points and less but one of 10.
+        const QString five = QStringLiteral("aaaa bbbb cccc dddd eeee");
+        const auto left = ReportAlignment::Left;
+        QTest::newRow("fits") << false << "aaaa bbbb" << QSize(1200, 240) << left << QStringList{"aaaa bbbb"} << 10.0;
+        QTest::newRow("too wide: the largest size that fits")
+            << false << "aaaa bbbb cccc" << QSize(1500, 240) << left << QStringList{"aaaa bbbb cccc"} << 8.9;
+        QTest::newRow("too wide, right-aligned")
+            << false << "aaaa bbbb cccc" << QSize(1500, 240) << ReportAlignment::Right << QStringList{"aaaa bbbb cccc"} << 8.9;
+        QTest::newRow("a field's formatted value too wide")
+            << true << "1234567,5" << QSize(1300, 240) << ReportAlignment::Right << QStringList{"1.234.567,50"} << 9.0;
+        QTest::newRow("lower than a line: the size whose line fits")
+            << false << "aaaa" << QSize(1200, 210) << left << QStringList{"aaaa"} << 9.25;
+        QTest::newRow("too wide at 70 %: wrapped in the largest size whose lines fit")
+            << false << "aaaa bbbb cccc dddd" << QSize(1200, 340) << left << QStringList{"aaaa bbbb", "cccc dddd"} << 7.5;
+        QTest::newRow("a line break in a one-line area: wrapped")
+            << false << "aaaa\nbbbb" << QSize(3000, 340) << left << QStringList{"aaaa", "bbbb"} << 7.5;
+        QTest::newRow("too long even wrapped: cut at a word at 70 %")
+            << false << five << QSize(1200, 240) << left << QStringList{"aaaa bbbb…"} << 7.0;
+        QTest::newRow("a word longer than the line: cut inside")
+            << false << "abcdefghijklmnopqrstuvwxyz" << QSize(1200, 240) << left << QStringList{"abcdefghijklm…"} << 7.0;
+        QTest::newRow("lower than a line at 70 %: that one line still prints")
+            << false << "aaaa bbbb" << QSize(1200, 100) << left << QStringList{"aaaa bbbb"} << 7.0;
+        QTest::newRow("an area of two lines keeps its size and ends in an ellipsis")
+            << false << five << QSize(1200, 500) << left << QStringList{"aaaa bbbb", "cccc…"} << 10.0;
+    }
+    void aTextTooLongShrinksThenWrapsThenEndsInAnEllipsis()
+    {
+        SKIP_WITHOUT_POPPLER();
+        QFETCH(bool, field);
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        QFETCH(ReportAlignment, alignment);
+        QFETCH(QStringList, lines);
+        QFETCH(qreal, points);
+        const QRect area(QPoint(2000, 100), size);
+        const ReportElement element =
+            field ? ReportElement::field(QStringLiteral("txtValor"), area, QStringLiteral("valor"), Mono, alignment).formatted("#,##0.00")
+                  : ReportElement::label(QStringLiteral("lblTexto"), area, text, Mono, alignment);
+        Report report(testReport({element}));
+        auto rows = std::make_shared<ReportRows>(QStringList{"valor"});
+        rows->addRow({text});
+        report.setDataSource(rows);
+        QList<Pdf::Word> words = Pdf::words(pdf(report));
+        std::sort(words.begin(), words.end(), [](const Pdf::Word &a, const Pdf::Word &b) {
+            return qAbs(a.box.top() - b.box.top()) > 1 ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+        });
+
+        // The words gathered into the lines they stand on.
+        QList<QList<Pdf::Word>> printed;
+        for (const Pdf::Word &word : std::as_const(words)) {
+            if (printed.isEmpty() || qAbs(printed.last().first().box.top() - word.box.top()) > 1)
+                printed.append(QList<Pdf::Word>());
+            printed.last() << word;
+        }
+        QStringList texts;
+        for (const QList<Pdf::Word> &line : std::as_const(printed)) {
+            QStringList parts;
+            for (const Pdf::Word &word : line)
+                parts << word.text;
+            texts << parts.join(QLatin1Char(' '));
+        }
+        QCOMPARE(texts, lines);
+
+        const qreal areaLeft = pt(Left + area.left());
+        const qreal areaRight = pt(Left + area.right() + 1);
+        const qreal areaTop = pt(DetailTop + area.top());
+        const qreal lineHeight = points * QFontMetricsF(reportFont(Mono)).height() / 200;
+        for (int i = 0; i < printed.size(); ++i) {
+            const QList<Pdf::Word> &line = printed.at(i);
+            for (const Pdf::Word &word : line) {
+                // Every character of the monospaced font is 0.6 of its size wide.
+                const qreal size = word.box.width() / (word.text.size() * 0.6);
+                QVERIFY2(qAbs(size - points) < 0.06, qPrintable(word.text + QStringLiteral(" in %1 points").arg(size)));
+                QVERIFY2(word.box.left() > areaLeft - 0.5 && word.box.right() < areaRight + 0.5, qPrintable(word.text));
+            }
+            const qreal top = areaTop + i * lineHeight;
+            QVERIFY2(line.first().box.top() > top - 0.5 && line.first().box.top() < top + Down,
+                     qPrintable(QStringLiteral("line %1 at %2").arg(i).arg(line.first().box.top())));
+            if (alignment == ReportAlignment::Right)
+                QVERIFY2(qAbs(line.last().box.right() - areaRight) < Across, qPrintable(line.last().text));
+            else
+                QVERIFY2(qAbs(line.first().box.left() - areaLeft) < Across, qPrintable(line.first().text));
+        }
     }
 
     void fieldsPrintTheirValuesAndVisibilityIsHonoured()
