@@ -28,8 +28,8 @@ using A = ReportAlignment;
 const ReportFont Titulo{.family = QStringLiteral("Arial"), .points = 14, .bold = true};
 const ReportFont Numero{.family = QStringLiteral("Arial"), .points = 10};
 const ReportFont TituloBloco{.family = QStringLiteral("Arial"), .points = 10, .bold = true};
-const ReportFont Narrow11Bold{.family = QStringLiteral("Arial Narrow"), .points = 11, .bold = true};
 const ReportFont Narrow10{.family = QStringLiteral("Arial Narrow"), .points = 10};
+const ReportFont Narrow975{.family = QStringLiteral("Arial Narrow"), .points = 9.75};
 const ReportFont Narrow9{.family = QStringLiteral("Arial Narrow"), .points = 9};
 const ReportFont Arial9{.family = QStringLiteral("Arial"), .points = 9};
 // Texts longer than their line in the report's font: the narrow face keeps them whole on it.
@@ -204,7 +204,8 @@ ReportDefinition rptCAT::layout()
     };
     const QList<ReportElement> clinica = {
         ReportElement::image(QStringLiteral("Image1"), QRect(Esquerda, 248, 3195, 1245)).fitted(),
-        rotulo("lblEmpresa", 3500, 248, 3500, 500, QString(), Narrow11Bold, A::Center),
+        // As on the certificate: two lines that hold a legal name of some sixty letters whole.
+        rotulo("lblEmpresa", 3500, 248, 3500, 500, QString(), Narrow975, A::Center),
         rotulo("lblCNPJ", 3500, 780, 3500, 300, QString(), Narrow10, A::Center),
         rotulo("Label4", 3500, 1170, 3500, 300, QString(), Narrow10, A::Center),
         rotulo("lblTelefones", 7100, 319, 3425, 280, QString(), Narrow10, A::Center),

@@ -132,9 +132,10 @@ ReportDefinition rptEncaminhamento::layout()
         ReportElement::label(n("lblEmpresa"), QRect(2700, 120, 4000, 520), QString(), Clinica, A::Center),
         ReportElement::label(n("lblCNPJ"), QRect(2700, 660, 4000, 260), QString(), Corpo, A::Center),
         ReportElement::verticalLine(n("LineHeader"), 6800, 60, 920),
-        ReportElement::label(n("lblEndereco"), QRect(6900, 100, 3795, 260), QString(), Corpo, A::Center),
-        ReportElement::label(n("lblTelefones"), QRect(6900, 400, 3795, 260), QString(), Corpo, A::Center),
-        ReportElement::label(n("lblEmail"), QRect(6900, 700, 3795, 260), QString(), Corpo, A::Center),
+        // The address with its city takes two lines when it must.
+        ReportElement::label(n("lblEndereco"), QRect(6900, 60, 3795, 440), QString(), Corpo, A::Center),
+        ReportElement::label(n("lblTelefones"), QRect(6900, 520, 3795, 250), QString(), Corpo, A::Center),
+        ReportElement::label(n("lblEmail"), QRect(6900, 780, 3795, 250), QString(), Corpo, A::Center),
     };
     const QList<ReportElement> titulo = {
         ReportElement::label(n("lblTitulo"), QRect(0, 60, Largura, 330), n("ENCAMINHAMENTO PARA EXAME COMPLEMENTAR EXTERNO"),

@@ -10,7 +10,7 @@ namespace talvora::test::Letterhead {
 
 const QString RazaoSocial = QStringLiteral("SAÚDE LABORAL MEDICINA DO TRABALHO E SEGURANÇA OCUPACIONAL LTDA");
 const QString NomeFantasia = QStringLiteral("SAÚDE LABORAL MEDICINA DO TRABALHO");
-const QString Endereco = QStringLiteral("AVENIDA PAULISTA, 1578 - CONJUNTO 52 - SALA 501");
+const QString Endereco = QStringLiteral("AVENIDA BRIGADEIRO FARIA LIMA, 1811 - SALA 501");
 const QString Cidade = QStringLiteral("SÃO PAULO");
 const QString Uf = QStringLiteral("SP");
 const QString Telefone = QStringLiteral("(11)3285-1234");
