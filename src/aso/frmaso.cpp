@@ -1601,12 +1601,7 @@ void frmASO::btImprimirASO_Click()
         report->setDataSource(rows);
 
         const ClinicRecord clinic = firstClinicRecord().value_or(ClinicRecord{});
-        report->setText(QStringLiteral("lblEmpresa"), clinic.razaoSocial);
-        report->setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinic.cgcCpf);
-        report->setText(QStringLiteral("lblTelefones"), clinic.telefone + QStringLiteral(" | ") + clinic.celular);
-        report->setText(QStringLiteral("lblEmail"), clinic.email + QLatin1Char(' '));
-        report->setText(QStringLiteral("lblEndereco"),
-                        clinic.endereco + QStringLiteral(" - ") + clinic.cidade + QLatin1Char('/') + clinic.uf);
+        report->setLetterhead(clinic);
 
         report->setText(QStringLiteral("Label6"), fieldText(0));
 

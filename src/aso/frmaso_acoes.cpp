@@ -117,12 +117,7 @@ void frmASO::cmdFicha_Clinica_Click()
         }
         report->setDataSource(row);
 
-        report->setText(QStringLiteral("lblEmpresa"), clinic.razaoSocial);
-        report->setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinic.cgcCpf);
-        report->setText(QStringLiteral("Label4"), clinic.nomeFantasia);
-        report->setText(QStringLiteral("lblTelefones"), clinic.telefone + QStringLiteral(" | ") + clinic.celular);
-        report->setText(QStringLiteral("lblEmail"), clinic.email + QLatin1Char(' '));
-        report->setText(QStringLiteral("lblEndereco"), clinic.endereco);
+        report->setLetterhead(clinic);
 
         report->setText(QStringLiteral("Label6"), fieldText(0));
 

@@ -1,5 +1,7 @@
 #include "aso/rptaso.h"
 
+#include "registries/clinic/letterhead.h"
+
 #include <memory>
 
 namespace talvora {
@@ -144,7 +146,7 @@ ReportDefinition rptASO::layout()
     };
     const QList<ReportElement> clinic = {
         ReportElement::box(QStringLiteral("Shape1"), QRect(0, 0, 10695, 1276)),
-        ReportElement::image(QStringLiteral("Image1"), QRect(353, 73, 3195, 1140)),
+        ReportElement::image(QStringLiteral("Image1"), QRect(353, 73, 3195, 1140)).fitted(),
         text("lblEmpresa", 3508, 38, 3480, 525, QString(), Narrow975, A::Center),
         text("lblCNPJ", 3500, 570, 3480, 285, QString(), Narrow1125Bold, A::Center),
         ReportElement::verticalLine(QStringLiteral("Line4"), 7122, 0, 1276),
@@ -173,6 +175,18 @@ rptASO::rptASO() : Report(layout()) {}
 bool rptASO::setText(const QString &label, const QString &text)
 {
     return setLabelText({QStringLiteral("Section1"), QStringLiteral("Section2")}, label, text);
+}
+
+void rptASO::setLetterhead(const ClinicRecord &clinic)
+{
+    using P = LetterheadPart;
+    fillLetterhead(*this, QStringLiteral("Section2"),
+                   {{QStringLiteral("lblEmpresa"), P::RazaoSocial},
+                    {QStringLiteral("lblCNPJ"), P::Cnpj},
+                    {QStringLiteral("lblTelefones"), P::Telefones},
+                    {QStringLiteral("lblEmail"), P::Email, QStringLiteral(" ")},
+                    {QStringLiteral("lblEndereco"), P::EnderecoCidadeUf}},
+                   clinic);
 }
 
 void rptASO::markExamKind(int kind)

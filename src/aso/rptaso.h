@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report.h"
+#include "registries/clinic/clinicrecord.h"
 
 #include <array>
 
@@ -18,6 +19,8 @@ public:
 
     // Sets the caption of a label of the body or the clinic band; false when there is no such label.
     bool setText(const QString &label, const QString &text);
+    // The clinic band from the clinic record: name, CNPJ, telephones, e-mail and the address with its city.
+    void setLetterhead(const ClinicRecord &clinic);
     // Marks the exam kind: of each of the six pairs "(    )" / "( X )" exactly one shows, the "( X )" of `kind`
     // alone (the index of the window's kind options, 0 to 5; any other marks none).
     void markExamKind(int kind);

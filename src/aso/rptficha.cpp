@@ -1,5 +1,7 @@
 #include "aso/rptficha.h"
 
+#include "registries/clinic/letterhead.h"
+
 #include <memory>
 
 namespace talvora {
@@ -169,7 +171,7 @@ ReportDefinition rptFicha::layout()
     constexpr int RightWidth = BodyWidth - 60 - RightLeft;
     const QList<ReportElement> clinic = {
         ReportElement::box(QStringLiteral("Shape1"), QRect(0, 0, BodyWidth, 1845)),
-        ReportElement::image(QStringLiteral("Image1"), QRect(60, 300, 3195, 1245)),
+        ReportElement::image(QStringLiteral("Image1"), QRect(60, 300, 3195, 1245)).fitted(),
         text("lblEmpresa", MiddleLeft, 248, MiddleWidth, 480, QString(), Narrow975, A::Center),
         text("lblCNPJ", MiddleLeft, 780, MiddleWidth, 285, QString(), Narrow1125Bold, A::Center),
         text("Label4", MiddleLeft, 1170, MiddleWidth, 240, QString(), Arial9, A::Center),
@@ -199,6 +201,19 @@ rptFicha::rptFicha() : Report(layout()) {}
 bool rptFicha::setText(const QString &label, const QString &text)
 {
     return setLabelText({QStringLiteral("Section1"), QStringLiteral("Section2")}, label, text);
+}
+
+void rptFicha::setLetterhead(const ClinicRecord &clinic)
+{
+    using P = LetterheadPart;
+    fillLetterhead(*this, QStringLiteral("Section2"),
+                   {{QStringLiteral("lblEmpresa"), P::RazaoSocial},
+                    {QStringLiteral("lblCNPJ"), P::Cnpj},
+                    {QStringLiteral("Label4"), P::NomeFantasia},
+                    {QStringLiteral("lblTelefones"), P::Telefones},
+                    {QStringLiteral("lblEmail"), P::Email, QStringLiteral(" ")},
+                    {QStringLiteral("lblEndereco"), P::Endereco}},
+                   clinic);
 }
 
 void rptFicha::markExamKind(int kind)

@@ -9,6 +9,7 @@
 #include "platform/messagebox.h"
 #include "platform/values.h"
 #include "registries/clinic/clinicrecord.h"
+#include "registries/clinic/letterhead.h"
 #include "shell/preview_crystal.h"
 
 #include <QFileInfo>
@@ -27,8 +28,8 @@ using A = ReportAlignment;
 const ReportFont Titulo{.family = QStringLiteral("Arial"), .points = 14, .bold = true};
 const ReportFont Numero{.family = QStringLiteral("Arial"), .points = 10};
 const ReportFont TituloBloco{.family = QStringLiteral("Arial"), .points = 10, .bold = true};
-const ReportFont Narrow11Bold{.family = QStringLiteral("Arial Narrow"), .points = 11, .bold = true};
 const ReportFont Narrow10{.family = QStringLiteral("Arial Narrow"), .points = 10};
+const ReportFont Narrow975{.family = QStringLiteral("Arial Narrow"), .points = 9.75};
 const ReportFont Narrow9{.family = QStringLiteral("Arial Narrow"), .points = 9};
 const ReportFont Arial9{.family = QStringLiteral("Arial"), .points = 9};
 // Texts longer than their line in the report's font: the narrow face keeps them whole on it.
@@ -203,7 +204,8 @@ ReportDefinition rptCAT::layout()
     };
     const QList<ReportElement> clinica = {
         ReportElement::image(QStringLiteral("Image1"), QRect(Esquerda, 248, 3195, 1245)).fitted(),
-        rotulo("lblEmpresa", 3500, 248, 3500, 500, QString(), Narrow11Bold, A::Center),
+        // As on the certificate: two lines that hold a legal name of some sixty letters whole.
+        rotulo("lblEmpresa", 3500, 248, 3500, 500, QString(), Narrow975, A::Center),
         rotulo("lblCNPJ", 3500, 780, 3500, 300, QString(), Narrow10, A::Center),
         rotulo("Label4", 3500, 1170, 3500, 300, QString(), Narrow10, A::Center),
         rotulo("lblTelefones", 7100, 319, 3425, 280, QString(), Narrow10, A::Center),
@@ -340,12 +342,15 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
     std::optional<ClinicRecord> clinica;
     tenta([&] { clinica = firstClinicRecord(); });
     if (clinica) {
-        set("lblEmpresa", clinica->razaoSocial);
-        set("lblCNPJ", QStringLiteral("CNPJ: ") + clinica->cgcCpf);
-        set("Label4", clinica->nomeFantasia);
-        set("lblTelefones", clinica->telefone + QStringLiteral(" | ") + clinica->celular);
-        set("lblEmail", clinica->email);
-        set("lblEndereco", clinica->endereco + QStringLiteral(" - ") + clinica->cidade + QLatin1Char('/') + clinica->uf);
+        using P = LetterheadPart;
+        fillLetterhead(report, QStringLiteral("Section2"),
+                       {{QStringLiteral("lblEmpresa"), P::RazaoSocial},
+                        {QStringLiteral("lblCNPJ"), P::Cnpj},
+                        {QStringLiteral("Label4"), P::NomeFantasia},
+                        {QStringLiteral("lblTelefones"), P::Telefones},
+                        {QStringLiteral("lblEmail"), P::Email},
+                        {QStringLiteral("lblEndereco"), P::EnderecoCidadeUf}},
+                       *clinica);
     }
 
     if (!Values::isNull(id))
@@ -354,7 +359,9 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
     set("lblCatEmitente", TextoDaLista(QStringLiteral("cboIniciativa"), tela.iniciativa));
     set("lblCatDataEmissao", BrFormat::date(agora.date()));
     set("lblCatTipoCat", TextoDaLista(QStringLiteral("cboTpCat"), tela.tpCat));
-    set("lblCatComunicObito", tela.obito ? QStringLiteral("SIM - ") + tela.dtObito : QStringLiteral("NAO"));
+    // A masked box left empty shows only its mask, which the form prints as nothing.
+    const auto m = [](const QString &masked) { return Values::unlessOnlyMask(masked); };
+    set("lblCatComunicObito", tela.obito ? QStringLiteral("SIM - ") + m(tela.dtObito) : QStringLiteral("NAO"));
     set("lblCatFiliacao", QString());
     if (clinica)
         set("lblCatEmailEmit", clinica->email);
@@ -370,8 +377,8 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
         set("lblCatEmpRazaoSocial", v("Razao_Social"));
         set("lblCatEmpDoc", QStringLiteral("CNPJ: ") + v("CGC_CPF"));
         set("lblCatEmpCnae", QString());
-        set("lblCatEmpCep", v("Cep"));
-        set("lblCatEmpTelefone", v("Telefone"));
+        set("lblCatEmpCep", m(v("Cep")));
+        set("lblCatEmpTelefone", m(v("Telefone")));
         set("lblCatEmpBairro", v("Bairro"));
         set("lblCatEmpEstado", v("UF"));
         set("lblCatEmpEndereco", v("Endereco"));
@@ -380,7 +387,7 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
 
     tenta([&] {
         const QVariantMap f = primeiraLinha(
-            QStringLiteral("SELECT nome, Mae, data_nasc, Valor_Salario, Ctps_Numero, Ctps_Serie, Ctps_Uf, rg, Pis_Pasep, "
+            QStringLiteral("SELECT nome, Mae, data_nasc, Valor_Salario, vr_sal_fx, Ctps_Numero, Ctps_Serie, Ctps_Uf, rg, Pis_Pasep, "
                            "Cep, Endereco, Bairro, UF, cidade, Telefone, Celular, Cargo FROM Cadastro_Funcionario "
                            "WHERE Cod_Func = ? AND Empresa = ?"),
             {codigo(tela.funcionario), empresa});
@@ -396,29 +403,36 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
         set("lblCatAciSexo", QString());
         set("lblCatAciGrauInstr", QString());
         set("lblCatAciEstadoCivil", QString());
-        const QVariant salario = f.value(QStringLiteral("valor_salario"));
-        if (Values::isNull(salario) || Values::isNumber(salario)) {
-            set("lblCatAciRemuneracao", BrFormat::amount(Values::isNull(salario) ? 0.0 : salario.toDouble()));
+        // The employee window keeps the salary in vr_sal_fx; a Valor_Salario that an older database holds
+        // still comes first.
+        const auto vazio = [](const QVariant &valor) {
+            return Values::isNull(valor) || (!Values::isNumber(valor) && valor.toString().trimmed().isEmpty());
+        };
+        QVariant salario = f.value(QStringLiteral("valor_salario"));
+        if (vazio(salario))
+            salario = f.value(QStringLiteral("vr_sal_fx"));
+        if (vazio(salario) || Values::isNumber(salario)) {
+            set("lblCatAciRemuneracao", BrFormat::amount(vazio(salario) ? 0.0 : salario.toDouble()));
         } else if (const std::optional<double> valor = BrFormat::parseAmount(salario.toString())) {
             set("lblCatAciRemuneracao", BrFormat::amount(*valor));
         }
         set("lblCatAciCtps", v("Ctps_Numero") + QLatin1Char('/') + v("Ctps_Serie") + QLatin1Char('-') + v("Ctps_Uf"));
         set("lblCatAciIdentidade", v("rg"));
         set("lblCatAciPis", v("Pis_Pasep"));
-        set("lblCatAciCep", v("Cep"));
+        set("lblCatAciCep", m(v("Cep")));
         set("lblCatAciEndereco", v("Endereco"));
         set("lblCatAciBairro", v("Bairro"));
         set("lblCatAciEstado", v("UF"));
         set("lblCatAciMunicipio", v("cidade"));
-        set("lblCatAciTelefone", v("Telefone") + QStringLiteral(" / ") + v("Celular"));
+        set("lblCatAciTelefone", Values::joinFilled({v("Telefone"), v("Celular")}, QStringLiteral(" / ")));
         set("lblCatAciCbo", v("Cargo"));
         set("lblCatAciAposentad", QString());
         set("lblCatAciArea", QString());
     });
 
-    set("lblCatDataAcidente", tela.dtAcid);
-    set("lblCatHoraAcidente", tela.hrAcid);
-    set("lblCatHorasTrab", tela.hrsTrabAntes);
+    set("lblCatDataAcidente", m(tela.dtAcid));
+    set("lblCatHoraAcidente", m(tela.hrAcid));
+    set("lblCatHorasTrab", m(tela.hrsTrabAntes));
     set("lblCatTipoAcid", TextoDaLista(QStringLiteral("cboTpAcid"), tela.tpAcid));
     set("lblCatAfastamento", simNao(tela.afast));
     set("lblCatRegPolicial", simNao(tela.policia));
@@ -427,17 +441,17 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
     set("lblCatCnpjPrestadora", tela.cnpjLocal);
     set("lblCatUfAcidente", tela.ufLocal);
     set("lblCatMunicipioAcid", tela.codMunic);
-    set("lblCatUltimoDiaObito", tela.dtObito);
+    set("lblCatUltimoDiaObito", m(tela.dtObito));
     set("lblCatParteCorpo", TextoDaLista(QStringLiteral("cboParteAting"), tela.parteAting) + QStringLiteral("  ")
                                 + TextoDaLista(QStringLiteral("cboLateralidade"), tela.lateralidade));
     set("lblCatAgenteCausador", TextoDaLista(QStringLiteral("cboAgenteCausador"), tela.agenteCausador));
     set("lblCatSitGeradora", TextoDaLista(QStringLiteral("cboSitGeradora"), tela.sitGeradora));
     set("lblCatMorte", simNao(tela.obito));
-    set("lblCatDataObito", tela.dtObito);
+    set("lblCatDataObito", m(tela.dtObito));
 
     set("lblCatUnidade", QStringLiteral("CNES: ") + tela.codCnes);
-    set("lblCatDataAtend", tela.dtAtendimento);
-    set("lblCatHoraAtend", tela.hrAtendimento);
+    set("lblCatDataAtend", m(tela.dtAtendimento));
+    set("lblCatHoraAtend", m(tela.hrAtendimento));
     set("lblCatInternacao", simNao(tela.internacao));
     set("lblCatSeraAfastado", simNao(tela.afast));
     set("lblCatNatLesao", tela.dscCompLesao.trimmed().isEmpty() ? tela.dscLesao

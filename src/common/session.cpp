@@ -1,5 +1,10 @@
 #include "common/session.h"
 
+#include "platform/database.h"
+#include "platform/values.h"
+
+#include <QSqlQuery>
+
 namespace talvora {
 
 Session &Session::instance()
@@ -32,6 +37,22 @@ void Session::start(int operatorCode, const QString &operatorName, bool limitedF
 void Session::clear()
 {
     start(0, QString(), false, 0, QString());
+}
+
+void Session::followClinicRecord()
+{
+    if (!isActive())
+        return;
+    QSqlQuery q = Database::run(QStringLiteral("SELECT Nome_Fantasia FROM Cadastro_Empresas WHERE Emp_Codigo = ?"),
+                                {m_companyCode});
+    if (!Database::next(q))
+        return;
+    const QString name = Values::text(Database::readValue(q, 0));
+    q.finish();
+    if (name == m_companyName)
+        return;
+    m_companyName = name;
+    emit changed();
 }
 
 QString Session::greeting() const

@@ -26,6 +26,11 @@ public:
 
     void start(int operatorCode, const QString &operatorName, bool limitedFlag, int companyCode, const QString &companyName);
     void clear();
+    // The clinic record was saved (by its window or the set-up wizard): the session's clinic name is read
+    // again from the row the session chose, so that the status bar and every heading printed from now on name
+    // the clinic as it is saved. A row that is gone leaves the name as it was. Throws AppError when the
+    // database fails.
+    void followClinicRecord();
 
     // "Sr(a). " and the operator's name, the way messages address the operator.
     QString greeting() const;

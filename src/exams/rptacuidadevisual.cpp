@@ -183,14 +183,8 @@ void ImprimeAcuidadeVisual([[maybe_unused]] QWidget *janela, const QVariant &idE
         report.setDataSource(linha.linhas);
 
         const ClinicRecord clinica = firstClinicRecord().value_or(ClinicRecord{});
-        report.setText(QStringLiteral("lblEmpresa"), clinica.razaoSocial);
-        report.setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinica.cgcCpf);
-        report.setText(QStringLiteral("lblTelefones"), clinica.telefone + QStringLiteral(" | ") + clinica.celular);
-        report.setText(QStringLiteral("lblEmail"), clinica.email + QLatin1Char(' '));
-        report.setText(QStringLiteral("lblEndereco"), clinica.endereco);
-
         const RelatorioExame::Medico medico = RelatorioExame::leMedico(codMedico);
-        report.setText(QStringLiteral("Label4"), medico.nome + QStringLiteral(" CRM - ") + medico.crm);
+        RelatorioExame::preencheTimbre(report, clinica, medico);
         report.setText(QStringLiteral("lblMedico"), medico.nome);
         report.setText(QStringLiteral("lblCRM"), QStringLiteral("CRM - ") + medico.crm);
 

@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/values.h"
 #include "registries/clinic/clinicrecord.h"
+#include "registries/clinic/letterhead.h"
 #include "shell/preview_crystal.h"
 
 #include <QFileInfo>
@@ -96,7 +97,7 @@ QList<ReportElement> faixaClinica(int largura, int altura)
 {
     return {
         ReportElement::box(QStringLiteral("Shape1"), QRect(0, 0, largura, 1845)),
-        ReportElement::image(QStringLiteral("Image1"), QRect(213, 283, 3195, 1245)),
+        ReportElement::image(QStringLiteral("Image1"), QRect(213, 283, 3195, 1245)).fitted(),
         text("lblEmpresa", 3508, 248, 3480, 525, QString(), Narrow975, A::Center),
         text("lblCNPJ", 3500, 780, 3480, 285, QString(), Narrow1125Bold, A::Center),
         text("Label4", 3500, 1170, 3480, 255, QString(), Arial9, A::Center),
@@ -155,6 +156,19 @@ Medico leMedico(const QVariant &codigo)
     }
     query.finish();
     return medico;
+}
+
+void preencheTimbre(Report &report, const ClinicRecord &clinica, const Medico &medico)
+{
+    using P = LetterheadPart;
+    fillLetterhead(report, QStringLiteral("Section2"),
+                   {{QStringLiteral("lblEmpresa"), P::RazaoSocial},
+                    {QStringLiteral("lblCNPJ"), P::Cnpj},
+                    {QStringLiteral("Label4"), P::MedicoCrm},
+                    {QStringLiteral("lblTelefones"), P::Telefones},
+                    {QStringLiteral("lblEmail"), P::Email},
+                    {QStringLiteral("lblEndereco"), P::Endereco}},
+                   clinica, LetterheadDoctor{medico.nome, medico.crm});
 }
 
 bool carregaLogo(ReportElement &imagem, const QString &caminho)
@@ -238,12 +252,7 @@ void ImprimeAudiometria([[maybe_unused]] QWidget *janela, const QVariant &idExam
         report.setText(QStringLiteral("lblMedico"), medico.nome);
         report.setText(QStringLiteral("lblCRM"), QStringLiteral("CRM - ") + medico.crm);
         report.setText(QStringLiteral("lblLocal"), clinica.cidade + QStringLiteral(", ") + data);
-        report.setText(QStringLiteral("lblEmpresa"), clinica.razaoSocial);
-        report.setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinica.cgcCpf);
-        report.setText(QStringLiteral("lblTelefones"), clinica.telefone + QStringLiteral(" | ") + clinica.celular);
-        report.setText(QStringLiteral("lblEmail"), clinica.email);
-        report.setText(QStringLiteral("lblEndereco"), clinica.endereco);
-        report.setText(QStringLiteral("Label4"), medico.nome + QStringLiteral(" CRM - ") + medico.crm);
+        RelatorioExame::preencheTimbre(report, clinica, medico);
 
         if (linha.encontrada) {
             QImage canvas;

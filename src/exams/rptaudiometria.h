@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report.h"
+#include "registries/clinic/clinicrecord.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -41,6 +42,10 @@ struct Medico
     QString crm;
 };
 Medico leMedico(const QVariant &codigo);
+
+// The clinic band of either report: the clinic's name, CNPJ, telephones, e-mail and street, and the
+// examining doctor with the CRM.
+void preencheTimbre(Report &report, const ClinicRecord &clinica, const Medico &medico);
 
 // Loads the logo into `imagem`: an empty path or one that names no file leaves it empty. False when the file
 // is there but cannot be read as a picture, after saying so; the print then stops.

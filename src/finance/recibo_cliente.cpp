@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/units.h"
 #include "registries/clinic/clinicrecord.h"
+#include "registries/clinic/letterhead.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,8 +51,9 @@ QList<ReportElement> copy(bool second, qreal dy)
     const auto centre = ReportAlignment::Center;
     const QString suffix = second ? QStringLiteral("b") : QStringLiteral("a");
     return {
-        ReportElement::image(n({"Image1", "Image2"}), mmRect(5.6, 7.8 + dy, 55.6, 22.0)).stretched(),
-        text(n({"lblEmpresa2", "lblEmpresa3"}), 65.6, 3.3 + dy, 63.3, QString(), ClinicName),
+        ReportElement::image(n({"Image1", "Image2"}), mmRect(5.6, 7.8 + dy, 55.6, 22.0)).fitted(),
+        // Down to the CNPJ line: a long name takes a second line in a smaller size.
+        text(n({"lblEmpresa2", "lblEmpresa3"}), 65.6, 3.3 + dy, 63.3, QString(), ClinicName, ReportAlignment::Left, 5.6),
         text(n({"lblCNPJ", "lblCNPJ2"}), 65.6, 8.9 + dy, 63.3, QString(), Letterhead),
         text(n({"lblTelefones", "lblTelefone2"}), 65.6, 13.9 + dy, 63.3, QString(), Letterhead),
         text(n({"lblEmail", "lblEmail2"}), 65.6, 18.9 + dy, 63.3, QString(), Letterhead),
@@ -199,18 +201,21 @@ Recibo_Cliente::Recibo_Cliente(const ReciboClienteLinha &linha, const std::optio
 
     // The clinic letterhead, both copies; a clinic without a record prints its fields empty.
     const ClinicRecord c = clinica.value_or(ClinicRecord{});
-    const QString phones = c.telefone + QStringLiteral(" | ") + c.celular;
-    setText(QStringLiteral("lblEmpresa2"), c.razaoSocial.toUpper());
-    setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + c.cgcCpf.trimmed());
-    setText(QStringLiteral("lblTelefones"), phones);
-    setText(QStringLiteral("lblEmail"), c.email + QLatin1Char(' '));
-    setText(QStringLiteral("lblEndereco"), c.endereco);
+    using P = LetterheadPart;
+    const QString blank = QStringLiteral(" ");
+    fillLetterhead(*this, QStringLiteral("Section4"),
+                   {{QStringLiteral("lblEmpresa2"), P::RazaoSocialUpper},
+                    {QStringLiteral("lblCNPJ"), P::CnpjTrimmed},
+                    {QStringLiteral("lblTelefones"), P::Telefones},
+                    {QStringLiteral("lblEmail"), P::Email, blank},
+                    {QStringLiteral("lblEndereco"), P::Endereco},
+                    {QStringLiteral("lblEmpresa3"), P::RazaoSocialUpper},
+                    {QStringLiteral("lblCNPJ2"), P::Cnpj},
+                    {QStringLiteral("lblTelefone2"), P::Telefones},
+                    {QStringLiteral("lblEmail2"), P::Email, blank},
+                    {QStringLiteral("lblEndereco2"), P::Endereco}},
+                   c);
     setText(QStringLiteral("lblCidade"), c.cidade + QLatin1Char(','));
-    setText(QStringLiteral("lblEmpresa3"), c.razaoSocial.toUpper());
-    setText(QStringLiteral("lblCNPJ2"), QStringLiteral("CNPJ: ") + c.cgcCpf);
-    setText(QStringLiteral("lblTelefone2"), phones);
-    setText(QStringLiteral("lblEmail2"), c.email + QLatin1Char(' '));
-    setText(QStringLiteral("lblEndereco2"), c.endereco);
     setText(QStringLiteral("lblCidade2"), c.cidade + QLatin1Char(','));
 }
 

@@ -70,3 +70,25 @@ std::optional<qint32> codigo(const QVariant &value)
 }
 
 } // namespace talvora::Values
+
+namespace talvora::Values {
+
+QString unlessOnlyMask(const QString &masked)
+{
+    static const QString marks = QStringLiteral(" ()-/:._");
+    for (const QChar c : masked)
+        if (!marks.contains(c))
+            return masked;
+    return QString();
+}
+
+QString joinFilled(const QStringList &masked, const QString &separator)
+{
+    QStringList filled;
+    for (const QString &value : masked)
+        if (!unlessOnlyMask(value).isEmpty())
+            filled << value;
+    return filled.join(separator);
+}
+
+} // namespace talvora::Values

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -21,5 +22,18 @@ QString text(const QVariant &value);
 // of 32 bits, also when written with a decimal part of zero ("12.0", "12,0"); nothing for Null, a text that
 // is no whole number and a number beyond 32 bits.
 std::optional<qint32> codigo(const QVariant &value);
+
+} // namespace talvora::Values
+
+namespace talvora::Values {
+
+// A masked value (a telephone, a CEP, a date or a time) as a document prints it: nothing when it is only its
+// mask ("(  )    -    ", "     -   ", "  /  /    ", "  :  "), its blanks and marks with no digit or letter;
+// otherwise the text as it stands.
+QString unlessOnlyMask(const QString &masked);
+
+// The masked values that are filled, each as it stands, joined by `separator` (the telephones of a
+// letterhead: " | " only between numbers that were given); "" when none is filled.
+QString joinFilled(const QStringList &masked, const QString &separator);
 
 } // namespace talvora::Values

@@ -8,6 +8,7 @@
 #include "platform/messagebox.h"
 #include "platform/values.h"
 #include "registries/clinic/clinicrecord.h"
+#include "registries/clinic/letterhead.h"
 #include "shell/preview_crystal.h"
 
 #include <QColor>
@@ -131,9 +132,10 @@ ReportDefinition rptEncaminhamento::layout()
         ReportElement::label(n("lblEmpresa"), QRect(2700, 120, 4000, 520), QString(), Clinica, A::Center),
         ReportElement::label(n("lblCNPJ"), QRect(2700, 660, 4000, 260), QString(), Corpo, A::Center),
         ReportElement::verticalLine(n("LineHeader"), 6800, 60, 920),
-        ReportElement::label(n("lblEndereco"), QRect(6900, 100, 3795, 260), QString(), Corpo, A::Center),
-        ReportElement::label(n("lblTelefones"), QRect(6900, 400, 3795, 260), QString(), Corpo, A::Center),
-        ReportElement::label(n("lblEmail"), QRect(6900, 700, 3795, 260), QString(), Corpo, A::Center),
+        // The address with its city takes two lines when it must.
+        ReportElement::label(n("lblEndereco"), QRect(6900, 60, 3795, 440), QString(), Corpo, A::Center),
+        ReportElement::label(n("lblTelefones"), QRect(6900, 520, 3795, 250), QString(), Corpo, A::Center),
+        ReportElement::label(n("lblEmail"), QRect(6900, 780, 3795, 250), QString(), Corpo, A::Center),
     };
     const QList<ReportElement> titulo = {
         ReportElement::label(n("lblTitulo"), QRect(0, 60, Largura, 330), n("ENCAMINHAMENTO PARA EXAME COMPLEMENTAR EXTERNO"),
@@ -227,10 +229,13 @@ std::shared_ptr<ReportRows> LinhaDaGuia(const QVariant &id)
     QVariant numero, exame, nascimento, prazo;
     for (int i = 0; i < r.count(); ++i) {
         const QString nome = r.fieldName(i);
-        const QVariant valor = Database::readValue(q, i);
+        QVariant valor = Database::readValue(q, i);
+        const QString minusculo = nome.toLower();
+        // The laboratory's phone is copied from its register as typed there: a mask left empty prints nothing.
+        if (minusculo == QStringLiteral("lab_telefone") && !Values::isNull(valor))
+            valor = Values::unlessOnlyMask(valor.toString());
         colunas << nome;
         valores << valor;
-        const QString minusculo = nome.toLower();
         if (minusculo == QStringLiteral("id"))
             numero = valor;
         else if (minusculo == QStringLiteral("data_exame"))
@@ -258,12 +263,14 @@ void PreencheGuia(rptEncaminhamento &report, const QVariant &id, const TelaEncam
 
     // Without a clinic row the header stays empty.
     if (const std::optional<ClinicRecord> clinica = firstClinicRecord()) {
-        report.setText(QStringLiteral("lblEmpresa"), clinica->nomeFantasia);
-        report.setText(QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ: ") + clinica->cgcCpf);
-        report.setText(QStringLiteral("lblEndereco"),
-                       clinica->endereco + QStringLiteral(" - ") + clinica->cidade + QLatin1Char('/') + clinica->uf);
-        report.setText(QStringLiteral("lblTelefones"), clinica->telefone + QStringLiteral(" | ") + clinica->celular);
-        report.setText(QStringLiteral("lblEmail"), clinica->email);
+        using P = LetterheadPart;
+        fillLetterhead(report, QStringLiteral("Section2"),
+                       {{QStringLiteral("lblEmpresa"), P::NomeFantasia},
+                        {QStringLiteral("lblCNPJ"), P::Cnpj},
+                        {QStringLiteral("lblEndereco"), P::EnderecoCidadeUf},
+                        {QStringLiteral("lblTelefones"), P::Telefones},
+                        {QStringLiteral("lblEmail"), P::Email}},
+                       *clinica);
     }
 
     QString crm;

@@ -11,6 +11,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/preview_crystal.h"
+#include "support/letterheadfixture.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -478,6 +479,37 @@ private slots:
         QCOMPARE(Pdf::find(words, QStringLiteral("X")).size(), 4);
         const QStringList fonts = Pdf::fonts(pdf);
         QVERIFY2(fonts.join(QLatin1Char(' ')).contains(QStringLiteral("LiberationSansNarrow")), qPrintable(fonts.join(' ')));
+    }
+
+    // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
+    // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        Letterhead::storeClinic(2);
+        setLogo(Letterhead::recommendedLogo(m_out.path()));
+        addCertificate();
+        QVERIFY(openWindow());
+        Preview_Crystal *preview = print();
+        QVERIFY(preview);
+        const QString pdf = writePdf(preview, QStringLiteral("timbre"));
+        QVERIFY(!pdf.isEmpty());
+        const QList<Pdf::Word> words = Pdf::words(pdf);
+        auto joined = [&](const char *section, const char *name) {
+            return printedIn(words, QString::fromLatin1(section), QString::fromLatin1(name)).join(QLatin1Char(' '));
+        };
+        const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptASO::layout(), QStringLiteral("Section2"),
+                                                                         QStringLiteral("Image1")));
+        QVERIFY2(logo.isEmpty(), qPrintable(logo));
+        QCOMPARE(joined("Section2", "lblTelefones"), Letterhead::Telefone);
+        // Whole, however long: the texts shrink and wrap within their areas.
+        QCOMPARE(joined("Section2", "lblEmpresa"), Letterhead::RazaoSocial);
+        QCOMPARE(joined("Section2", "lblEndereco"), Letterhead::enderecoCidadeUf());
+        QCOMPARE(joined("Section1", "lblMedico"), Letterhead::Medico);
+        QVERIFY2(joined("Section1", "lblCRM").startsWith(QStringLiteral("CRM - ") + Letterhead::Crm + QStringLiteral(" - CPF:")),
+                 qPrintable(joined("Section1", "lblCRM")));
     }
 };
 

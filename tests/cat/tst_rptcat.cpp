@@ -10,6 +10,7 @@
 #include "platform/values.h"
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
+#include "support/letterheadfixture.h"
 #include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
@@ -204,8 +205,40 @@ private slots:
         QTest::newRow("salary of millions") << QVariantMap{{QStringLiteral("Valor_Salario"), 1234567.891}}
                                             << QVariant(Acidente) << completa()
                                             << Rotulos{{QStringLiteral("lblCatAciRemuneracao"), QStringLiteral("1.234.567,89")}};
-        QTest::newRow("empty salary") << QVariantMap{{QStringLiteral("Valor_Salario"), QVariant()}} << QVariant(Acidente)
-                                      << completa() << Rotulos{{QStringLiteral("lblCatAciRemuneracao"), QStringLiteral("0,00")}};
+        // The employee window keeps the salary in vr_sal_fx; a Valor_Salario of an older database comes first.
+        QTest::newRow("neither salary column")
+            << QVariantMap{{QStringLiteral("Valor_Salario"), QVariant()}, {QStringLiteral("vr_sal_fx"), QVariant()}}
+            << QVariant(Acidente) << completa() << Rotulos{{QStringLiteral("lblCatAciRemuneracao"), QStringLiteral("0,00")}};
+        QTest::newRow("salary in vr_sal_fx only")
+            << QVariantMap{{QStringLiteral("Valor_Salario"), QVariant()}, {QStringLiteral("vr_sal_fx"), 2350.75}}
+            << QVariant(Acidente) << completa() << Rotulos{{QStringLiteral("lblCatAciRemuneracao"), QStringLiteral("2.350,75")}};
+        QTest::newRow("both salary columns")
+            << QVariantMap{{QStringLiteral("Valor_Salario"), 1500.0}, {QStringLiteral("vr_sal_fx"), 2350.75}}
+            << QVariant(Acidente) << completa() << Rotulos{{QStringLiteral("lblCatAciRemuneracao"), QStringLiteral("1.500,00")}};
+        QTest::newRow("boxes left as their masks")
+            << QVariantMap{{QStringLiteral("Cep"), QStringLiteral("     -   ")},
+                           {QStringLiteral("Celular"), QStringLiteral("(  )     -    ")}}
+            << QVariant(Acidente) << com([](TelaCAT &t) {
+                   t.obito = true;
+                   t.dtAcid = QString::fromLatin1(DataEmBranco);
+                   t.hrAcid = QStringLiteral("  :  ");
+                   t.hrsTrabAntes = QStringLiteral("  :  ");
+                   t.dtAtendimento = QString::fromLatin1(DataEmBranco);
+                   t.hrAtendimento = QStringLiteral("  :  ");
+               })
+            << Rotulos{{QStringLiteral("lblCatAciCep"), QString()},
+                       {QStringLiteral("lblCatAciTelefone"), QStringLiteral("(19) 3000-0002")},
+                       {QStringLiteral("lblCatComunicObito"), QStringLiteral("SIM - ")},
+                       {QStringLiteral("lblCatDataAcidente"), QString()},
+                       {QStringLiteral("lblCatHoraAcidente"), QString()},
+                       {QStringLiteral("lblCatHorasTrab"), QString()},
+                       {QStringLiteral("lblCatUltimoDiaObito"), QString()},
+                       {QStringLiteral("lblCatDataObito"), QString()},
+                       {QStringLiteral("lblCatDataAtend"), QString()},
+                       {QStringLiteral("lblCatHoraAtend"), QString()}};
+        QTest::newRow("only the mobile given")
+            << QVariantMap{{QStringLiteral("Telefone"), QStringLiteral("(  )    -    ")}} << QVariant(Acidente) << completa()
+            << Rotulos{{QStringLiteral("lblCatAciTelefone"), QStringLiteral("(19) 98888-0002")}};
         QTest::newRow("birth date Null") << QVariantMap{{QStringLiteral("data_nasc"), QVariant()}} << QVariant(Acidente)
                                          << completa()
                                          << Rotulos{{QStringLiteral("lblCatAciDataNasc"), QString()},
@@ -258,8 +291,9 @@ private slots:
             << QVariantMap() << QVariant(Acidente) << completa()
             << Rotulos{{QStringLiteral("lblCatComunicObito"), QStringLiteral("NAO")},
                        {QStringLiteral("lblCatMorte"), QStringLiteral("NAO")},
-                       {QStringLiteral("lblCatUltimoDiaObito"), QString::fromLatin1(DataEmBranco)},
-                       {QStringLiteral("lblCatDataObito"), QString::fromLatin1(DataEmBranco)}};
+                       // The empty date box is only its mask, which prints as nothing.
+                       {QStringLiteral("lblCatUltimoDiaObito"), QString()},
+                       {QStringLiteral("lblCatDataObito"), QString()}};
         QTest::newRow("death ticked") << QVariantMap() << QVariant(Acidente) << com([](TelaCAT &t) {
             t.obito = true;
             t.dtObito = QStringLiteral("03/02/2024");
@@ -485,6 +519,68 @@ private slots:
         const QList<Pdf::Word> palavras = Pdf::find(Pdf::words(pdf), QStringLiteral("acidentario."));
         QCOMPARE(palavras.size(), 1);
         QVERIFY(palavras.first().box.bottom() < size.height() - 360 / 20.0);
+    }
+
+    // The salary read back from the printed CAT, whichever column holds it.
+    void remuneracaoImpressa_data()
+    {
+        QTest::addColumn<QVariant>("valorSalario");
+        QTest::addColumn<QVariant>("vrSalFx");
+        QTest::addColumn<QString>("impresso");
+        QTest::newRow("vr_sal_fx only") << QVariant() << QVariant(2350.75) << QStringLiteral("2.350,75");
+        QTest::newRow("both columns") << QVariant(1500.0) << QVariant(2350.75) << QStringLiteral("1.500,00");
+        QTest::newRow("neither") << QVariant() << QVariant() << QStringLiteral("0,00");
+    }
+
+    void remuneracaoImpressa()
+    {
+        QFETCH(QVariant, valorSalario);
+        QFETCH(QVariant, vrSalFx);
+        QFETCH(QString, impresso);
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        seed({{QStringLiteral("Valor_Salario"), valorSalario}, {QStringLiteral("vr_sal_fx"), vrSalFx}});
+        QVERIFY(openSession(m_main));
+        Preview_Crystal *preview = cmdImprimirCAT_Click(Modo::ModoConsulta, true, Acidente, completa());
+        QVERIFY(preview);
+        const QString pdf = m_out.filePath(QStringLiteral("remuneracao.pdf"));
+        QVERIFY(preview->CRViewer->writePdf(pdf));
+        QString linha;
+        for (const QString &l : Pdf::lines(pdf, 1))
+            if (l.contains(QStringLiteral("Remuneracao:")))
+                linha = l.simplified();
+        QVERIFY2(linha.endsWith(QStringLiteral("Remuneracao: ") + impresso), qPrintable(linha));
+    }
+
+    // A clinic's own letterhead on the CAT: long names and address whole, a telephone without a mobile, the
+    // logo of the size the set-up wizard recommends whole, and no empty mask anywhere on the form.
+    void letterhead()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        seed({{QStringLiteral("Celular"), QStringLiteral("(  )     -    ")}});
+        Letterhead::storeClinic();
+        setLogo(Letterhead::recommendedLogo(m_out.path()));
+        QVERIFY(openSession(m_main));
+        Preview_Crystal *preview = cmdImprimirCAT_Click(Modo::ModoConsulta, true, Acidente, completa());
+        QVERIFY(preview);
+        const QString pdf = m_out.filePath(QStringLiteral("timbre.pdf"));
+        QVERIFY(preview->CRViewer->writePdf(pdf));
+        // The form is drawn a little smaller to fit its sheet: the logo's frame is not where the layout says.
+        const QString logo = Letterhead::wholeLogo(pdf);
+        QVERIFY2(logo.isEmpty(), qPrintable(logo));
+        const QString pagina = Pdf::lines(pdf, 1).join(QLatin1Char('\n'));
+        QVERIFY2(!pagina.contains(QStringLiteral("(  )")) && !pagina.contains(QStringLiteral("  /  /")), qPrintable(pagina));
+        QStringList textos;
+        for (const Pdf::Word &w : Pdf::words(pdf))
+            textos << w.text;
+        const QString palavras = textos.join(QLatin1Char(' '));
+        QVERIFY2(palavras.contains(Letterhead::Telefone + QStringLiteral(" contato@")), qPrintable(palavras));
+        // Whole, however long: the texts shrink and wrap within their areas.
+        for (const QString &inteiro : {Letterhead::RazaoSocial, Letterhead::NomeFantasia, Letterhead::enderecoCidadeUf()})
+            QVERIFY2(palavras.contains(inteiro), qPrintable(inteiro + QStringLiteral(" not in: ") + palavras));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
 #include "support/logofile.h"
+#include "support/letterheadfixture.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -274,7 +275,7 @@ private slots:
     }
 
     // A clinic without e-mail or mobile, and a test never done: what has no value prints empty, the joined
-    // texts keep their other parts.
+    // texts keep their other parts (the telephone without a separator after it).
     void emptyValues()
     {
         const QString missing = Pdf::popplerMissing();
@@ -288,7 +289,7 @@ private slots:
         QList<Pdf::Word> words;
         QVERIFY(!printToPdf(2, QStringLiteral("vazios"), &words).isEmpty());
         QCOMPARE(joined(words, "Section2", "lblEmail"), QString());
-        QCOMPARE(joined(words, "Section2", "lblTelefones"), QStringLiteral("(19) 3333-4444 |"));
+        QCOMPARE(joined(words, "Section2", "lblTelefones"), QStringLiteral("(19) 3333-4444"));
         QCOMPARE(joined(words, "Section1", "Text13"), QString());
         QCOMPARE(joined(words, "Section1", "Text14"), QString());
         QCOMPARE(joined(words, "Section1", "Text15"), QString());
@@ -369,6 +370,30 @@ private slots:
         const MessageBoxCall box = MessageBoxes::last();
         QCOMPARE(box.icon, MsgIcon::Critical);
         QVERIFY2(box.text.startsWith(QStringLiteral("Código do Erro: ")), qPrintable(box.text));
+    }
+
+    // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
+    // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        Letterhead::storeClinic(2);
+        addExam();
+        QList<Pdf::Word> words;
+        const QString pdf = printToPdf(2, QStringLiteral("timbre"), &words, Letterhead::recommendedLogo(m_out.path()));
+        QVERIFY(!pdf.isEmpty());
+        const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptAcuidade_Visual::layout(), QStringLiteral("Section2"),
+                                                                         QStringLiteral("Image1")));
+        QVERIFY2(logo.isEmpty(), qPrintable(logo));
+        QCOMPARE(joined(words, "Section2", "lblTelefones"), Letterhead::Telefone);
+        // Whole, however long: the texts shrink and wrap within their areas.
+        QCOMPARE(joined(words, "Section2", "lblEmpresa"), Letterhead::RazaoSocial);
+        QCOMPARE(joined(words, "Section2", "lblEndereco"), Letterhead::Endereco);
+        QCOMPARE(joined(words, "Section2", "Label4"), Letterhead::Medico + QStringLiteral(" CRM - ") + Letterhead::Crm);
+        QCOMPARE(joined(words, "Section1", "lblMedico"), Letterhead::Medico);
+        QCOMPARE(joined(words, "Section1", "lblCRM"), QStringLiteral("CRM - ") + Letterhead::Crm);
     }
 };
 

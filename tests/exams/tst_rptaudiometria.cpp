@@ -10,6 +10,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
 #include "support/logofile.h"
+#include "support/letterheadfixture.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -414,7 +415,8 @@ private slots:
                  {QStringLiteral("proximo_exame"), empty}});
         QList<Pdf::Word> words;
         QVERIFY(!printToPdf(2, QStringLiteral("vazios"), &words).isEmpty());
-        QCOMPARE(joined(words, "Section2", "lblTelefones"), QStringLiteral("|"));
+        // No number given: no separator either.
+        QCOMPARE(joined(words, "Section2", "lblTelefones"), QString());
         QCOMPARE(joined(words, "Section2", "lblEmail"), QString());
         QCOMPARE(joined(words, "Section2", "lblEndereco"), QString());
         QCOMPARE(joined(words, "Section2", "lblEmpresa"), QStringLiteral("CLÍNICA DE TESTE LTDA"));
@@ -542,6 +544,30 @@ private slots:
         QCOMPARE(TestDb::integers(QStringLiteral("SELECT id FROM Atestado_Audiometria")), QList<int>{IdExame});
         QCOMPARE(audiograms().size(), 1);
         QVERIFY(MessageBoxes::shown().isEmpty());
+    }
+
+    // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
+    // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        Letterhead::storeClinic(2);
+        addExam();
+        QList<Pdf::Word> words;
+        const QString pdf = printToPdf(2, QStringLiteral("timbre"), &words, Letterhead::recommendedLogo(m_out.path()));
+        QVERIFY(!pdf.isEmpty());
+        const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptAudiometria::layout(), QStringLiteral("Section2"),
+                                                                         QStringLiteral("Image1")));
+        QVERIFY2(logo.isEmpty(), qPrintable(logo));
+        QCOMPARE(joined(words, "Section2", "lblTelefones"), Letterhead::Telefone);
+        // Whole, however long: the texts shrink and wrap within their areas.
+        QCOMPARE(joined(words, "Section2", "lblEmpresa"), Letterhead::RazaoSocial);
+        QCOMPARE(joined(words, "Section2", "lblEndereco"), Letterhead::Endereco);
+        QCOMPARE(joined(words, "Section2", "Label4"), Letterhead::Medico + QStringLiteral(" CRM - ") + Letterhead::Crm);
+        QCOMPARE(joined(words, "Section1", "lblMedico"), Letterhead::Medico);
+        QCOMPARE(joined(words, "Section1", "lblCRM"), QStringLiteral("CRM - ") + Letterhead::Crm);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "common/windowregistry.h"
 #include "finance/caixa_listagem.h"
 #include "finance/frmcaixa.h"
+#include "registries/clinic/frmcadastro_inicial.h"
 #include "foundation/operatorpassword.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
@@ -233,6 +234,31 @@ private slots:
         settle();
         expectBox(0, MsgIcon::Information, Attention, QStringLiteral("Não há nada para exibir!"));
         QCOMPARE(listings().size(), 0);
+    }
+
+    // The clinic renamed by the set-up wizard during the session: the status bar and the next listing of the
+    // same session name it as it is saved now.
+    void clinicRenamedByWizard()
+    {
+        addDecember();
+        QVERIFY(openFilled());
+        QPointer<frmCadastro_Inicial> wizard =
+            qobject_cast<frmCadastro_Inicial *>(m_main->showChild(QStringLiteral("frmCadastro_Inicial")));
+        QVERIFY(wizard);
+        wizard->txtFields[2]->setText(QStringLiteral("Saúde Laboral Medicina do Trabalho"));
+        wizard->txtFields[1]->setText(QStringLiteral("11.222.333/0001-81"));
+        wizard->SalvarDados();
+        settle();
+        QVERIFY(wizard.isNull());
+        const QString renamed = QStringLiteral("SAÚDE LABORAL MEDICINA DO TRABALHO");
+        QCOMPARE(Session::instance().companyName(), renamed);
+        QCOMPARE(m_main->panelText(4), renamed);
+
+        const QString path = pressPrint(QStringLiteral("renamed"));
+        QVERIFY(!path.isEmpty());
+        const QStringList first = Pdf::lines(path, 1);
+        QVERIFY2(!first.isEmpty() && simplified(first.first()) == renamed, qPrintable(first.join(QLatin1Char('\n'))));
+        QVERIFY(!first.join(QLatin1Char('\n')).contains(QStringLiteral("CLÍNICA DE TESTE")));
     }
 };
 

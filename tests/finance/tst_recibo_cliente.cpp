@@ -15,6 +15,7 @@
 #include "shell/preview_crystal.h"
 
 #include "finance/cashfixture.h"
+#include "support/letterheadfixture.h"
 #include "support/pdfpages.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -311,6 +312,39 @@ private slots:
         QCOMPARE(other.count(QStringLiteral("00012")), 0);
         QCOMPARE(other.count(QStringLiteral("funcionário(a): BRUNO LIMA")), 2);
         QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // A clinic's own letterhead in both copies: long name and address whole, a telephone without a mobile,
+    // the logo of the size the set-up wizard recommends whole in its frame.
+    void letterhead()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        Letterhead::storeClinic();
+        const ReciboClienteLinha linha{QStringLiteral("00012"), QStringLiteral("16/12/2026"), QStringLiteral("BETA"),
+                                       QStringLiteral("HELENA"), QStringLiteral("Periódico"), QStringLiteral("20,00"),
+                                       QStringLiteral("22.222.222/0001-22")};
+        Recibo_Cliente report(linha, firstClinicRecord(), Letterhead::recommendedLogo(m_dir.path()));
+        const QString pdf = m_dir.filePath(QStringLiteral("timbre.pdf"));
+        QVERIFY(Pdf::write(*report.document(), pdf));
+        const ReportDefinition layout = Recibo_Cliente::layout();
+        const QList<Pdf::Word> words = Pdf::words(pdf);
+        auto joined = [&](const char *name) {
+            return Pdf::printedIn(words, layout, QStringLiteral("Section4"), QString::fromLatin1(name)).join(QLatin1Char(' '));
+        };
+        for (const char *image : {"Image1", "Image2"}) {
+            const QString logo =
+                Letterhead::wholeLogo(pdf, Pdf::elementArea(layout, QStringLiteral("Section4"), QString::fromLatin1(image)));
+            QVERIFY2(logo.isEmpty(), qPrintable(QString::fromLatin1(image) + QStringLiteral(": ") + logo));
+        }
+        for (const char *phones : {"lblTelefones", "lblTelefone2"})
+            QCOMPARE(joined(phones), Letterhead::Telefone);
+        // Whole, however long: the texts shrink and wrap within their areas.
+        for (const char *name : {"lblEmpresa2", "lblEmpresa3"})
+            QCOMPARE(joined(name), Letterhead::RazaoSocial);
+        for (const char *address : {"lblEndereco", "lblEndereco2"})
+            QCOMPARE(joined(address), Letterhead::Endereco);
     }
 };
 

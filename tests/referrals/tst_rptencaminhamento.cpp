@@ -9,6 +9,7 @@
 #include "referrals/rptencaminhamento.h"
 #include "shell/mdiprincipal.h"
 #include "shell/preview_crystal.h"
+#include "support/letterheadfixture.h"
 #include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
@@ -375,6 +376,36 @@ private slots:
         const QList<Pdf::Word> titulo = Pdf::find(palavras, QStringLiteral("ENCAMINHAMENTO"));
         QVERIFY(!clinica.isEmpty() && !titulo.isEmpty());
         QVERIFY(clinica.first().box.top() < titulo.first().box.top());
+    }
+
+    // A clinic's own letterhead on the guide: long names and address whole, a telephone without a mobile, the
+    // logo of the size the set-up wizard recommends whole; a laboratory phone left as its mask prints nothing.
+    void letterhead()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        seed({{QStringLiteral("lab_telefone"), QStringLiteral("(  )    -    ")}});
+        Letterhead::storeClinic();
+        Database::run(QStringLiteral("UPDATE Utilitarios SET logomarca = ?"), {Letterhead::recommendedLogo(m_out.path())});
+        QVERIFY(openSession(m_main));
+        Preview_Crystal *preview = btGerarGuia_Click(true, Referral, janela());
+        QVERIFY(preview);
+        const QString pdf = m_out.filePath(QStringLiteral("timbre.pdf"));
+        QVERIFY(preview->CRViewer->writePdf(pdf));
+        const ReportDefinition layout = rptEncaminhamento::layout();
+        const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(layout, QStringLiteral("Section2"),
+                                                                         QStringLiteral("Image1")));
+        QVERIFY2(logo.isEmpty(), qPrintable(logo));
+        const QList<Pdf::Word> words = Pdf::words(pdf);
+        auto joined = [&](const char *section, const char *name) {
+            return Pdf::printedIn(words, layout, QString::fromLatin1(section), QString::fromLatin1(name)).join(QLatin1Char(' '));
+        };
+        QCOMPARE(joined("Section2", "lblTelefones"), Letterhead::Telefone);
+        QCOMPARE(joined("Section1", "Text13"), QString());
+        // Whole, however long: the texts shrink and wrap within their areas.
+        QCOMPARE(joined("Section2", "lblEmpresa"), Letterhead::NomeFantasia);
+        QCOMPARE(joined("Section2", "lblEndereco"), Letterhead::enderecoCidadeUf());
     }
 };
 

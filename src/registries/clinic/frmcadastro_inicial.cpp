@@ -2,6 +2,7 @@
 
 #include "common/datacontrol.h"
 #include "common/formulariocadastro.h"
+#include "common/session.h"
 #include "common/windowregistry.h"
 #include "foundation/principal.h"
 #include "foundation/schemadefinition.h"
@@ -793,6 +794,7 @@ void frmCadastro_Inicial::SalvarDados()
         if (!chkDadosTeste->isChecked())
             Database::run(QStringLiteral("UPDATE Utilitarios SET config_inicial_concluida = ?"), {1});
         transaction.commit();
+        Session::instance().followClinicRecord();
     } catch (const AppError &e) {
         if (rs.isPending())
             rs.cancelUpdate();

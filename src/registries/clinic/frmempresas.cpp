@@ -1,5 +1,6 @@
 #include "registries/clinic/frmempresas.h"
 
+#include "common/session.h"
 #include "foundation/certificatepassword.h"
 #include "foundation/principal.h"
 #include "platform/apperror.h"
@@ -214,6 +215,11 @@ bool frmEmpresas::UpdateData()
         return false;
     // What was typed is now the stored password, which is not shown.
     clearPassword();
+    try {
+        Session::instance().followClinicRecord();
+    } catch (const AppError &error) {
+        MensagemErroDados(error);
+    }
     return true;
 }
 

@@ -445,6 +445,33 @@ private slots:
         QCOMPARE(firstClinicRecord()->certificadoArquivo, QStringLiteral("/srv/certificados/clinica.bin"));
         QCOMPARE(m_form->txtCertificadoArquivo()->text(), QStringLiteral("/srv/certificados/clinica.bin"));
     }
+
+    // Saving the clinic the session chose renames the session (the status bar and every later heading read
+    // it); saving another clinic row leaves the session's name as it is.
+    void sessionFollowsSavedClinic_data()
+    {
+        QTest::addColumn<bool>("sessionClinic");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the session's clinic") << true << QStringLiteral("SAÚDE LABORAL");
+        QTest::newRow("another clinic") << false << QStringLiteral("CLÍNICA DE TESTE");
+    }
+
+    void sessionFollowsSavedClinic()
+    {
+        QFETCH(bool, sessionClinic);
+        QFETCH(QString, named);
+        openWindow({2});
+        if (sessionClinic)
+            m_form->recordset()->moveFirst();
+        else
+            m_form->recordset()->moveLast();
+        m_form->cmdUpdate()->click();
+        fillRequired(m_form, QStringLiteral("SAÚDE LABORAL"));
+        m_form->cmdUpdate()->click();
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(Session::instance().companyName(), named);
+        QCOMPARE(Session::instance().companyCode(), 1);
+    }
 };
 
 TALVORA_TEST_MAIN(TestFrmEmpresas)

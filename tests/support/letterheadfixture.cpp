@@ -1,0 +1,90 @@
+#include "support/letterheadfixture.h"
+
+#include "platform/database.h"
+#include "support/logofile.h"
+#include "support/pdfpages.h"
+
+#include <QImage>
+
+namespace talvora::test::Letterhead {
+
+const QString RazaoSocial = QStringLiteral("SAÚDE LABORAL MEDICINA DO TRABALHO E SEGURANÇA OCUPACIONAL LTDA");
+const QString NomeFantasia = QStringLiteral("SAÚDE LABORAL MEDICINA DO TRABALHO");
+const QString Endereco = QStringLiteral("AVENIDA BRIGADEIRO FARIA LIMA, 1811 - SALA 501");
+const QString Cidade = QStringLiteral("SÃO PAULO");
+const QString Uf = QStringLiteral("SP");
+const QString Telefone = QStringLiteral("(11)3285-1234");
+const QString CelularVazio = QStringLiteral("(  )     -    ");
+const QString Medico = QStringLiteral("MÁRCIA HELENA FIGUEIREDO");
+const QString Crm = QStringLiteral("123456");
+
+namespace {
+const QColor LogoColour(220, 20, 60);
+constexpr int Dpi = 144;
+} // namespace
+
+QString enderecoCidadeUf()
+{
+    return Endereco + QStringLiteral(" - ") + Cidade + QLatin1Char('/') + Uf;
+}
+
+void storeClinic(int codMedico)
+{
+    Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET Razao_Social = ?, Nome_Fantasia = ?, Endereco = ?, "
+                                 "cidade = ?, UF = ?, Telefone = ?, Celular = ?, Email = ?"),
+                  {RazaoSocial, NomeFantasia, Endereco, Cidade, Uf, Telefone, CelularVazio,
+                   QStringLiteral("contato@saudelaboral.com.br")});
+    if (codMedico != 0)
+        Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET nome = ?, CRM = ? WHERE CodMedico = ?"),
+                      {Medico, Crm, codMedico});
+}
+
+QString recommendedLogo(const QString &folder)
+{
+    return logoFile(folder, QStringLiteral("picture"), QSize(240, 100), LogoColour);
+}
+
+QString wholeLogo(const QString &pdf, const QRectF &area)
+{
+    const QImage page = Pdf::render(pdf, 1, Dpi);
+    if (page.isNull())
+        return QStringLiteral("the page could not be drawn");
+    const qreal perPoint = Dpi / 72.0;
+    // Around the frame only, when there is one: a page may carry the logo more than once.
+    QRect scan = page.rect();
+    if (!area.isNull())
+        scan &= QRectF(area.left() * perPoint, area.top() * perPoint, area.width() * perPoint, area.height() * perPoint)
+                    .toAlignedRect()
+                    .adjusted(-8, -8, 8, 8);
+    QRect bounds;
+    for (int y = scan.top(); y <= scan.bottom(); ++y)
+        for (int x = scan.left(); x <= scan.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (qAbs(c.red() - LogoColour.red()) < 40 && qAbs(c.green() - LogoColour.green()) < 40
+                && qAbs(c.blue() - LogoColour.blue()) < 40)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    if (bounds.isEmpty())
+        return QStringLiteral("no logo on the page");
+    const QRectF printed(bounds.left() / perPoint, bounds.top() / perPoint, bounds.width() / perPoint,
+                         bounds.height() / perPoint);
+    const QString seen = QStringLiteral("logo printed at %1,%2 %3 x %4 pt")
+                             .arg(printed.left(), 0, 'f', 1)
+                             .arg(printed.top(), 0, 'f', 1)
+                             .arg(printed.width(), 0, 'f', 1)
+                             .arg(printed.height(), 0, 'f', 1);
+    // Two pixels of the drawing at most are lost to each edge.
+    const qreal slack = 2.5 / perPoint;
+    const qreal ratio = printed.width() / printed.height();
+    if (qAbs(ratio - 2.4) > 2.4 * 2 * slack / printed.height())
+        return seen + QStringLiteral(": not in the picture's proportions");
+    if (area.isNull())
+        return QString();
+    if (!area.adjusted(-slack, -slack, slack, slack).contains(printed))
+        return seen + QStringLiteral(": outside its frame");
+    if (qAbs(printed.width() - area.width()) > 2 * slack && qAbs(printed.height() - area.height()) > 2 * slack)
+        return seen + QStringLiteral(": smaller than its frame allows");
+    return QString();
+}
+
+} // namespace talvora::test::Letterhead
