@@ -32,6 +32,9 @@ const QStringList Tracking{QStringLiteral("status_esocial"), QStringLiteral("xml
 
 const QString CertificateMissing =
     QStringLiteral("Certificado digital da clinica nao cadastrado (Cadastro > Clinica > aba Certificado Digital).");
+const QString KeyFileMissing = QStringLiteral(
+    "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da estação em "
+    "que a senha foi cadastrada.");
 const QString ComponentMissing = QStringLiteral(
     "Componente de assinatura/transmissao (ESocialTransmissor.Transmissor) nao esta instalado/registrado nesta "
     "maquina. Veja \\ComponenteAssinatura\\LEIA-ME.txt.");
@@ -123,8 +126,13 @@ void arrange(const QString &what)
         clinic(QStringLiteral("certificado_arquivo"), QStringLiteral("   "));
     else if (what == QLatin1String("no password"))
         clinic(QStringLiteral("certificado_senha"), QVariant());
-    else if (what == QLatin1String("password of another installation"))
+    else if (what == QLatin1String("no key file"))
         QVERIFY(QFile::remove(CertificatePassword::keyFilePath()));
+    else if (what == QLatin1String("password of another installation")) {
+        QFile key(CertificatePassword::keyFilePath());
+        QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        key.write(QByteArray(32, 'x'));
+    }
     else if (what == QLatin1String("file missing"))
         QVERIFY(QFile::remove(certificatePath()));
     else if (what == QLatin1String("hidden file")) {
@@ -272,6 +280,8 @@ private slots:
         row("no password", "no password", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
         row("password to type again", "password of another installation", aso, EventId)
             << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("workstation without the key file", "no key file", aso, EventId)
+            << false << false << "" << "" << false << KeyFileMissing << untouched << "";
         row("certificate file missing", "file missing", aso, EventId)
             << false << false << "" << "" << false << "Arquivo do certificado nao encontrado: {arquivo}" << untouched << "";
         row("hidden certificate file", "hidden file", aso, EventId)
@@ -386,6 +396,8 @@ private slots:
         row("no password", "no password", aso, EventId) << false << false << "" << "" << "" << false << certificate << untouched;
         row("password to type again", "password of another installation", aso, EventId)
             << false << false << "" << "" << "" << false << certificate << untouched;
+        row("workstation without the key file", "no key file", aso, EventId)
+            << false << false << "" << "" << "" << false << KeyFileMissing << untouched;
         row("certificate file missing: asked all the same", "file missing", aso, EventId)
             << true << true << accepted << receipt << doc << true << accepted << processed(receipt);
         row("row missing", "", aso, 99) << false << false << "" << "" << "" << false << "ASO nao encontrado." << untouched;
