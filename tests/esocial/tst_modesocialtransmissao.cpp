@@ -486,6 +486,49 @@ private slots:
         QCOMPARE(senha, QString());
         QCOMPARE(CNPJClinica(), QString());
     }
+
+    // A window changes the row while its exchange with the service is under way (the event built again, or
+    // its eSocial data cleared): the outcome is not written over that change, and the message says so.
+    void rowChangedDuringTheExchange_data()
+    {
+        QTest::addColumn<bool>("transmissao");
+        QTest::addColumn<QString>("status");  // written by the window meanwhile; "" clears the columns
+        QTest::addColumn<QString>("inicio");  // of the message
+        QTest::newRow("sent, the event built again") << true << "Gerado" << "Erro ao transmitir: ";
+        QTest::newRow("sent, its data cleared") << true << "" << "Erro ao transmitir: ";
+        QTest::newRow("queried, its data cleared") << false << "" << "Erro ao consultar: ";
+    }
+    void rowChangedDuringTheExchange()
+    {
+        QFETCH(bool, transmissao);
+        QFETCH(QString, status);
+        QFETCH(QString, inicio);
+        if (transmissao)
+            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.NOVO"), QStringLiteral("<aceito/>")});
+        else
+            ScriptedTransmissor::answerConsulta({true, QStringLiteral("ok"), QStringLiteral("1.1.NOVO"), QStringLiteral("<r/>")});
+        Sessao sessao;
+        Operacao o;
+        o.tipo = transmissao ? Operacao::Tipo::Transmissao : Operacao::Tipo::Consulta;
+        o.id = EventId;
+        o.tabela = QStringLiteral("ASO");
+        o.prepara(sessao);
+        QVERIFY2(!o.concluida, qPrintable(o.mensagem));
+        Database::run(QStringLiteral("UPDATE ASO SET status_esocial = ?, protocolo_esocial = ?, xml_retorno = ? WHERE id = ?"),
+                      {status.isEmpty() ? QVariant() : QVariant(status), QVariant(), QVariant(), EventId});
+        o.troca(sessao);
+        o.registra(sessao);
+        QVERIFY(!o.resultado);
+        QVERIFY2(o.mensagem.startsWith(inicio), qPrintable(o.mensagem));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, protocolo_esocial, xml_retorno, nr_recibo "
+                                                   "FROM ASO WHERE id = ?"),
+                                    {EventId});
+        QVERIFY(Database::next(q));
+        QCOMPARE(Database::readValue(q, 0).toString(), status);
+        QVERIFY(Database::readValue(q, 1).isNull());
+        QVERIFY(Database::readValue(q, 2).isNull());
+        QCOMPARE(Database::readValue(q, 3).toString(), seededRow().value(QStringLiteral("nr_recibo")).toString());
+    }
 };
 
 TALVORA_TEST_MAIN(TestModESocialTransmissao)
