@@ -1,12 +1,15 @@
-// One S-2220 built from an ASO of a SQLite database, signed with a 2048-bit RSA key from a PKCS#12 file and
-// validated against evtMonit.xsd (the schema compiled once beforehand), against `xmlsec1 --sign` of the same
-// document with the same key and certificate as PEM files. Run by hand in a Release build:
+// Signing one S-2220 built from an ASO of a SQLite database, as a command that sends many events does it: the
+// PKCS#12 file (a 2048-bit RSA key) opened once, then each event signed with the key kept in memory. Its cost
+// per event is set against xmlsec1's own cost per signature, as `xmlsec1 --sign --repeat N` times it inside
+// one process (so that the start of a process does not hide the difference), for the same document with the
+// same key and certificate as PEM files. Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
-//   cmake --build build-release --target bench_assinatura && build-release/bench/bench_assinatura [runs]
+//   cmake --build build-release --target bench_assinatura && build-release/bench/bench_assinatura [signatures]
 //
-// Needs the `openssl` and `xmlsec1` programs and the eSocial schemas beside the checkout. It prints the median
-// time of each and their ratio; it fails when the ratio is above 2.
+// Needs the `openssl` and `xmlsec1` programs and the eSocial schemas beside the checkout (the signed event is
+// validated against evtMonit.xsd once, outside the timing). It prints the median cost per event of five
+// rounds of each and their ratio; it fails when the ratio is above 2.
 
 #include "benchsupport.h"
 #include "esocial/s2220.h"
@@ -119,10 +122,27 @@ void fill()
 
 } // namespace
 
+// The cost per signature that xmlsec1 reports for `repeat` signatures of the template in one process.
+double xmlsecPerSignature(int repeat)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder->path());
+    p.start(QStringLiteral("xmlsec1"), {"--sign", "--repeat", QString::number(repeat), "--privkey-pem",
+                                        "chave.pem,certificado.pem", "--output", "assinado-xmlsec.xml", "modelo.xml"});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("xmlsec1 --sign --repeat failed: %s", p.readAllStandardError().constData());
+    static const QRegularExpression executed(QStringLiteral("Executed (\\d+) tests in ([0-9.]+) msec"));
+    const QRegularExpressionMatch m = executed.match(QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()));
+    if (!m.hasMatch())
+        qFatal("xmlsec1 did not report its timing");
+    return m.captured(2).toDouble() / m.captured(1).toDouble();
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = intArgument(argc, argv, 1, 20);
+    const int signatures = intArgument(argc, argv, 1, 200);
+    constexpr int Rounds = 5;
     QTemporaryDir dir;
     folder = &dir;
     ProgramFolder::set(dir.path());
@@ -130,6 +150,29 @@ int main(int argc, char **argv)
     if (!makeCertificate())
         qFatal("the certificate could not be made");
     fill();
+    const QString xml = modESocial::MontaXMLS2220(AsoId);
+    if (xml.startsWith(QLatin1String("ERRO:")))
+        qFatal("the event was not built: %s", qPrintable(xml.left(200)));
+    Database::close();
+
+    QElapsedTimer opening;
+    opening.start();
+    AssinadorESocial assinador;
+    QString erro;
+    if (!assinador.abrir(file(QStringLiteral("certificado.p12")), Senha, erro))
+        qFatal("the certificate could not be opened: %s", qPrintable(erro));
+    const double openMs = double(opening.nsecsElapsed()) / 1e6;
+
+    std::vector<double> ours;
+    QByteArray signedEvent;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < signatures; ++i)
+            if (!assinador.assinar(xml, signedEvent, erro))
+                qFatal("the event was not signed: %s", qPrintable(erro));
+        ours.push_back(double(t.nsecsElapsed()) / 1e6 / signatures);
+    }
 
     xmlSchemaParserCtxtPtr parser =
         xmlSchemaNewParserCtxt(QFile::encodeName(QStringLiteral(TALVORA_SHARED_DIR "/esocial/xsd/evtMonit.xsd")).constData());
@@ -137,25 +180,14 @@ int main(int argc, char **argv)
     xmlSchemaFreeParserCtxt(parser);
     if (!schema)
         qFatal("evtMonit.xsd could not be read from the reference folder");
-
-    std::vector<double> ours;
-    QByteArray signedEvent;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const QString xml = modESocial::MontaXMLS2220(AsoId);
-        QString erro;
-        if (xml.startsWith(QLatin1String("ERRO:")) || !assinarEventoESocial(xml, file(QStringLiteral("certificado.p12")), Senha, signedEvent, erro))
-            qFatal("the event was not built and signed: %s %s", qPrintable(xml.left(200)), qPrintable(erro));
-        xmlDocPtr doc = xmlReadMemory(signedEvent.constData(), int(signedEvent.size()), nullptr, nullptr, XML_PARSE_NONET);
-        xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
-        const int rc = doc ? xmlSchemaValidateDoc(valid, doc) : -1;
-        xmlSchemaFreeValidCtxt(valid);
-        xmlFreeDoc(doc);
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (rc != 0)
-            qFatal("the signed event does not validate against evtMonit.xsd");
-    }
+    xmlDocPtr doc = xmlReadMemory(signedEvent.constData(), int(signedEvent.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema);
+    const int rc = doc ? xmlSchemaValidateDoc(valid, doc) : -1;
+    xmlSchemaFreeValidCtxt(valid);
+    xmlFreeDoc(doc);
+    xmlSchemaFree(schema);
+    if (rc != 0)
+        qFatal("the signed event does not validate against evtMonit.xsd");
 
     // The same document as xmlsec1 signs it: the signature's template with its values emptied.
     QString document = QString::fromUtf8(signedEvent);
@@ -165,21 +197,14 @@ int main(int argc, char **argv)
     if (!writeFile(QStringLiteral("modelo.xml"), document.toUtf8()))
         qFatal("the template could not be written");
     std::vector<double> xmlsec;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!run(QStringLiteral("xmlsec1"), {"--sign", "--privkey-pem", "chave.pem,certificado.pem", "--output",
-                                             "assinado-xmlsec.xml", "modelo.xml"}))
-            qFatal("xmlsec1 --sign failed");
-        xmlsec.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    xmlSchemaFree(schema);
-    Database::close();
+    for (int round = 0; round < Rounds; ++round)
+        xmlsec.push_back(xmlsecPerSignature(signatures));
 
     const double a = median(ours);
     const double b = median(xmlsec);
-    std::printf("runs: %d (median ms)\n", runs);
-    std::printf("xmlsec1 --sign, PEM key and certificate:               %8.1f\n", b);
-    std::printf("S-2220 built from SQLite, signed (PKCS#12), validated: %8.1f  ratio %.2f\n", a, a / b);
+    std::printf("signatures per round: %d, rounds: %d (median ms per event)\n", signatures, Rounds);
+    std::printf("opening the PKCS#12 file, once per command:          %8.3f\n", openMs);
+    std::printf("xmlsec1 --sign --repeat, PEM key and certificate:     %8.3f\n", b);
+    std::printf("S-2220 signed with the certificate opened once:       %8.3f  ratio %.2f\n", a, a / b);
     return a / b <= 2.0 ? 0 : 1;
 }

@@ -109,41 +109,19 @@ QLabel *label(const QString &text, QWidget *parent)
     return l;
 }
 
-// The hourglass while the component is called; the normal pointer again before anything is said.
-class Ampulheta
-{
-public:
-    Ampulheta() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~Ampulheta() { restaura(); }
-    Ampulheta(const Ampulheta &) = delete;
-    Ampulheta &operator=(const Ampulheta &) = delete;
-    void restaura()
-    {
-        if (m_ativa) {
-            m_ativa = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool m_ativa = true;
-};
-
 } // namespace
 
 // A command of the window under way. Qt keeps timers firing inside message boxes, file dialogs and the
 // viewer, so a poll tick that falls due meanwhile would reload the list under the command: it is held and
-// run once the outermost command has ended.
+// run once the outermost command has ended; so is the end of a transmission that finished meanwhile.
 class frmGerenciadorXML::Comando
 {
 public:
     explicit Comando(frmGerenciadorXML *form) : m_form(form) { ++m_form->m_comandos; }
     ~Comando()
     {
-        if (--m_form->m_comandos > 0 || !m_form->m_tickAdiado)
-            return;
-        m_form->m_tickAdiado = false;
-        m_form->tmrStatus_Timer();
+        if (--m_form->m_comandos == 0)
+            m_form->depoisDosComandos();
     }
     Comando(const Comando &) = delete;
     Comando &operator=(const Comando &) = delete;
@@ -205,6 +183,11 @@ frmGerenciadorXML::frmGerenciadorXML(QWidget *parent) : QWidget(parent)
     m_cmdExportarXML = button(QStringLiteral("cmdExportarXML"), QStringLiteral("&Exportar XML"), m_frame2);
     m_cmdExcluir = button(QStringLiteral("cmdExcluir"), QStringLiteral("&Excluir"), m_frame2);
 
+    m_lblProgresso = label(QString(), m_frame2);
+    m_lblProgresso->setObjectName(QStringLiteral("lblProgresso"));
+    m_lblProgresso->setWordWrap(true);
+    m_lblProgresso->hide();
+
     m_tmrStatus = new QTimer(this);
     m_tmrStatus->setObjectName(QStringLiteral("tmrStatus"));
     m_tmrStatus->setInterval(IntervaloStatusMs);
@@ -246,6 +229,7 @@ frmGerenciadorXML::frmGerenciadorXML(QWidget *parent) : QWidget(parent)
         m_commandWidth = std::max(m_commandWidth, twips(b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 16));
     for (int i = 0; i < 7; ++i)
         place(commands[i], GridLeft + GridWidth + 150, GridTop + i * CommandStep, m_commandWidth, CommandHeight);
+    place(m_lblProgresso, GridLeft + GridWidth + 150, GridTop + 7 * CommandStep, m_commandWidth, 3 * 240);
 
     setTabOrder(m_cboEmpresa, m_cboFuncionario);
     setTabOrder(m_cboFuncionario, m_mebDataDe);
@@ -294,7 +278,14 @@ frmGerenciadorXML::frmGerenciadorXML(QWidget *parent) : QWidget(parent)
         child->installEventFilter(this);
 }
 
-frmGerenciadorXML::~frmGerenciadorXML() = default;
+frmGerenciadorXML::~frmGerenciadorXML()
+{
+    // What is under way goes on and is recorded; only this window no longer hears of it.
+    if (m_lote) {
+        m_lote->aoAvancar = nullptr;
+        m_lote->aoTerminar = nullptr;
+    }
+}
 
 int frmGerenciadorXML::twips(int px) const
 {
@@ -582,9 +573,57 @@ void frmGerenciadorXML::ligaTimer()
         m_tmrStatus->start();
 }
 
+void frmGerenciadorXML::iniciaLote(QList<modESocialTransmissao::Operacao> operacoes, bool paraNaFalhaGeral,
+                                   bool comando, const QString &verbo,
+                                   std::function<void(const QList<modESocialTransmissao::Operacao> &)> conclusao)
+{
+    auto *lote = new modESocialTransmissao::Lote(std::move(operacoes), paraNaFalhaGeral);
+    m_lote = lote;
+    m_loteDeComando = comando;
+    for (QPushButton *b : {m_cmdTransmitir, m_cmdTransmitirTodos, m_cmdConsultarRecibo})
+        b->setEnabled(false);
+    if (comando)
+        setCursor(Qt::WaitCursor);
+    lote->aoAvancar = [this, verbo](int feitas, int total) {
+        m_lblProgresso->setText(QStringLiteral("%1 %2 de %3…").arg(verbo).arg(feitas + 1).arg(total));
+        m_lblProgresso->show();
+    };
+    lote->aoTerminar = [this, conclusao](const QList<modESocialTransmissao::Operacao> &feitas) {
+        m_lote = nullptr;
+        unsetCursor();
+        m_lblProgresso->hide();
+        for (QPushButton *b : {m_cmdTransmitir, m_cmdTransmitirTodos, m_cmdConsultarRecibo})
+            b->setEnabled(true);
+        m_conclusaoAdiada = [this, conclusao, feitas] {
+            Comando comando(this);
+            conclusao(feitas);
+        };
+        if (m_comandos == 0)
+            depoisDosComandos();
+    };
+    lote->iniciar();
+}
+
+void frmGerenciadorXML::depoisDosComandos()
+{
+    if (m_conclusaoAdiada) {
+        // Its own command ends by coming back here for a held tick.
+        const std::function<void()> conclusao = std::move(m_conclusaoAdiada);
+        m_conclusaoAdiada = nullptr;
+        conclusao();
+        return;
+    }
+    if (m_tickAdiado && !m_lote) {
+        m_tickAdiado = false;
+        tmrStatus_Timer();
+    }
+}
+
 void frmGerenciadorXML::cmdTransmitir_Click()
 {
     Comando comando(this);
+    if (m_lote)
+        return;
     const qint32 id = IdSelecionado();
     const QString tabela = LinhaSelecionada();
     if (id == 0) {
@@ -595,97 +634,109 @@ void frmGerenciadorXML::cmdTransmitir_Click()
                Confirmacao)
         != MsgResult::Yes)
         return;
-    QString mensagem;
-    bool ok = false;
-    {
-        Ampulheta ampulheta;
-        ok = modESocialTransmissao::TransmitirEvento(id, mensagem, tabela);
-    }
-    if (ok) {
-        msgBox(QStringLiteral("Transmitido com sucesso!\n") + mensagem, MsgButtons::Ok, MsgIcon::Information, TituloESocial);
-        ligaTimer();
-    } else {
-        msgBox(QStringLiteral("Falha ao transmitir:\n") + mensagem, MsgButtons::Ok, MsgIcon::Critical, TituloESocial);
-    }
-    CarregaXMLs();
+    modESocialTransmissao::Operacao envio;
+    envio.id = id;
+    envio.tabela = tabela;
+    iniciaLote({envio}, false, true, QStringLiteral("Transmitindo"),
+               [this](const QList<modESocialTransmissao::Operacao> &feitas) {
+                   const modESocialTransmissao::Operacao &o = feitas.first();
+                   if (o.resultado) {
+                       msgBox(QStringLiteral("Transmitido com sucesso!\n") + o.mensagem, MsgButtons::Ok,
+                              MsgIcon::Information, TituloESocial);
+                       ligaTimer();
+                   } else {
+                       // The box already says what failed: the message does not say it twice.
+                       QString causa = o.mensagem;
+                       const QString prefixo = QStringLiteral("Falha ao transmitir: ");
+                       if (causa.startsWith(prefixo))
+                           causa = causa.mid(prefixo.size());
+                       msgBox(QStringLiteral("Falha ao transmitir:\n") + causa, MsgButtons::Ok, MsgIcon::Critical,
+                              TituloESocial);
+                   }
+                   CarregaXMLs();
+               });
 }
 
 void frmGerenciadorXML::cmdTransmitirTodos_Click()
 {
     Comando comando(this);
+    if (m_lote)
+        return;
     if (msgBox(QStringLiteral("Confirma a transmissão de TODOS os XMLs listados (status 'Gerado' ou 'Erro') ao eSocial?"),
                MsgButtons::YesNo, MsgIcon::Question, Confirmacao)
         != MsgResult::Yes)
         return;
     // The rows as they were listed when the command started.
-    struct Envio
-    {
-        qint32 id;
-        QString tabela;
-    };
-    QList<Envio> envios;
+    QList<modESocialTransmissao::Operacao> envios;
     for (int linha = 1; linha < m_grid->linhas(); ++linha) {
         const QString status = m_grid->texto(linha, ColStatus);
         if (status != QLatin1String("Gerado") && status != QLatin1String("Erro"))
             continue;
         const qint32 id = qint32(m_grid->chave(linha));
-        if (id > 0)
-            envios.append({id, TabelaDoEvento(m_grid->texto(linha, ColEvento))});
+        if (id <= 0)
+            continue;
+        modESocialTransmissao::Operacao envio;
+        envio.id = id;
+        envio.tabela = TabelaDoEvento(m_grid->texto(linha, ColEvento));
+        envios.append(envio);
     }
-    int tentativas = 0;
-    int sucessos = 0;
-    int falhas = 0;
-    {
-        Ampulheta ampulheta;
-        for (const Envio &envio : std::as_const(envios)) {
-            ++tentativas;
-            QString mensagem;
-            if (modESocialTransmissao::TransmitirEvento(envio.id, mensagem, envio.tabela))
-                ++sucessos;
-            else
-                ++falhas;
+    const auto relatorio = [this](const QList<modESocialTransmissao::Operacao> &feitas) {
+        const int tentativas = int(feitas.size());
+        const int sucessos = int(std::count_if(feitas.cbegin(), feitas.cend(),
+                                               [](const modESocialTransmissao::Operacao &o) { return o.resultado; }));
+        const int falhas = tentativas - sucessos;
+        if (tentativas > 0) {
+            QString texto = QStringLiteral("Transmissão concluída:\n%1 de %2 transmitido(s) com sucesso.")
+                                .arg(sucessos)
+                                .arg(tentativas);
+            if (falhas >= 1)
+                texto += QStringLiteral("\n%1 com falha (veja o campo Status/Protocolo de cada um).").arg(falhas);
+            msgBox(texto, MsgButtons::Ok, MsgIcon::Information, TituloESocial);
+            if (sucessos > 0)
+                ligaTimer();
+        } else {
+            msgBox(QStringLiteral("Nenhum XML com status 'Gerado' ou 'Erro' encontrado na lista atual."),
+                   MsgButtons::Ok, MsgIcon::Information, TituloESocial);
         }
+        CarregaXMLs();
+    };
+    if (envios.isEmpty()) {
+        relatorio({});
+        return;
     }
-    if (tentativas > 0) {
-        QString texto = QStringLiteral("Transmissão concluída:\n%1 de %2 transmitido(s) com sucesso.").arg(sucessos).arg(tentativas);
-        if (falhas >= 1)
-            texto += QStringLiteral("\n%1 com falha (veja o campo Status/Protocolo de cada um).").arg(falhas);
-        msgBox(texto, MsgButtons::Ok, MsgIcon::Information, TituloESocial);
-        if (sucessos > 0)
-            ligaTimer();
-    } else {
-        msgBox(QStringLiteral("Nenhum XML com status 'Gerado' ou 'Erro' encontrado na lista atual."), MsgButtons::Ok,
-               MsgIcon::Information, TituloESocial);
-    }
-    CarregaXMLs();
+    iniciaLote(envios, false, true, QStringLiteral("Transmitindo"), relatorio);
 }
 
 void frmGerenciadorXML::cmdConsultarRecibo_Click()
 {
     Comando comando(this);
+    if (m_lote)
+        return;
     const qint32 id = IdSelecionado();
     const QString tabela = LinhaSelecionada();
     if (id == 0) {
         msgBox(SelecioneLinha, MsgButtons::Ok, MsgIcon::Exclamation, Atencao);
         return;
     }
-    QString mensagem;
-    bool ok = false;
-    {
-        Ampulheta ampulheta;
-        ok = modESocialTransmissao::ConsultarRecibo(id, mensagem, tabela);
-    }
-    if (ok)
-        msgBox(QStringLiteral("Processamento definitivo recebido:\n") + mensagem, MsgButtons::Ok, MsgIcon::Information,
-               TituloESocial);
-    else if (mensagem.trimmed().isEmpty())
-        msgBox(QStringLiteral("Ainda sem retorno definitivo do eSocial - continua pendente. Tente novamente em alguns "
-                              "instantes."),
-               MsgButtons::Ok, MsgIcon::Information, TituloESocial);
-    else
-        msgBox(QStringLiteral("Não foi possível consultar:\n") + mensagem, MsgButtons::Ok, MsgIcon::Exclamation,
-               TituloESocial);
-    CarregaXMLs();
+    modESocialTransmissao::Operacao consulta;
+    consulta.tipo = modESocialTransmissao::Operacao::Tipo::Consulta;
+    consulta.id = id;
+    consulta.tabela = tabela;
+    iniciaLote({consulta}, false, true, QStringLiteral("Consultando"),
+               [this](const QList<modESocialTransmissao::Operacao> &feitas) {
+                   const modESocialTransmissao::Operacao &o = feitas.first();
+                   if (o.resultado)
+                       msgBox(QStringLiteral("Processamento definitivo recebido:\n") + o.mensagem, MsgButtons::Ok,
+                              MsgIcon::Information, TituloESocial);
+                   else if (o.mensagem.trimmed().isEmpty())
+                       msgBox(QStringLiteral("Ainda sem retorno definitivo do eSocial - continua pendente. Tente "
+                                             "novamente em alguns instantes."),
+                              MsgButtons::Ok, MsgIcon::Information, TituloESocial);
+                   else
+                       msgBox(QStringLiteral("Não foi possível consultar:\n") + o.mensagem, MsgButtons::Ok,
+                              MsgIcon::Exclamation, TituloESocial);
+                   CarregaXMLs();
+               });
 }
 
 void frmGerenciadorXML::cmdVisualizar_Click()
@@ -824,30 +875,39 @@ void frmGerenciadorXML::tmrStatus_Timer()
         m_tickAdiado = true;
         return;
     }
-    Comando comando(this);
-    bool aguardando = false;
-    bool gravado = false;
+    // One tick at a time; a tick due during a command's transmission runs after it.
+    if (m_lote) {
+        if (m_loteDeComando)
+            m_tickAdiado = true;
+        return;
+    }
+    QList<modESocialTransmissao::Operacao> consultas;
     for (const QString &tabela : TabelasConsultadas) {
-        QList<qint32> ids;
         try {
             QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM %1 WHERE status_esocial = ? ORDER BY id").arg(tabela),
                                         {QStringLiteral("Transmitido")});
-            while (Database::next(q))
-                ids.append(qint32(Database::readValue(q, 0).toInt()));
+            while (Database::next(q)) {
+                modESocialTransmissao::Operacao consulta;
+                consulta.tipo = modESocialTransmissao::Operacao::Tipo::Consulta;
+                consulta.id = qint32(Database::readValue(q, 0).toInt());
+                consulta.tabela = tabela;
+                consultas.append(consulta);
+            }
         } catch (const AppError &) {
             continue;  // that table is passed over this time
         }
-        for (qint32 id : std::as_const(ids)) {
-            aguardando = true;
-            QString mensagem;
-            if (modESocialTransmissao::ConsultarRecibo(id, mensagem, tabela))
-                gravado = true;
-        }
     }
-    if (!aguardando)
+    if (consultas.isEmpty()) {
         m_tmrStatus->stop();
-    else if (gravado)
-        CarregaXMLs();
+        return;
+    }
+    // An unreachable service costs one attempt: the rest wait for the next tick.
+    iniciaLote(consultas, true, false, QStringLiteral("Consultando o eSocial:"),
+               [this](const QList<modESocialTransmissao::Operacao> &feitas) {
+                   if (std::any_of(feitas.cbegin(), feitas.cend(),
+                                   [](const modESocialTransmissao::Operacao &o) { return o.resultado; }))
+                       CarregaXMLs();
+               });
 }
 
 // ---- activation, keys and size ----
@@ -924,6 +984,7 @@ void frmGerenciadorXML::Form_Resize()
                                      m_cmdRetornoXML, m_cmdExportarXML, m_cmdExcluir};
     for (QPushButton *b : commands)
         b->move(pixels(buttonsLeft), b->y());
+    m_lblProgresso->move(pixels(buttonsLeft), m_lblProgresso->y());
     place(m_grid, GridLeft, GridTop, buttonsLeft - GridLeft - 150, frame2Height - GridTop - 150);
     AjustaColunasGridXML();
 }

@@ -2,8 +2,12 @@
 
 #include "esocial/gerenciadorxml_consulta.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QGroupBox;
 class QComboBox;
@@ -13,6 +17,11 @@ class QPushButton;
 class QTimer;
 
 namespace talvora {
+
+namespace modESocialTransmissao {
+class Lote;
+struct Operacao;
+}
 
 class ActivationWatcher;
 class BoundChooser;
@@ -77,6 +86,8 @@ public:
     FiltroEventosXML filtroAtual() const;
 
     bool listaCarregada() const { return m_listaCarregada; }
+    // A transmission or a query (of a command or of the poll) is under way in the background.
+    bool ocupado() const { return !m_lote.isNull(); }
 
     GradeLista *grdXML() const { return m_grid; }
     BoundChooser *cboEmpresa() const { return m_cboEmpresa; }
@@ -96,6 +107,7 @@ public:
     QPushButton *cmdExportarXML() const { return m_cmdExportarXML; }
     QPushButton *cmdExcluir() const { return m_cmdExcluir; }
     QTimer *tmrStatus() const { return m_tmrStatus; }
+    QLabel *lblProgresso() const { return m_lblProgresso; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +125,13 @@ private:
     void Form_Resize();
     void fechaJanela();
     void ligaTimer();
+    // Runs the operations one after another, their exchanges with the service in the background, and then
+    // `conclusao` on this thread once no command of the window is showing anything. `comando`: started by
+    // the operator (the hourglass; a poll tick due meanwhile runs after it), else by the poll. `verbo` leads
+    // the progress text ("Transmitindo 3 de 20…").
+    void iniciaLote(QList<modESocialTransmissao::Operacao> operacoes, bool paraNaFalhaGeral, bool comando,
+                    const QString &verbo, std::function<void(const QList<modESocialTransmissao::Operacao> &)> conclusao);
+    void depoisDosComandos();
     void selecionaLinhaNoTopo(int linha);
     // Reads one text column of record `id` of `tabela`; false when the row is not there. A failed read
     // counts as a row with an empty text.
@@ -126,6 +145,9 @@ private:
     bool m_maximizado = false;
     int m_comandos = 0;           // commands under way; a poll tick waits for them to end
     bool m_tickAdiado = false;    // a tick fell due during a command
+    QPointer<modESocialTransmissao::Lote> m_lote;  // the transmissions or queries under way
+    bool m_loteDeComando = false;
+    std::function<void()> m_conclusaoAdiada;  // of a batch that ended while a command showed something
     int m_frame1Height = 0;       // twips, grown by the caption where this font needs it
     int m_commandWidth = 1500;    // twips, grown by the longest command caption where this font needs it
 
@@ -147,6 +169,7 @@ private:
     QPushButton *m_cmdExportarXML = nullptr;
     QPushButton *m_cmdExcluir = nullptr;
     QTimer *m_tmrStatus = nullptr;
+    QLabel *m_lblProgresso = nullptr;
 };
 
 void registerGerenciadorXMLWindow();

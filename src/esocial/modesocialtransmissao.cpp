@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -58,16 +59,6 @@ void apagar(QString &s)
     s.clear();
 }
 
-// The plain certificate password for one call of the procedures below.
-struct SenhaDaChamada
-{
-    QString valor;
-    SenhaDaChamada() = default;
-    SenhaDaChamada(const SenhaDaChamada &) = delete;
-    SenhaDaChamada &operator=(const SenhaDaChamada &) = delete;
-    ~SenhaDaChamada() { apagar(valor); }
-};
-
 // The event row `id` of `tabela`, updatable by its key: a write fails when the row has gone meanwhile.
 std::shared_ptr<Recordset> linhaDoEvento(const QString &tabela, qint32 id, const QString &colunas)
 {
@@ -77,6 +68,17 @@ std::shared_ptr<Recordset> linhaDoEvento(const QString &tabela, qint32 id, const
                                         {id},
                                         tabela,
                                         {QStringLiteral("id")}});
+}
+
+const QString ChaveAusente = QStringLiteral(
+    "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da estação "
+    "em que a senha foi cadastrada.");
+
+// The row changed since it was read (a window saved it, or the manager cleared it): that change stands.
+bool linhaAlterada(const std::exception &e)
+{
+    const auto *app = dynamic_cast<const AppError *>(&e);
+    return app && app->number() == RecordsetError::rowNotLocated().number();
 }
 
 QString descricao(const std::exception &e)
@@ -98,27 +100,61 @@ qint16 ObterAmbiente()
     return 2;
 }
 
+namespace {
+
+enum class Certificado { Lido, NaoCadastrado, ChaveAusente };
+
+struct LeituraDoCertificado
+{
+    Certificado situacao = Certificado::NaoCadastrado;
+    QString arquivo;
+    QString senha;
+    bool reversivel = false;  // the password is stored in the older reversible form
+    int clinica = 0;          // Emp_Codigo of the clinic row
+    QString guardada;         // certificado_senha as stored
+    ~LeituraDoCertificado() { apagar(senha); }
+};
+
+void lerCertificado(LeituraDoCertificado &l)
+{
+    try {
+        const auto clinic = firstClinicRecord();
+        if (!clinic)
+            return;
+        l.arquivo = clinic->certificadoArquivo;
+        l.clinica = clinic->codigo;
+        l.guardada = clinic->certificadoSenha;
+        if (!clinic->certificadoSenha.trimmed().isEmpty()) {
+            CertificatePassword::ForTransmission lida =
+                CertificatePassword::passwordForTransmission(clinic->certificadoSenha);
+            if (lida.ok()) {
+                l.senha = std::move(lida.password);
+                l.reversivel = lida.reversible;
+            } else if (lida.status == CertificatePassword::ForTransmission::Status::MissingKey) {
+                l.situacao = Certificado::ChaveAusente;
+                return;
+            }
+            apagar(lida.password);
+        }
+    } catch (const AppError &) {
+        return;
+    }
+    if (!l.arquivo.trimmed().isEmpty() && !l.senha.trimmed().isEmpty())
+        l.situacao = Certificado::Lido;
+}
+
+} // namespace
+
 bool ObterCertificado(QString &arquivo, QString &senha)
 {
     arquivo = QStringLiteral("");
     apagar(senha);
     senha = QStringLiteral("");
-    try {
-        const auto clinic = firstClinicRecord();
-        if (!clinic)
-            return false;
-        arquivo = clinic->certificadoArquivo;
-        if (!clinic->certificadoSenha.trimmed().isEmpty()) {
-            CertificatePassword::ForTransmission lida =
-                CertificatePassword::passwordForTransmission(clinic->certificadoSenha);
-            if (lida.ok())
-                senha = std::move(lida.password);
-            apagar(lida.password);
-        }
-    } catch (const AppError &) {
-        return false;
-    }
-    return !arquivo.trimmed().isEmpty() && !senha.trimmed().isEmpty();
+    LeituraDoCertificado l;
+    lerCertificado(l);
+    arquivo = l.arquivo;
+    senha = l.senha;
+    return l.situacao == Certificado::Lido;
 }
 
 QString CNPJEmpresaDoEvento(qint32 id, const QString &tabela)
@@ -150,140 +186,234 @@ QString CNPJClinica()
     return QString();
 }
 
-bool TransmitirEvento(qint32 id, QString &mensagem, const QString &tabela)
+// ---- one command's certificate and signer
+
+struct Sessao::Dados
 {
-    mensagem = QStringLiteral("");
-    QString arquivo;
-    SenhaDaChamada senha;
-    if (!ObterCertificado(arquivo, senha.valor)) {
-        mensagem = QStringLiteral(
-            "Certificado digital da clinica nao cadastrado (Cadastro > Clinica > aba Certificado Digital).");
-        return false;
+    bool lido = false;
+    LeituraDoCertificado certificado;
+    bool transmissorCriado = false;
+    std::unique_ptr<ESocialTransmissor> transmissor;
+    bool validadeVista = false;
+    QString recusa;  // of a certificate outside its validity dates
+    bool senhaRegravada = false;
+
+    const LeituraDoCertificado &ler()
+    {
+        if (!lido) {
+            lido = true;
+            lerCertificado(certificado);
+        }
+        return certificado;
     }
 
+    ESocialTransmissor *signatario()
+    {
+        if (!transmissorCriado) {
+            transmissorCriado = true;
+            transmissor = ESocialTransmissor::create();
+        }
+        return transmissor.get();
+    }
+
+    // "" when the certificate may be used (or cannot be opened: the exchange then says why).
+    const QString &recusaDoCertificado()
+    {
+        if (!validadeVista && signatario()) {
+            validadeVista = true;
+            recusa = transmissor->recusaDoCertificado(certificado.arquivo, certificado.senha);
+        }
+        return recusa;
+    }
+
+    // A password still in the older reversible form is stored encrypted once it has opened the way to the
+    // service; a row changed meanwhile keeps its change. A failure leaves it for the next use.
+    void regravaSenhaReversivel()
+    {
+        if (senhaRegravada || !certificado.reversivel)
+            return;
+        senhaRegravada = true;
+        try {
+            const QString selada = CertificatePassword::storeForm(certificado.senha);
+            if (!selada.isNull())
+                Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_senha = ? "
+                                             "WHERE Emp_Codigo = ? AND certificado_senha = ?"),
+                              {selada, certificado.clinica, certificado.guardada});
+        } catch (const AppError &) {
+        }
+    }
+};
+
+Sessao::Sessao() : d(std::make_unique<Dados>()) {}
+Sessao::~Sessao() = default;
+
+// ---- the three steps
+
+void Operacao::prepara(Sessao &sessao)
+{
+    Sessao::Dados &s = sessao.dados();
+    concluida = true;
+    resultado = false;
+    falhaGeral = false;
+    mensagem = QStringLiteral("");
+    const bool envio = tipo == Tipo::Transmissao;
+    const LeituraDoCertificado &cert = s.ler();
+    if (cert.situacao != Certificado::Lido) {
+        falhaGeral = true;
+        mensagem = cert.situacao == Certificado::ChaveAusente ? ChaveAusente
+                   : envio ? QStringLiteral("Certificado digital da clinica nao cadastrado (Cadastro > Clinica > aba "
+                                            "Certificado Digital).")
+                           : QStringLiteral("Certificado digital da clinica nao cadastrado.");
+        return;
+    }
+
+    if (!envio) {
+        try {
+            linha = linhaDoEvento(tabela, id, QStringLiteral("protocolo_esocial, status_esocial, nr_recibo, "
+                                                             "xml_retorno, data_processamento_esocial"));
+            if (!linha->hasCurrent()) {
+                mensagem = QStringLiteral("ASO nao encontrado.");
+                return;
+            }
+            protocolo = texto(linha->value(Protocolo));
+            if (protocolo.trimmed().isEmpty()) {
+                mensagem = QStringLiteral("Sem protocolo para consultar.");
+                return;
+            }
+            tpAmb = ObterAmbiente();
+            if (!s.signatario()) {
+                falhaGeral = true;
+                mensagem = QStringLiteral("Componente de transmissao nao instalado.");
+                return;
+            }
+            if (!s.recusaDoCertificado().isEmpty()) {
+                falhaGeral = true;
+                mensagem = s.recusa;
+                return;
+            }
+        } catch (const std::exception &e) {
+            mensagem = QStringLiteral("Erro ao consultar: ") + descricao(e);
+            return;
+        }
+        concluida = false;
+        return;
+    }
+
+    const QString &arquivo = cert.arquivo;
     try {
         // An ordinary file that a listing shows: a hidden one counts as missing.
         const QFileInfo info(arquivo);
         if (!info.isFile() || info.isHidden()) {
+            falhaGeral = true;
             mensagem = QStringLiteral("Arquivo do certificado nao encontrado: ") + arquivo;
-            return false;
+            return;
         }
 
-        const auto linha = linhaDoEvento(tabela, id, QStringLiteral("xml_enviado, status_esocial, protocolo_esocial, "
-                                                                    "xml_retorno, data_envio_esocial"));
+        linha = linhaDoEvento(tabela, id, QStringLiteral("xml_enviado, status_esocial, protocolo_esocial, "
+                                                         "xml_retorno, data_envio_esocial"));
         if (!linha->hasCurrent()) {
             mensagem = QStringLiteral("ASO nao encontrado (id=%1).").arg(id);
-            return false;
+            return;
         }
-        const QString xml = texto(linha->value(QStringLiteral("xml_enviado")));
+        xml = texto(linha->value(QStringLiteral("xml_enviado")));
         if (xml.trimmed().isEmpty()) {
             mensagem = QStringLiteral("Este ASO ainda nao tem XML gerado.");
-            return false;
+            return;
+        }
+        // A certificate outside its dates is refused before the row is touched.
+        if (s.signatario() && !s.recusaDoCertificado().isEmpty()) {
+            falhaGeral = true;
+            mensagem = s.recusa;
+            return;
         }
 
         linha->setValue(Status, QStringLiteral("Enviando"));
         linha->update();
 
-        const qint16 tpAmb = ObterAmbiente();
+        tpAmb = ObterAmbiente();
         const auto falha = [&](const QString &texto) {
             mensagem = texto;
             linha->setValue(Status, QStringLiteral("Erro"));
             linha->setValue(Retorno, texto);
             linha->update();
-            return false;
         };
-
-        const std::unique_ptr<ESocialTransmissor> transmissor = ESocialTransmissor::create();
-        if (!transmissor)
+        if (!s.signatario()) {
+            falhaGeral = true;
             return falha(ComponenteAusente);
+        }
 
         // The batch must name the employer exactly as its event does (a CNPJ by its root): the event's own
         // identification of the company goes to the sender.
-        const QString empregador = modESocial::IdentificaEmpregador(CNPJEmpresaDoEvento(id, tabela)).nrInsc;
-        const QString clinica = CNPJClinica();
+        empregador = modESocial::IdentificaEmpregador(CNPJEmpresaDoEvento(id, tabela)).nrInsc;
+        clinica = CNPJClinica();
         if (empregador.trimmed().isEmpty())
             return falha(
                 QStringLiteral("Nao foi possivel localizar o CNPJ/CPF da empresa deste ASO (Cadastro > Empresas)."));
         if (clinica.trimmed().isEmpty())
             return falha(QStringLiteral("Nao foi possivel localizar o CNPJ/CPF da clinica (Cadastro > Clinica)."));
-
-        QString protocolo = QStringLiteral("");
-        QString retorno = QStringLiteral("");
-        const bool resultado = transmissor->EnviarLoteEventos(xml, arquivo, senha.valor, tpAmb, empregador, clinica,
-                                                              protocolo, retorno);
-        apagar(senha.valor);
-
-        if (resultado && !protocolo.trimmed().isEmpty()) {
-            linha->setValue(Protocolo, protocolo);
-            linha->setValue(Status, QStringLiteral("Transmitido"));
-            linha->setValue(QStringLiteral("data_envio_esocial"), Clock::now());
-            linha->setValue(Retorno, retorno);
-            linha->update();
-            mensagem = QStringLiteral("Enviado. Protocolo: ") + protocolo;
-            return true;
-        }
-        linha->setValue(Status, QStringLiteral("Erro"));
-        linha->setValue(Retorno, retorno);
-        linha->update();
-        mensagem = QStringLiteral("Falha ao transmitir: ") + retorno;
-        return false;
+        concluida = false;
     } catch (const std::exception &e) {
         mensagem = QStringLiteral("Erro ao transmitir: ") + descricao(e);
+        marcaErro();
     }
-
-    // Whatever failed, the row says so when it can still be written; a further failure is passed over.
-    if (tabelaDeEvento(tabela)) {
-        try {
-            const auto linha = linhaDoEvento(tabela, id, QStringLiteral("status_esocial, xml_retorno"));
-            if (linha->hasCurrent()) {
-                linha->setValue(Status, QStringLiteral("Erro"));
-                linha->setValue(Retorno, mensagem);
-                linha->update();
-            }
-        } catch (const std::exception &) {
-        }
-    }
-    return false;
 }
 
-bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela)
+void Operacao::troca(Sessao &sessao)
 {
-    mensagem = QStringLiteral("");
-    QString arquivo;
-    SenhaDaChamada senha;
-    if (!ObterCertificado(arquivo, senha.valor)) {
-        mensagem = QStringLiteral("Certificado digital da clinica nao cadastrado.");
-        return false;
+    if (concluida)
+        return;
+    ESocialTransmissor *t = sessao.dados().transmissor.get();
+    const LeituraDoCertificado &cert = sessao.dados().certificado;
+    resposta1 = QStringLiteral("");
+    resposta2 = QStringLiteral("");
+    resposta3 = QStringLiteral("");
+    if (tipo == Tipo::Transmissao)
+        respostaOk = t->EnviarLoteEventos(xml, cert.arquivo, cert.senha, tpAmb, empregador, clinica, resposta1,
+                                          resposta2);
+    else
+        respostaOk = t->ConsultarLoteEventos(protocolo, cert.arquivo, cert.senha, tpAmb, resposta1, resposta2,
+                                             resposta3);
+    falhaGeral = !respostaOk && t->falhaGeral();
+}
+
+void Operacao::registra(Sessao &sessao)
+{
+    if (concluida)
+        return;
+    concluida = true;
+    resultado = false;
+    if (tipo == Tipo::Transmissao) {
+        const QString &protocoloRecebido = resposta1;
+        const QString &retorno = resposta2;
+        try {
+            if (respostaOk && !protocoloRecebido.trimmed().isEmpty()) {
+                linha->setValue(Protocolo, protocoloRecebido);
+                linha->setValue(Status, QStringLiteral("Transmitido"));
+                linha->setValue(QStringLiteral("data_envio_esocial"), Clock::now());
+                linha->setValue(Retorno, retorno);
+                linha->update();
+                mensagem = QStringLiteral("Enviado. Protocolo: ") + protocoloRecebido;
+                resultado = true;
+                sessao.dados().regravaSenhaReversivel();
+                return;
+            }
+            linha->setValue(Status, QStringLiteral("Erro"));
+            linha->setValue(Retorno, retorno);
+            linha->update();
+            mensagem = QStringLiteral("Falha ao transmitir: ") + retorno;
+        } catch (const std::exception &e) {
+            mensagem = QStringLiteral("Erro ao transmitir: ") + descricao(e);
+            if (!linhaAlterada(e))
+                marcaErro();
+        }
+        return;
     }
 
+    const QString &resposta = resposta1;
+    const QString &recibo = resposta2;
+    const QString &xmlRetorno = resposta3;
     try {
-        const auto linha = linhaDoEvento(tabela, id, QStringLiteral("protocolo_esocial, status_esocial, nr_recibo, "
-                                                                    "xml_retorno, data_processamento_esocial"));
-        if (!linha->hasCurrent()) {
-            mensagem = QStringLiteral("ASO nao encontrado.");
-            return false;
-        }
-        const QString protocolo = texto(linha->value(Protocolo));
-        if (protocolo.trimmed().isEmpty()) {
-            mensagem = QStringLiteral("Sem protocolo para consultar.");
-            return false;
-        }
-        const qint16 tpAmb = ObterAmbiente();
-
-        const std::unique_ptr<ESocialTransmissor> transmissor = ESocialTransmissor::create();
-        if (!transmissor) {
-            mensagem = QStringLiteral("Componente de transmissao nao instalado.");
-            return false;
-        }
-
-        QString resposta = QStringLiteral("");
-        QString recibo = QStringLiteral("");
-        QString xmlRetorno = QStringLiteral("");
-        const bool definitivo =
-            transmissor->ConsultarLoteEventos(protocolo, arquivo, senha.valor, tpAmb, resposta, recibo, xmlRetorno);
-        apagar(senha.valor);
-
-        if (definitivo) {
+        if (respostaOk) {
             linha->setValue(Status, QStringLiteral("Processado"));
             if (!recibo.trimmed().isEmpty())
                 linha->setValue(QStringLiteral("nr_recibo"), recibo);
@@ -295,7 +425,9 @@ bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela)
             linha->setValue(QStringLiteral("data_processamento_esocial"), Clock::now());
             linha->update();
             mensagem = resposta;
-            return true;
+            resultado = true;
+            sessao.dados().regravaSenhaReversivel();
+            return;
         }
         // A reply document is kept; a plain failure text is only shown.
         if (xmlRetorno.trimmed().startsWith(QLatin1Char('<'))) {
@@ -305,11 +437,104 @@ bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela)
         } else {
             mensagem = xmlRetorno;
         }
-        return false;
     } catch (const std::exception &e) {
         mensagem = QStringLiteral("Erro ao consultar: ") + descricao(e);
-        return false;
     }
+}
+
+void Operacao::marcaErro()
+{
+    // Whatever failed, the row says so when it can still be written; a further failure is passed over.
+    if (!tabelaDeEvento(tabela))
+        return;
+    try {
+        const auto releitura = linhaDoEvento(tabela, id, QStringLiteral("status_esocial, xml_retorno"));
+        if (releitura->hasCurrent()) {
+            releitura->setValue(Status, QStringLiteral("Erro"));
+            releitura->setValue(Retorno, mensagem);
+            releitura->update();
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+namespace {
+
+bool executa(Operacao::Tipo tipo, qint32 id, QString &mensagem, const QString &tabela)
+{
+    Sessao sessao;
+    Operacao o;
+    o.tipo = tipo;
+    o.id = id;
+    o.tabela = tabela;
+    o.prepara(sessao);
+    o.troca(sessao);
+    o.registra(sessao);
+    mensagem = o.mensagem;
+    return o.resultado;
+}
+
+} // namespace
+
+bool TransmitirEvento(qint32 id, QString &mensagem, const QString &tabela)
+{
+    return executa(Operacao::Tipo::Transmissao, id, mensagem, tabela);
+}
+
+bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela)
+{
+    return executa(Operacao::Tipo::Consulta, id, mensagem, tabela);
+}
+
+// ---- one command's events, one after another
+
+Lote::Lote(QList<Operacao> operacoes, bool paraNaFalhaGeral)
+    : m_operacoes(std::move(operacoes)), m_paraNaFalhaGeral(paraNaFalhaGeral)
+{
+}
+
+Lote::~Lote() = default;
+
+void Lote::iniciar()
+{
+    QMetaObject::invokeMethod(this, [this] { proxima(); }, Qt::QueuedConnection);
+}
+
+void Lote::proxima()
+{
+    while (m_atual < m_operacoes.size()) {
+        if (aoAvancar)
+            aoAvancar(m_atual, int(m_operacoes.size()));
+        Operacao &o = m_operacoes[m_atual];
+        o.prepara(m_sessao);
+        if (o.concluida) {
+            ++m_atual;
+            if (m_paraNaFalhaGeral && o.falhaGeral)
+                break;
+            continue;
+        }
+        // The exchange alone leaves this thread: the row and the clinic stay with their connection here.
+        m_trabalhador = QThread::create([this, &o] { o.troca(m_sessao); });
+        connect(m_trabalhador, &QThread::finished, this, &Lote::trocada);
+        m_trabalhador->start();
+        return;
+    }
+    m_operacoes.resize(std::min<qsizetype>(m_atual, m_operacoes.size()));
+    if (aoTerminar)
+        aoTerminar(m_operacoes);
+    deleteLater();
+}
+
+void Lote::trocada()
+{
+    m_trabalhador->wait();
+    delete m_trabalhador;
+    m_trabalhador = nullptr;
+    Operacao &o = m_operacoes[m_atual++];
+    o.registra(m_sessao);
+    if (m_paraNaFalhaGeral && o.falhaGeral)
+        m_operacoes.resize(m_atual);
+    proxima();
 }
 
 } // namespace talvora::modESocialTransmissao

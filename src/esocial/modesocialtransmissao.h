@@ -1,7 +1,19 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace talvora {
+class ESocialTransmissor;
+class Recordset;
+}
 
 // Sending a stored eSocial event and asking for its result, through the signer and sender (ESocialTransmissor),
 // and what both need from the clinic's record. None of these shows anything or throws.
@@ -13,7 +25,7 @@ qint16 ObterAmbiente();
 
 // The clinic's certificate file and its plain password. Both are set to "" first; true when both, trimmed,
 // are non-empty. A stored password that cannot be read on this workstation (no key file, another key)
-// counts as none, so that the operator types it again on the clinic's certificate page.
+// counts as none.
 bool ObterCertificado(QString &arquivo, QString &senha);
 
 // The digits of CGC_CPF of the client company of row `id` of the event table `tabela`; "" when the row or the
@@ -25,12 +37,103 @@ QString CNPJClinica();
 
 // Sends the stored event of row `id` of `tabela` (ASO, Exame_Toxicologico, Acidente_Trabalho,
 // Registro_Preliminar, Registro_InfoEmpregador) and records the protocol or the failure in the row. True only
-// when the batch was accepted with a protocol; `mensagem` always receives the text to show.
+// when the batch was accepted with a protocol; `mensagem` always receives the text to show. Waits for the
+// service on the calling thread: windows use Lote.
 bool TransmitirEvento(qint32 id, QString &mensagem, const QString &tabela);
 
 // Asks for the result of the transmitted event of row `id` of `tabela` and records the receipt or the
 // rejection. True only when a definitive result was recorded; `mensagem` receives the text to show, "" when
-// the result is still pending.
+// the result is still pending. Waits for the service on the calling thread: windows use Lote.
 bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela);
+
+// What one command (or one poll tick) shares between its events: the clinic's certificate and its password,
+// read at the first event, and one signer and sender, which opens the certificate file once and keeps its key
+// in memory until the command ends. The password is wiped when this ends.
+class Sessao
+{
+public:
+    Sessao();
+    ~Sessao();
+    Sessao(const Sessao &) = delete;
+    Sessao &operator=(const Sessao &) = delete;
+
+    struct Dados;
+    Dados &dados() { return *d; }
+
+private:
+    std::unique_ptr<Dados> d;
+};
+
+// One transmission or one receipt query, in three steps: prepara() reads the row and the clinic and may end
+// it at once (a refusal, nothing sent); troca() talks to the service and touches no database, so it may run
+// in a worker thread; registra() writes the outcome to the row, which a window may have changed meanwhile:
+// a row changed since prepara() read it keeps that change.
+struct Operacao
+{
+    enum class Tipo { Transmissao, Consulta };
+    Tipo tipo = Tipo::Transmissao;
+    qint32 id = 0;
+    QString tabela;
+
+    // The outcome: set by prepara() when it ends the operation, else by registra().
+    bool concluida = false;
+    bool resultado = false;
+    QString mensagem;
+    // The failure is not the event's own (no connection, timeout, secure channel, HTTP 5xx, the certificate):
+    // the next event would meet it alike.
+    bool falhaGeral = false;
+
+    // Read by prepara() for troca().
+    std::shared_ptr<Recordset> linha;
+    QString xml;
+    QString protocolo;
+    qint16 tpAmb = 2;
+    QString empregador;
+    QString clinica;
+
+    // Given by troca().
+    bool respostaOk = false;
+    QString resposta1;  // transmission: the protocol; query: the message
+    QString resposta2;  // transmission: the return text; query: the receipt number
+    QString resposta3;  // query: the return XML
+
+    void prepara(Sessao &sessao);
+    void troca(Sessao &sessao);
+    void registra(Sessao &sessao);
+
+private:
+    // The best-effort "Erro" of an unexpected failure, on the row read again.
+    void marcaErro();
+};
+
+// Events sent or queried one after another for one command or one poll tick. Each is read and written on
+// the interface thread, its exchange with the service runs in a worker thread, so that the windows keep
+// answering. It records every outcome even when the window that started it has closed, and then deletes
+// itself.
+class Lote : public QObject
+{
+public:
+    // `paraNaFalhaGeral`: stop at the first failure that is not the event's own, leaving the rest.
+    Lote(QList<Operacao> operacoes, bool paraNaFalhaGeral);
+    ~Lote() override;
+
+    // Before each event: how many are done, and of how many.
+    std::function<void(int feitas, int total)> aoAvancar;
+    // Once every event is done (or the batch stopped): the operations with their outcomes; those not
+    // attempted are left out.
+    std::function<void(const QList<Operacao> &)> aoTerminar;
+
+    void iniciar();
+
+private:
+    void proxima();
+    void trocada();
+
+    Sessao m_sessao;
+    QList<Operacao> m_operacoes;
+    bool m_paraNaFalhaGeral;
+    int m_atual = 0;
+    QThread *m_trabalhador = nullptr;
+};
 
 } // namespace talvora::modESocialTransmissao

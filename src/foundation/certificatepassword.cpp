@@ -5,6 +5,8 @@
 #include "platform/programfolder.h"
 #include "platform/secretbox.h"
 
+#include <QFileInfo>
+
 #include <openssl/crypto.h>
 
 namespace talvora::CertificatePassword {
@@ -76,12 +78,15 @@ QString keptText(const QString &password)
     return modEncript::removeBrancos(modEncript::CompletaDireita(password, KeptCharacters, QLatin1Char(' ')));
 }
 
-QString storeForm(const QString &password)
+QString storeForm(const QString &password, bool *keyCreated)
 {
+    if (keyCreated)
+        *keyCreated = false;
     const QString kept = keptText(password);
     if (kept.isEmpty())
         return QString();
 
+    const bool existed = QFileInfo::exists(keyFilePath());
     const SecretBox::Key key = SecretBox::loadOrCreateKeyFile(keyFilePath());
     if (!key.ok()) {
         const QString why = key.status == SecretBox::Key::Status::Invalid
@@ -89,6 +94,8 @@ QString storeForm(const QString &password)
                                 : QStringLiteral("Não foi possível criar ou ler o arquivo de chave do certificado: %1");
         throw AppError(PathFileAccessError, why.arg(keyFilePath()));
     }
+    if (keyCreated)
+        *keyCreated = !existed;
     QByteArray plain = encodePassword(kept);
     const QString sealed = SecretBox::encrypt(key.bytes, plain);
     cleanse(plain);
@@ -113,13 +120,17 @@ ForTransmission passwordForTransmission(const QString &stored)
         if (!plain.isNull()) {
             result.status = ForTransmission::Status::Ok;
             result.password = plain;
+            result.reversible = true;
         }
         return result;
     }
 
     const SecretBox::Key key = SecretBox::loadKeyFile(keyFilePath());
-    if (!key.ok())
+    if (!key.ok()) {
+        if (key.status == SecretBox::Key::Status::Missing)
+            result.status = ForTransmission::Status::MissingKey;
         return result;
+    }
     SecretBox::Opened opened = SecretBox::decrypt(key.bytes, stored);
     QString text;
     if (opened.ok() && decodePassword(opened.plaintext, &text)) {
@@ -128,6 +139,11 @@ ForTransmission passwordForTransmission(const QString &stored)
     }
     cleanse(opened.plaintext);
     return result;
+}
+
+bool sealedUnderMissingKey(const QString &stored)
+{
+    return SecretBox::isSealed(stored) && SecretBox::loadKeyFile(keyFilePath()).status == SecretBox::Key::Status::Missing;
 }
 
 } // namespace talvora::CertificatePassword

@@ -21,16 +21,24 @@ QString keptText(const QString &password);
 // characters, creating the key file on first need. A null QString when nothing is left to keep (an empty
 // or blank password), which is stored as Null. Throws AppError when the key file cannot be created or
 // read, or (only possible with characters outside Windows-1252) when the form would not fit the column.
-QString storeForm(const QString &password);
+// `keyCreated`, when given, tells whether this call made the key file.
+QString storeForm(const QString &password, bool *keyCreated = nullptr);
+
+// True when `stored` is a password encrypted under a key that this workstation does not have: entering the
+// password again here makes a new key file, which the other workstations then need.
+bool sealedUnderMissingKey(const QString &stored);
 
 struct ForTransmission
 {
     enum class Status {
         Ok,        // `password` holds the plain password ("" when none was stored)
-        AskAgain,  // it cannot be read here (missing or other key file, altered value, no scrambler key)
+        AskAgain,    // it cannot be read here (another key file, altered value, no scrambler key)
+        MissingKey,  // encrypted, and this workstation has no key file
     };
     Status status = Status::AskAgain;
     QString password;
+    // Stored in the older reversible form: to be stored again encrypted once it has proved itself.
+    bool reversible = false;
 
     bool ok() const { return status == Status::Ok; }
 };

@@ -23,6 +23,16 @@ ESocialTransmissorFactory &factory()
 
 ESocialTransmissor::~ESocialTransmissor() = default;
 
+QString ESocialTransmissor::recusaDoCertificado(const QString &, const QString &)
+{
+    return QString();
+}
+
+bool ESocialTransmissor::falhaGeral() const
+{
+    return false;
+}
+
 std::unique_ptr<ESocialTransmissor> ESocialTransmissor::create()
 {
     return factory() ? factory()() : nullptr;

@@ -7,11 +7,23 @@
 namespace talvora {
 
 // The signer and sender of eSocial events: what the transmission and the receipt query of the event tables
-// talk to. A new instance serves one call. The password argument is held only for the call and never kept.
+// talk to. An instance serves one command of the operator (one event, or every event of "Transmitir Todos"):
+// the certificate opened for its first call is kept, in memory only, until the instance ends. One call at a
+// time, from any one thread.
 class ESocialTransmissor
 {
 public:
     virtual ~ESocialTransmissor();
+
+    // The refusal of a certificate outside its validity dates, checked before anything is signed or sent:
+    // "O certificado digital da clínica venceu em dd/MM/yyyy." or "… só é válido a partir de dd/MM/yyyy.".
+    // "" when it may be used, and also when it cannot be opened at all: the calls below then say why.
+    virtual QString recusaDoCertificado(const QString &certificado, const QString &senha);
+
+    // True when the last call failed for a cause that is not the event's own and would fail the next event
+    // alike: no connection, a timeout, a failure of the secure channel, an HTTP 5xx, a certificate that cannot
+    // be opened.
+    virtual bool falhaGeral() const;
 
     // Signs the event `xml`, sends it in a batch of its own with the certificate file `certificado` to the
     // service of environment `tpAmb` (1 production, 2 restricted production). True when the batch was

@@ -162,6 +162,15 @@ bool abrirCertificado(const QString &arquivo, const Senha &senha, Certificado &c
     return true;
 }
 
+QDateTime momento(const ASN1_TIME *t)
+{
+    struct tm tm = {};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
+        return QDateTime();
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
+                     Qt::UTC);
+}
+
 // ---------------------------------------------------------------- XML helpers
 
 struct DocFree
@@ -454,9 +463,13 @@ QString causaDaConexao(CURLcode codigo, const char *detalhe)
 }
 
 // POSTs one SOAP request with the client certificate. False with a plain cause when no HTTP 200 came back.
+// `geral` tells a failure that the next request would meet alike (no connection, timeout, secure channel,
+// HTTP 5xx) from a reply about this request.
 bool postar(const QString &url, const char *acao, const QByteArray &corpo, const Certificado &c, const Senha &senha,
-            const QString &arquivoCA, QByteArray &resposta, QString &erro)
+            const QString &arquivoCA, const ESocialTransmissorHttps::Prazos &prazos, QByteArray &resposta,
+            QString &erro, bool &geral)
 {
+    geral = false;
     if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         erro = QStringLiteral("Endereco do servico do eSocial invalido: %1").arg(url);
         return false;
@@ -487,8 +500,8 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(prazos.conexaoMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(prazos.totalMs));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
@@ -512,9 +525,11 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
     curl.reset();
     if (codigo != CURLE_OK) {
         erro = causaDaConexao(codigo, detalhe);
+        geral = true;
         return false;
     }
     if (status != 200) {
+        geral = status >= 500;
         QString falta;
         if (const Doc doc = lerXml(resposta))
             falta = texto(descendente(xmlDocGetRootElement(doc.get()), "faultstring"));
@@ -587,22 +602,90 @@ InscricaoESocial inscricaoEmpregadorESocial(const QString &numero)
     return {1, d.left(8)};
 }
 
+struct AssinadorESocial::Aberto
+{
+    QString arquivo;
+    std::unique_ptr<Senha> senha;
+    Certificado c;
+};
+
+AssinadorESocial::AssinadorESocial() = default;
+AssinadorESocial::~AssinadorESocial() = default;
+
+bool AssinadorESocial::abrir(const QString &certificado, const QString &senha, QString &erro)
+{
+    m_aberto.reset();
+    if (!ESocialTransmissorHttps::initialiseLibraries()) {
+        erro = SemBibliotecas;
+        return false;
+    }
+    auto aberto = std::make_unique<Aberto>();
+    aberto->arquivo = certificado;
+    aberto->senha = std::make_unique<Senha>(senha);
+    if (!abrirCertificado(certificado, *aberto->senha, aberto->c, erro))
+        return false;
+    m_aberto = std::move(aberto);
+    return true;
+}
+
+bool AssinadorESocial::aberto() const
+{
+    return bool(m_aberto);
+}
+
+bool AssinadorESocial::abertoCom(const QString &certificado, const QString &senha) const
+{
+    if (!m_aberto || m_aberto->arquivo != certificado)
+        return false;
+    const Senha outra(senha);
+    return outra.size() == m_aberto->senha->size()
+           && CRYPTO_memcmp(outra.c_str(), m_aberto->senha->c_str(), size_t(outra.size())) == 0;
+}
+
+QDateTime AssinadorESocial::validoDe() const
+{
+    return m_aberto ? momento(X509_get0_notBefore(m_aberto->c.certificado)) : QDateTime();
+}
+
+QDateTime AssinadorESocial::validoAte() const
+{
+    return m_aberto ? momento(X509_get0_notAfter(m_aberto->c.certificado)) : QDateTime();
+}
+
+QString AssinadorESocial::recusaEm(const QDateTime &agora) const
+{
+    const QDateTime de = validoDe();
+    const QDateTime ate = validoAte();
+    if (ate.isValid() && agora > ate)
+        return QStringLiteral("O certificado digital da clínica venceu em %1.")
+            .arg(ate.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    if (de.isValid() && agora < de)
+        return QStringLiteral("O certificado digital da clínica só é válido a partir de %1.")
+            .arg(de.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    return QString();
+}
+
+bool AssinadorESocial::assinar(const QString &xml, QByteArray &assinado, QString &erro) const
+{
+    assinado.clear();
+    if (!m_aberto) {
+        erro = QStringLiteral("Nao foi possivel assinar o evento com o certificado digital.");
+        return false;
+    }
+    Assinado evento;
+    if (!talvora::assinar(xml, m_aberto->c, evento, erro))
+        return false;
+    assinado = evento.xml;
+    return true;
+}
+
 bool assinarEventoESocial(const QString &xml, const QString &certificado, const QString &senha, QByteArray &assinado,
                           QString &erro)
 {
     assinado.clear();
     erro.clear();
-    if (!ESocialTransmissorHttps::initialiseLibraries()) {
-        erro = SemBibliotecas;
-        return false;
-    }
-    const Senha s(senha);
-    Certificado c;
-    Assinado evento;
-    if (!abrirCertificado(certificado, s, c, erro) || !assinar(xml, c, evento, erro))
-        return false;
-    assinado = evento.xml;
-    return true;
+    AssinadorESocial assinador;
+    return assinador.abrir(certificado, senha, erro) && assinador.assinar(xml, assinado, erro);
 }
 
 ESocialTransmissorHttps::Servicos ESocialTransmissorHttps::servicosOficiais()
@@ -619,9 +702,34 @@ ESocialTransmissorHttps::Servicos ESocialTransmissorHttps::servicosOficiais()
     };
 }
 
-ESocialTransmissorHttps::ESocialTransmissorHttps(Servicos servicos, QString arquivoCA)
-    : m_servicos(std::move(servicos)), m_arquivoCA(std::move(arquivoCA))
+ESocialTransmissorHttps::ESocialTransmissorHttps(Servicos servicos, QString arquivoCA, Prazos prazos)
+    : m_servicos(std::move(servicos)), m_arquivoCA(std::move(arquivoCA)), m_prazos(prazos)
 {
+}
+
+ESocialTransmissorHttps::~ESocialTransmissorHttps() = default;
+
+bool ESocialTransmissorHttps::certificado(const QString &arquivo, const QString &senha, QString &erro)
+{
+    if (m_assinador.abertoCom(arquivo, senha))
+        return true;
+    ++m_aberturas;
+    if (!m_assinador.abrir(arquivo, senha, erro))
+        return false;
+    // Never signed with, nor shown to the service, outside its validity dates: the clock of the machine, not
+    // the program's, since the service judges by the real time.
+    erro = m_assinador.recusaEm(QDateTime::currentDateTimeUtc());
+    return erro.isEmpty();
+}
+
+QString ESocialTransmissorHttps::recusaDoCertificado(const QString &arquivo, const QString &senha)
+{
+    m_falhaGeral = false;
+    QString erro;
+    if (certificado(arquivo, senha, erro) || !m_assinador.aberto())
+        return QString();
+    m_falhaGeral = true;
+    return erro;
 }
 
 bool ESocialTransmissorHttps::initialiseLibraries()
@@ -651,6 +759,7 @@ bool ESocialTransmissorHttps::EnviarLoteEventos(const QString &xml, const QStrin
 {
     protocolo.clear();
     retorno.clear();
+    m_falhaGeral = true;
     if (!initialiseLibraries()) {
         retorno = SemBibliotecas;
         return false;
@@ -658,15 +767,18 @@ bool ESocialTransmissorHttps::EnviarLoteEventos(const QString &xml, const QStrin
     QString url;
     if (!urlDoAmbiente(m_servicos, tpAmb, true, url, retorno))
         return false;
-    const Senha s(senha);
-    Certificado c;
+    if (!this->certificado(certificado, senha, retorno))
+        return false;
+    m_falhaGeral = false;
+    const AssinadorESocial::Aberto &aberto = *m_assinador.dados();
     Assinado evento;
     QByteArray resposta;
-    if (!abrirCertificado(certificado, s, c, retorno) || !assinar(xml, c, evento, retorno))
+    if (!assinar(xml, aberto.c, evento, retorno))
         return false;
     const QByteArray corpo =
         envelope(EnvioWrapperNs, "EnviarLoteEventos", "loteEventos", lote(evento, nrInscEmpregador, nrInscTransmissor));
-    if (!postar(url, EnvioAction, corpo, c, s, m_arquivoCA, resposta, retorno))
+    if (!postar(url, EnvioAction, corpo, aberto.c, *aberto.senha, m_arquivoCA, m_prazos, resposta, retorno,
+                m_falhaGeral))
         return false;
 
     const Doc doc = lerXml(resposta);
@@ -702,22 +814,23 @@ bool ESocialTransmissorHttps::ConsultarLoteEventos(const QString &protocolo, con
         xmlRetorno = causa;
         return false;
     };
+    m_falhaGeral = true;
     if (!initialiseLibraries())
         return falha(SemBibliotecas);
     QString url, erro;
     if (!urlDoAmbiente(m_servicos, tpAmb, false, url, erro))
         return falha(erro);
-    const Senha s(senha);
-    Certificado c;
     QByteArray resposta;
-    if (!abrirCertificado(certificado, s, c, erro))
+    if (!this->certificado(certificado, senha, erro))
         return falha(erro);
+    m_falhaGeral = false;
+    const AssinadorESocial::Aberto &aberto = *m_assinador.dados();
     QByteArray consulta = "<eSocial xmlns=\"";
     consulta += ConsultaNs;
     consulta += "\"><consultaLoteEventos><protocoloEnvio>" + escapado(protocolo.trimmed())
                 + "</protocoloEnvio></consultaLoteEventos></eSocial>";
-    if (!postar(url, ConsultaAction, envelope(ConsultaWrapperNs, "ConsultarLoteEventos", "consulta", consulta), c, s,
-                m_arquivoCA, resposta, erro))
+    if (!postar(url, ConsultaAction, envelope(ConsultaWrapperNs, "ConsultarLoteEventos", "consulta", consulta),
+                aberto.c, *aberto.senha, m_arquivoCA, m_prazos, resposta, erro, m_falhaGeral))
         return falha(erro);
 
     const Doc doc = lerXml(resposta);

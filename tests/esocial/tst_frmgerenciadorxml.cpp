@@ -20,16 +20,22 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "support/registryfixture.h"
+#include "platform/esocialtransmissorhttps.h"
+#include "support/esocialreplies.h"
+#include "support/localhttpsserver.h"
 #include "support/scriptedtransmissor.h"
+#include "support/testcertificates.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -199,6 +205,29 @@ class TestFrmGerenciadorXml : public QObject
 
     MDIPrincipal *m_main = nullptr;
     QPointer<frmGerenciadorXML> m_form;
+    test::TestCertificates m_certs;
+    std::unique_ptr<test::LocalHttpsServer> m_server;
+
+    // The real signer and sender, with the clinic's certificate made for the test, talking to `url` (the local
+    // server when empty) within short time limits.
+    void useRealService(const QString &url = QString())
+    {
+        const auto endereco = [this, url](const char *path) {
+            return url.isEmpty() ? m_server->url(QString::fromLatin1(path)) : url;
+        };
+        const ESocialTransmissorHttps::Servicos servicos{endereco("/enviar/producao"), endereco("/consultar/producao"),
+                                                         endereco("/enviar/restrita"), endereco("/consultar/restrita")};
+        const QString ca = m_certs.file(QStringLiteral("ca.pem"));
+        setESocialTransmissorFactory([servicos, ca]() -> std::unique_ptr<ESocialTransmissor> {
+            return std::make_unique<ESocialTransmissorHttps>(servicos, ca, ESocialTransmissorHttps::Prazos{1000, 1500});
+        });
+        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_arquivo = ?, certificado_senha = ?"),
+                      {m_certs.file(QStringLiteral("cliente.p12")),
+                       CertificatePassword::storeForm(test::TestCertificates::Senha)});
+        // Three events await their result, one in each polled table.
+        Database::run(QStringLiteral("UPDATE Exame_Toxicologico SET status_esocial = 'Transmitido', "
+                                     "protocolo_esocial = 'P-TOX-1' WHERE id = 1"));
+    }
 
     bool openManager()
     {
@@ -254,9 +283,22 @@ class TestFrmGerenciadorXml : public QObject
 
     void clearFilters() { m_form->cmdAtualizar()->click(); }
 
+    // The transmissions and queries of the window end in the background; their boxes have then been shown.
+    void waitIdle(int ms = 10000) { QTRY_VERIFY_WITH_TIMEOUT(!m_form || !m_form->ocupado(), ms); }
+
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
-    void initTestCase() { OperatorPassword::setHashIterations(1000); }
+    void initTestCase()
+    {
+        OperatorPassword::setHashIterations(1000);
+        QVERIFY(ESocialTransmissorHttps::initialiseLibraries());
+        QVERIFY(m_certs.make());
+        m_server = std::make_unique<test::LocalHttpsServer>(m_certs.file(QStringLiteral("servidor.pem")),
+                                                            m_certs.file(QStringLiteral("servidor.key")),
+                                                            m_certs.file(QStringLiteral("ca.pem")));
+        QVERIFY(m_server->start());
+    }
+    void cleanupTestCase() { m_server.reset(); }
 
     void init()
     {
@@ -274,6 +316,9 @@ private slots:
 
     void cleanup()
     {
+        waitIdle();
+        ScriptedTransmissor::install();
+        m_server->reset();
         closeSession();
         m_main = nullptr;
         QDir::setCurrent(ProgramFolder::path());
@@ -554,7 +599,7 @@ private slots:
         QTest::newRow("an S-1000")
             << "S-1000:1" << 1 << true << "Transmitido com sucesso!\nEnviado. Protocolo: 1.2.202612.000000000000000077"
             << int(MsgIcon::Information) << "Transmitido" << true;
-        QTest::newRow("rejected") << "S-2190:1" << 1 << false << "Falha ao transmitir:\nFalha ao transmitir: lote rejeitado"
+        QTest::newRow("rejected") << "S-2190:1" << 1 << false << "Falha ao transmitir:\nlote rejeitado"
                                   << int(MsgIcon::Critical) << "Erro" << false;
     }
     void transmit()
@@ -576,8 +621,9 @@ private slots:
             clickRow(row);
         }
         bool pointerRestored = true;
-        MessageBoxes::whenShown([&pointerRestored](const MessageBoxCall &) {
-            pointerRestored = pointerRestored && !QApplication::overrideCursor();
+        MessageBoxes::whenShown([this, &pointerRestored](const MessageBoxCall &) {
+            pointerRestored = pointerRestored && !QApplication::overrideCursor()
+                              && m_form->cursor().shape() != Qt::WaitCursor;
         });
         if (confirm)
             MessageBoxes::answer(confirm == 1 ? MsgResult::Yes : MsgResult::No);
@@ -589,6 +635,7 @@ private slots:
             MessageBoxes::answer(MsgResult::Ok);
         }
         m_form->cmdTransmitir()->click();
+        waitIdle();
 
         const QList<MessageBoxCall> boxes = MessageBoxes::shown();
         QCOMPARE(boxes.size(), confirm == 1 ? 2 : 1);
@@ -662,6 +709,9 @@ private slots:
         for (bool ok : answers)
             ScriptedTransmissor::answerEnvio({ok, ok ? QStringLiteral("1.2.3") : QString(), ok ? QString() : QStringLiteral("recusado")});
         m_form->cmdTransmitirTodos()->click();
+        waitIdle();
+        // The certificate is opened once for the whole command: one signer and sender serves every event.
+        QCOMPARE(ScriptedTransmissor::instancesCreated(), answers.isEmpty() ? 0 : 1);
         expectBox(0, MsgIcon::Question, QStringLiteral("Confirmação"), ConfirmaTodos, MsgButtons::YesNo);
         QCOMPARE(MessageBoxes::shown().size(), confirmed ? 2 : 1);
         if (confirmed)
@@ -727,6 +777,7 @@ private slots:
         }
         MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdConsultarRecibo()->click();
+        waitIdle();
         QCOMPARE(MessageBoxes::shown().size(), 1);
         expectBox(0, MsgIcon(icon), row.isEmpty() ? Atencao : ESocial, text);
         QVERIFY(!QApplication::overrideCursor());
@@ -984,6 +1035,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             ScriptedTransmissor::answerConsulta({false, QString(), QString(), QString()});
         m_form->tmrStatus_Timer();
+        waitIdle();
         QStringList asked;
         for (const ScriptedTransmissor::Consulta &c : ScriptedTransmissor::consultas())
             asked << c.protocolo;
@@ -998,6 +1050,7 @@ private slots:
         ScriptedTransmissor::answerConsulta({true, QStringLiteral("ok"), QStringLiteral("1.1.888"), QStringLiteral("<r/>")});
         ScriptedTransmissor::answerConsulta({false, QString(), QString(), QStringLiteral("falha")});
         m_form->tmrStatus_Timer();
+        waitIdle();
         QCOMPARE(ScriptedTransmissor::consultas().size(), 3);
         QCOMPARE(grid()->linhaAtual(), 1);
         QCOMPARE(grid()->texto(rowOf(QStringLiteral("S-2221:1")), 7), QStringLiteral("1.1.888"));
@@ -1017,6 +1070,7 @@ private slots:
         MessageBoxes::answer(MsgResult::Ok);
         ScriptedTransmissor::answerEnvio({true, QStringLiteral("P-NOVO"), QString()});
         m_form->cmdTransmitir()->click();
+        waitIdle();
         QVERIFY(m_form->tmrStatus()->isActive());
         QCOMPARE(m_form->tmrStatus()->interval(), 30000);
     }
@@ -1048,10 +1102,132 @@ private slots:
         ScriptedTransmissor::answerConsulta({false, QString(), QString(), QString()});
         ScriptedTransmissor::answerConsulta({false, QString(), QString(), QString()});
         m_form->findChild<QPushButton *>(command)->click();
+        waitIdle();
         QCOMPARE(askedInside, 0);
         QCOMPARE(ScriptedTransmissor::consultas().size(), 2);
         QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Gerado"));
         QCOMPARE(grid()->linhaAtual(), rowOf(QStringLiteral("S-2220:1")));
+    }
+
+    // A tick against a service that is silent or refuses: the window's event loop keeps running (a timer of
+    // the test fires on time), the tick stops at the first failure, nothing is written, and the next tick
+    // tries again.
+    void pollAgainstAFailingService_data()
+    {
+        QTest::addColumn<QString>("servico");
+        QTest::newRow("accepts and never answers") << "silent";
+        QTest::newRow("refuses at once") << "refusing";
+    }
+    void pollAgainstAFailingService()
+    {
+        QFETCH(QString, servico);
+        QVERIFY(openManager());
+        m_form->tmrStatus()->stop();
+        const bool silent = servico == QLatin1String("silent");
+        useRealService(silent ? QString() : test::LocalHttpsServer::refusingUrl(QStringLiteral("/consultar")));
+        clearFilters();
+        const QStringList before = listed();
+
+        for (int tick = 1; tick <= 2; ++tick) {
+            if (silent)
+                m_server->queueReply({200, QByteArray(), test::LocalHttpsServer::Never});
+            QElapsedTimer clock;
+            clock.start();
+            qint64 firedAt = -1;
+            bool busyWhenFired = false;
+            QTimer::singleShot(100, m_form, [&] {
+                firedAt = clock.elapsed();
+                busyWhenFired = m_form->ocupado();
+            });
+            m_form->tmrStatus_Timer();
+            QVERIFY(m_form->ocupado());
+            waitIdle();
+            const bool endedFirst = firedAt < 0;
+            QTRY_VERIFY(firedAt >= 0);
+            if (silent) {
+                QVERIFY(!endedFirst);
+                // The tick lasted its whole time limit; the timer fired long before it ended.
+                QVERIFY(busyWhenFired);
+                QVERIFY2(firedAt < 800, qPrintable(QString::number(firedAt)));
+                QVERIFY(clock.elapsed() >= 1400);
+            }
+            // One attempt per tick, not one per event.
+            QCOMPARE(m_server->requests().size(), silent ? tick : 0);
+            QVERIFY(clock.elapsed() < 5000);
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(status(QStringLiteral("S-2220"), 2), QStringLiteral("Transmitido"));
+        QCOMPARE(status(QStringLiteral("S-2221"), 1), QStringLiteral("Transmitido"));
+        QCOMPARE(status(QStringLiteral("S-2210"), 1), QStringLiteral("Transmitido"));
+        QCOMPARE(listed(), before);
+        QVERIFY(m_form->cmdTransmitir()->isEnabled());
+    }
+
+    // A slow service: a row the operator changes in the window while the tick waits keeps that change; the
+    // other events' results are recorded.
+    void editDuringATickIsKept()
+    {
+        QVERIFY(openManager());
+        m_form->tmrStatus()->stop();
+        useRealService();
+        clearFilters();
+        using namespace test::ESocialReplies;
+        const QByteArray aceito = respostaConsulta(201, "Lote Processado com Sucesso.", {},
+                                                   processamento(201, "Sucesso.", {}, QStringLiteral("1.1.999")));
+        m_server->queueReply({200, aceito, 700});  // ASO 2
+        m_server->queueReply({200, aceito});       // the toxicology exam
+        m_server->queueReply({200, respostaConsulta(101, "Lote Aguardando Processamento.", {}, {})});  // the CAT
+        m_form->tmrStatus_Timer();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QVERIFY(m_form->ocupado());
+
+        // Meanwhile the operator clears the eSocial data of that ASO.
+        clickRow(QStringLiteral("S-2220:2"));
+        MessageBoxes::answer(MsgResult::Yes);
+        m_form->cmdExcluir()->click();
+        QVERIFY(m_form->ocupado());
+        waitIdle();
+
+        QCOMPARE(m_server->requests().size(), 3);
+        QCOMPARE(status(QStringLiteral("S-2220"), 2), QString());
+        QSqlQuery recibo = Database::run(QStringLiteral("SELECT nr_recibo FROM ASO WHERE id = 2"));
+        QVERIFY(Database::next(recibo));
+        QVERIFY(Database::readValue(recibo, 0).isNull());
+        QCOMPARE(status(QStringLiteral("S-2221"), 1), QStringLiteral("Processado"));
+        QCOMPARE(status(QStringLiteral("S-2210"), 1), QStringLiteral("Transmitido"));
+        QCOMPARE(MessageBoxes::shown().size(), 1);  // the delete's confirmation only
+        QCOMPARE(grid()->texto(rowOf(QStringLiteral("S-2221:1")), 7), QStringLiteral("1.1.999"));
+    }
+
+    // While a command waits for the service the window says so (the hourglass and the progress text) and
+    // keeps answering; its box comes once the answer is in, with the normal pointer.
+    void commandShowsItsProgress()
+    {
+        QVERIFY(openManager());
+        m_form->tmrStatus()->stop();
+        useRealService();
+        clearFilters();
+        using namespace test::ESocialReplies;
+        m_server->queueReply({200, respostaConsulta(101, "Lote Aguardando Processamento.", {}, {}), 500});
+        clickRow(QStringLiteral("S-2210:1"));
+        bool normalPointer = false;
+        MessageBoxes::whenShown([this, &normalPointer](const MessageBoxCall &) {
+            normalPointer = m_form->cursor().shape() != Qt::WaitCursor && !m_form->lblProgresso()->isVisible();
+        });
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdConsultarRecibo()->click();
+        QVERIFY(m_form->ocupado());
+        QTRY_VERIFY(m_form->lblProgresso()->isVisible());
+        QCOMPARE(m_form->lblProgresso()->text(), QStringLiteral("Consultando 1 de 1…"));
+        QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
+        QVERIFY(!QApplication::overrideCursor());  // the rest of the program keeps its pointer
+        QVERIFY(!m_form->cmdTransmitir()->isEnabled());
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        waitIdle();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, ESocial, Pendente);
+        QVERIFY(normalPointer);
+        QVERIFY(m_form->cmdTransmitir()->isEnabled());
     }
 
     // AbreComFiltroASO clears every filter, loads the whole list and brings the event's row to the top of

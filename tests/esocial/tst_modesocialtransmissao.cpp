@@ -32,6 +32,9 @@ const QStringList Tracking{QStringLiteral("status_esocial"), QStringLiteral("xml
 
 const QString CertificateMissing =
     QStringLiteral("Certificado digital da clinica nao cadastrado (Cadastro > Clinica > aba Certificado Digital).");
+const QString KeyFileMissing = QStringLiteral(
+    "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da estação em "
+    "que a senha foi cadastrada.");
 const QString ComponentMissing = QStringLiteral(
     "Componente de assinatura/transmissao (ESocialTransmissor.Transmissor) nao esta instalado/registrado nesta "
     "maquina. Veja \\ComponenteAssinatura\\LEIA-ME.txt.");
@@ -123,8 +126,13 @@ void arrange(const QString &what)
         clinic(QStringLiteral("certificado_arquivo"), QStringLiteral("   "));
     else if (what == QLatin1String("no password"))
         clinic(QStringLiteral("certificado_senha"), QVariant());
-    else if (what == QLatin1String("password of another installation"))
+    else if (what == QLatin1String("no key file"))
         QVERIFY(QFile::remove(CertificatePassword::keyFilePath()));
+    else if (what == QLatin1String("password of another installation")) {
+        QFile key(CertificatePassword::keyFilePath());
+        QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        key.write(QByteArray(32, 'x'));
+    }
     else if (what == QLatin1String("file missing"))
         QVERIFY(QFile::remove(certificatePath()));
     else if (what == QLatin1String("hidden file")) {
@@ -272,6 +280,8 @@ private slots:
         row("no password", "no password", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
         row("password to type again", "password of another installation", aso, EventId)
             << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("workstation without the key file", "no key file", aso, EventId)
+            << false << false << "" << "" << false << KeyFileMissing << untouched << "";
         row("certificate file missing", "file missing", aso, EventId)
             << false << false << "" << "" << false << "Arquivo do certificado nao encontrado: {arquivo}" << untouched << "";
         row("hidden certificate file", "hidden file", aso, EventId)
@@ -386,6 +396,8 @@ private slots:
         row("no password", "no password", aso, EventId) << false << false << "" << "" << "" << false << certificate << untouched;
         row("password to type again", "password of another installation", aso, EventId)
             << false << false << "" << "" << "" << false << certificate << untouched;
+        row("workstation without the key file", "no key file", aso, EventId)
+            << false << false << "" << "" << "" << false << KeyFileMissing << untouched;
         row("certificate file missing: asked all the same", "file missing", aso, EventId)
             << true << true << accepted << receipt << doc << true << accepted << processed(receipt);
         row("row missing", "", aso, 99) << false << false << "" << "" << "" << false << "ASO nao encontrado." << untouched;
@@ -473,6 +485,49 @@ private slots:
         QCOMPARE(arquivo, QString());
         QCOMPARE(senha, QString());
         QCOMPARE(CNPJClinica(), QString());
+    }
+
+    // A window changes the row while its exchange with the service is under way (the event built again, or
+    // its eSocial data cleared): the outcome is not written over that change, and the message says so.
+    void rowChangedDuringTheExchange_data()
+    {
+        QTest::addColumn<bool>("transmissao");
+        QTest::addColumn<QString>("status");  // written by the window meanwhile; "" clears the columns
+        QTest::addColumn<QString>("inicio");  // of the message
+        QTest::newRow("sent, the event built again") << true << "Gerado" << "Erro ao transmitir: ";
+        QTest::newRow("sent, its data cleared") << true << "" << "Erro ao transmitir: ";
+        QTest::newRow("queried, its data cleared") << false << "" << "Erro ao consultar: ";
+    }
+    void rowChangedDuringTheExchange()
+    {
+        QFETCH(bool, transmissao);
+        QFETCH(QString, status);
+        QFETCH(QString, inicio);
+        if (transmissao)
+            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.NOVO"), QStringLiteral("<aceito/>")});
+        else
+            ScriptedTransmissor::answerConsulta({true, QStringLiteral("ok"), QStringLiteral("1.1.NOVO"), QStringLiteral("<r/>")});
+        Sessao sessao;
+        Operacao o;
+        o.tipo = transmissao ? Operacao::Tipo::Transmissao : Operacao::Tipo::Consulta;
+        o.id = EventId;
+        o.tabela = QStringLiteral("ASO");
+        o.prepara(sessao);
+        QVERIFY2(!o.concluida, qPrintable(o.mensagem));
+        Database::run(QStringLiteral("UPDATE ASO SET status_esocial = ?, protocolo_esocial = ?, xml_retorno = ? WHERE id = ?"),
+                      {status.isEmpty() ? QVariant() : QVariant(status), QVariant(), QVariant(), EventId});
+        o.troca(sessao);
+        o.registra(sessao);
+        QVERIFY(!o.resultado);
+        QVERIFY2(o.mensagem.startsWith(inicio), qPrintable(o.mensagem));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, protocolo_esocial, xml_retorno, nr_recibo "
+                                                   "FROM ASO WHERE id = ?"),
+                                    {EventId});
+        QVERIFY(Database::next(q));
+        QCOMPARE(Database::readValue(q, 0).toString(), status);
+        QVERIFY(Database::readValue(q, 1).isNull());
+        QVERIFY(Database::readValue(q, 2).isNull());
+        QCOMPARE(Database::readValue(q, 3).toString(), seededRow().value(QStringLiteral("nr_recibo")).toString());
     }
 };
 

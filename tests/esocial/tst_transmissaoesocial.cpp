@@ -6,6 +6,9 @@
 #include "esocial/s2220.h"
 #include "esocialfixture.h"
 #include "foundation/certificatepassword.h"
+#include "foundation/modencript.h"
+#include "platform/installationsettings.h"
+#include "platform/secretbox.h"
 #include "platform/clock.h"
 #include "platform/esocialtransmissorhttps.h"
 #include "support/esocialreplies.h"
@@ -184,6 +187,7 @@ private slots:
     {
         QVERIFY(ESocialTransmissorHttps::initialiseLibraries());
         QVERIFY(m_certs.make());
+        QVERIFY(m_certs.makeOutOfDate());
         m_server = std::make_unique<LocalHttpsServer>(m_certs.file(QStringLiteral("servidor.pem")),
                                                       m_certs.file(QStringLiteral("servidor.key")),
                                                       m_certs.file(QStringLiteral("ca.pem")));
@@ -332,6 +336,98 @@ private slots:
         QVERIFY(column(QStringLiteral("ASO"), QStringLiteral("protocolo_esocial")).isNull());
         QCOMPARE(m_server->requests().size(), requests);
         QVERIFY(!message.contains(senha));
+        verifyPasswordNowhere();
+    }
+
+    // A certificate outside its dates, or a workstation without the key file: the transmission and the query
+    // refuse before anything is sent or changed, naming the real cause.
+    void refusedBeforeAnything_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("expired") << "vencido" << "O certificado digital da clínica venceu em 01/01/2021.";
+        QTest::newRow("not yet valid")
+            << "futuro"
+            << QStringLiteral("O certificado digital da clínica só é válido a partir de %1.")
+                   .arg(TestCertificates::futureStart().toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        QTest::newRow("no key file on this workstation")
+            << "sem chave"
+            << "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da "
+               "estação em que a senha foi cadastrada.";
+    }
+    void refusedBeforeAnything()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        seed(QStringLiteral("12.345.678/0001-95"));
+        updateRow(QStringLiteral("Registro_InfoEmpregador"), QStringLiteral("id"), EventId,
+                  {{QStringLiteral("status_esocial"), QStringLiteral("Transmitido")},
+                   {QStringLiteral("protocolo_esocial"), Protocolo}});
+        if (caso == QLatin1String("sem chave"))
+            QVERIFY(QFile::remove(CertificatePassword::keyFilePath()));
+        else
+            updateRow(QStringLiteral("Cadastro_Empresas"), QStringLiteral("Emp_Codigo"), 1,
+                      {{QStringLiteral("certificado_arquivo"), m_certs.file(caso + QStringLiteral(".p12"))}});
+        const auto tracking = [](const QString &table) {
+            QStringList values;
+            for (const char *c : {"status_esocial", "protocolo_esocial", "xml_retorno", "nr_recibo",
+                                  "data_envio_esocial", "data_processamento_esocial"})
+                values << column(table, QString::fromLatin1(c)).toString();
+            return values;
+        };
+        const QStringList aso = tracking(QStringLiteral("ASO"));
+        const QStringList s1000 = tracking(QStringLiteral("Registro_InfoEmpregador"));
+
+        QString message;
+        QVERIFY(!TransmitirEvento(EventId, message, QStringLiteral("ASO")));
+        QCOMPARE(message, mensagem);
+        QVERIFY(!ConsultarRecibo(EventId, message, QStringLiteral("Registro_InfoEmpregador")));
+        QCOMPARE(message, mensagem);
+        QCOMPARE(tracking(QStringLiteral("ASO")), aso);
+        QCOMPARE(tracking(QStringLiteral("Registro_InfoEmpregador")), s1000);
+        QCOMPARE(m_server->handshakesStarted(), 0);
+        QCOMPARE(m_server->requests().size(), 0);
+        // Nothing made a new key file here.
+        if (caso == QLatin1String("sem chave"))
+            QVERIFY(!QFile::exists(CertificatePassword::keyFilePath()));
+    }
+
+    // A password still in the older reversible form is stored encrypted at its first successful use, and
+    // only then.
+    void olderPasswordStoredEncryptedOnceUsed_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("sent") << true;
+        QTest::newRow("refused by the service") << false;
+    }
+    void olderPasswordStoredEncryptedOnceUsed()
+    {
+        QFETCH(bool, accepted);
+        seed(QStringLiteral("12.345.678/0001-95"));
+        InstallationSettings::setValue(QString::fromLatin1(modEncript::ChaveSetting), QStringLiteral("A"));
+        const QString older = modEncript::Encripta(TestCertificates::Senha);
+        QVERIFY(!older.isEmpty() && !SecretBox::isSealed(older));
+        updateRow(QStringLiteral("Cadastro_Empresas"), QStringLiteral("Emp_Codigo"), 1,
+                  {{QStringLiteral("certificado_senha"), older}});
+        QFile::remove(CertificatePassword::keyFilePath());
+        if (accepted)
+            m_server->queueReply({200, respostaEnvio(201, "Lote Recebido com Sucesso.", Protocolo)});
+        else
+            m_server->queueReply({200, respostaEnvio(402, "Lote Incorreto.", QString())});
+
+        QString message;
+        QCOMPARE(TransmitirEvento(EventId, message, QStringLiteral("ASO")), accepted);
+        const QString stored = valueOf(QStringLiteral("SELECT certificado_senha FROM Cadastro_Empresas WHERE Emp_Codigo = 1"))
+                                   .toString();
+        if (!accepted) {
+            QCOMPARE(stored, older);
+            return;
+        }
+        QVERIFY2(SecretBox::isSealed(stored), qPrintable(stored));
+        const CertificatePassword::ForTransmission back = CertificatePassword::passwordForTransmission(stored);
+        QVERIFY(back.ok());
+        QVERIFY(!back.reversible);
+        QCOMPARE(back.password, TestCertificates::Senha);
         verifyPasswordNowhere();
     }
 

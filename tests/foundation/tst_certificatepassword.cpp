@@ -158,10 +158,28 @@ private slots:
             stored.chop(8);
 
         const CertificatePassword::ForTransmission back = CertificatePassword::passwordForTransmission(stored);
-        QCOMPARE(back.status, Status::AskAgain);
+        // A missing key file is told apart: the workstation needs the key file, not a new password.
+        QCOMPARE(back.status, damage == QLatin1String("missing") ? Status::MissingKey : Status::AskAgain);
         QVERIFY(back.password.isEmpty());
+        QCOMPARE(CertificatePassword::sealedUnderMissingKey(stored), damage == QLatin1String("missing"));
         if (damage == QLatin1String("missing"))
             QVERIFY(!QFile::exists(CertificatePassword::keyFilePath()));
+    }
+
+    // Storing says whether it made the key file: only the first store on a workstation does.
+    void storingTellsWhenTheKeyFileIsMade()
+    {
+        bool created = false;
+        const QString first = CertificatePassword::storeForm(QStringLiteral("primeira"), &created);
+        QVERIFY(created);
+        QVERIFY(!CertificatePassword::sealedUnderMissingKey(first));
+        CertificatePassword::storeForm(QStringLiteral("segunda"), &created);
+        QVERIFY(!created);
+        removeKeyFile();
+        QVERIFY(CertificatePassword::sealedUnderMissingKey(first));
+        CertificatePassword::storeForm(QStringLiteral("terceira"), &created);
+        QVERIFY(created);
+        QVERIFY(!CertificatePassword::sealedUnderMissingKey(modEncript::Encripta(QStringLiteral("antiga"))));
     }
 
     void aDamagedKeyFileRefusesToStore()
@@ -191,6 +209,8 @@ private slots:
         const CertificatePassword::ForTransmission back = CertificatePassword::passwordForTransmission(old);
         QCOMPARE(back.status, Status::Ok);
         QCOMPARE(back.password, expected);
+        QVERIFY(back.reversible);
+        QVERIFY(!CertificatePassword::passwordForTransmission(CertificatePassword::storeForm(password)).reversible);
     }
 
     void olderValuesNeedTheScramblerKey()

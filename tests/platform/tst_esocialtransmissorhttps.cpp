@@ -4,7 +4,9 @@
 #include "support/testcertificates.h"
 #include "support/esocialreplies.h"
 #include "support/testmain.h"
+#include "support/xsdcheck.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 
@@ -160,8 +162,13 @@ void collectError(void *into, xmlErrorPtr error)
 }
 
 // Validates an element (and what it holds) against a schema file; "" when valid, else the schema's complaints.
+// Without the reference folder beside the checkout it says so and checks nothing.
 QString schemaErrorsOf(const QString &xsd, xmlDoc *doc, xmlNode *element)
 {
+    if (!test::XsdCheck::available()) {
+        qInfo("schema check left out: %s", qPrintable(test::XsdCheck::unavailableReason()));
+        return QString();
+    }
     QStringList errors;
     xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(QFile::encodeName(xsd).constData());
     xmlSchemaSetParserStructuredErrors(pctx, collectError, &errors);
@@ -195,7 +202,8 @@ class TestESocialTransmissorHttps : public QObject
     bool writeFile(const QString &name, const QByteArray &bytes) { return m_certs.writeFile(name, bytes); }
 
     std::unique_ptr<ESocialTransmissorHttps> transmissor(const QString &caFile = QString(),
-                                                         LocalHttpsServer *server = nullptr)
+                                                         LocalHttpsServer *server = nullptr,
+                                                         ESocialTransmissorHttps::Prazos prazos = {})
     {
         if (!server)
             server = m_server.get();
@@ -204,7 +212,7 @@ class TestESocialTransmissorHttps : public QObject
                                               server->url(QStringLiteral("/consultar/producao")),
                                               server->url(QStringLiteral("/enviar/restrita")),
                                               server->url(QStringLiteral("/consultar/restrita"))},
-            caFile.isEmpty() ? file(QStringLiteral("ca.pem")) : caFile);
+            caFile.isEmpty() ? file(QStringLiteral("ca.pem")) : caFile, prazos);
     }
 
     QString xmlsecVerify(const QByteArray &signedEvent, const QString &name)
@@ -217,6 +225,7 @@ private slots:
     {
         QVERIFY(ESocialTransmissorHttps::initialiseLibraries());
         QVERIFY(m_certs.make());
+        QVERIFY(m_certs.makeOutOfDate());
 
         m_server = std::make_unique<LocalHttpsServer>(file("servidor.pem"), file("servidor.key"), file("ca.pem"));
         QVERIFY(m_server->start());
@@ -484,6 +493,118 @@ private slots:
         QCOMPARE(m_server->requests().size() + m_otherHost->requests().size(), requests);
         if (requests == 0 && !retorno.endsWith('*'))
             QCOMPARE(m_server->handshakesStarted(), 0);  // refused before any connection
+    }
+
+    // A certificate outside its validity dates is never used: nothing is signed, no connection is made, and
+    // the refusal names the date.
+    void certificateOutsideItsDates_data()
+    {
+        QTest::addColumn<QString>("certificado");
+        QTest::addColumn<QString>("recusa");
+        QTest::newRow("expired") << file("vencido.p12")
+                                 << QStringLiteral("O certificado digital da clínica venceu em 01/01/2021.");
+        QTest::newRow("not yet valid")
+            << file("futuro.p12")
+            << QStringLiteral("O certificado digital da clínica só é válido a partir de %1.")
+                   .arg(test::TestCertificates::futureStart().toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    void certificateOutsideItsDates()
+    {
+        QFETCH(QString, certificado);
+        QFETCH(QString, recusa);
+        QCOMPARE(transmissor()->recusaDoCertificado(certificado, Senha), recusa);
+
+        const auto t = transmissor();
+        QString protocolo, retorno;
+        QVERIFY(!t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), certificado, Senha, 2, "12345678000195",
+                                      "98765432000198", protocolo, retorno));
+        QCOMPARE(retorno, recusa);
+        QVERIFY(t->falhaGeral());
+        QString m, nr, x;
+        QVERIFY(!transmissor()->ConsultarLoteEventos(Protocolo, certificado, Senha, 2, m, nr, x));
+        QCOMPARE(m, recusa);
+        QCOMPARE(m_server->handshakesStarted(), 0);
+        QCOMPARE(m_server->requests().size(), 0);
+
+        // A valid certificate is not refused.
+        QCOMPARE(transmissor()->recusaDoCertificado(file("cliente.p12"), Senha), QString());
+    }
+
+    // One instance serves a whole command: its certificate file is opened once for every event.
+    void certificateOpenedOncePerInstance()
+    {
+        const auto t = transmissor();
+        QCOMPARE(t->recusaDoCertificado(file("cliente.p12"), Senha), QString());
+        for (int i = 0; i < 3; ++i) {
+            m_server->queueReply({200, respostaEnvio(201, "Lote Recebido com Sucesso.", Protocolo)});
+            QString protocolo, retorno;
+            QVERIFY2(t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), file("cliente.p12"), Senha, 2,
+                                          "12345678000195", "98765432000198", protocolo, retorno),
+                     qPrintable(retorno));
+        }
+        QCOMPARE(t->certificadosAbertos(), 1);
+        QCOMPARE(m_server->requests().size(), 3);
+        // Another password is another opening, and a wrong one is refused.
+        QString protocolo, retorno;
+        QVERIFY(!t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), file("cliente.p12"), "errada", 2,
+                                      "12345678000195", "98765432000198", protocolo, retorno));
+        QCOMPARE(retorno, QStringLiteral("Senha do certificado digital incorreta."));
+        QCOMPARE(t->certificadosAbertos(), 2);
+    }
+
+    // A service that never answers, refuses the connection or fails with 5xx: a failure of every event alike,
+    // reported like the others within the time allowed; a reply about the batch is the event's own.
+    void serviceFailures_data()
+    {
+        QTest::addColumn<QString>("servico");  // "silent", "refusing", "slow", or a reply status
+        QTest::addColumn<bool>("enviado");
+        QTest::addColumn<QString>("retorno");  // a trailing "*" compares only what comes before it
+        QTest::addColumn<bool>("geral");
+        QTest::newRow("accepts and never answers")
+            << "silent" << false << "O servico do eSocial nao respondeu a tempo: *" << true;
+        QTest::newRow("refuses at once") << "refusing" << false << "Nao foi possivel conectar ao servico do eSocial: *"
+                                         << true;
+        QTest::newRow("answers slowly, within the time") << "slow" << true << "" << false;
+        QTest::newRow("HTTP 503") << "503" << false << "O servico do eSocial respondeu com o erro HTTP 503." << true;
+        QTest::newRow("batch refused") << "402" << false << "402 - Lote Incorreto.*" << false;
+    }
+    void serviceFailures()
+    {
+        QFETCH(QString, servico);
+        QFETCH(bool, enviado);
+        QFETCH(QString, retorno);
+        QFETCH(bool, geral);
+        const ESocialTransmissorHttps::Prazos curtos{1000, 1500};
+        std::unique_ptr<ESocialTransmissorHttps> t;
+        if (servico == QLatin1String("refusing")) {
+            const QString url = LocalHttpsServer::refusingUrl(QStringLiteral("/enviar"));
+            t = std::make_unique<ESocialTransmissorHttps>(ESocialTransmissorHttps::Servicos{url, url, url, url},
+                                                          file("ca.pem"), curtos);
+        } else {
+            t = transmissor(QString(), nullptr, curtos);
+            if (servico == QLatin1String("silent"))
+                m_server->queueReply({200, QByteArray(), LocalHttpsServer::Never});
+            else if (servico == QLatin1String("slow"))
+                m_server->queueReply({200, respostaEnvio(201, "Lote Recebido com Sucesso.", Protocolo), 400});
+            else if (servico == QLatin1String("402"))
+                m_server->queueReply({200, respostaEnvio(402, "Lote Incorreto.", QString())});
+            else
+                m_server->queueReply({servico.toInt(), QByteArray()});
+        }
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QString protocolo, texto;
+        QCOMPARE(t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), file("cliente.p12"), Senha, 2,
+                                      "12345678000195", "98765432000198", protocolo, texto),
+                 enviado);
+        QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(t->falhaGeral(), geral);
+        if (enviado)
+            QCOMPARE(protocolo, Protocolo);
+        else if (retorno.endsWith('*'))
+            QVERIFY2(texto.startsWith(retorno.chopped(1)), qPrintable(texto));
+        else
+            QCOMPARE(texto, retorno);
     }
 
     void queryReplies_data()

@@ -10,7 +10,9 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 namespace talvora::test {
 
@@ -123,11 +125,21 @@ struct LocalHttpsServer::Private
                 if (!replies.isEmpty())
                     reply = replies.dequeue();
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Erro")
-                             + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
-                             + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
-            socket->write(out);
-            socket->disconnectFromHost();
+            if (reply.delayMs == Never)
+                return;
+            const QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status)
+                                   + (reply.status == 200 ? " OK" : " Erro")
+                                   + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                                   + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
+                                   + reply.body;
+            const auto answer = [socket, out]() {
+                socket->write(out);
+                socket->disconnectFromHost();
+            };
+            if (reply.delayMs > 0)
+                QTimer::singleShot(reply.delayMs, socket, answer);
+            else
+                answer();
         };
         QObject::connect(socket, &QSslSocket::readyRead, socket, read);
         read();
@@ -163,6 +175,17 @@ bool LocalHttpsServer::start()
     QMetaObject::invokeMethod(
         d->worker, [this, &ok]() { ok = d->listen(); }, Qt::BlockingQueuedConnection);
     return ok;
+}
+
+QString LocalHttpsServer::refusingUrl(const QString &path)
+{
+    // A port just given by the system and closed again: nothing listens there now.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return QString();
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("https://localhost:%1%2").arg(port).arg(path);
 }
 
 QString LocalHttpsServer::url(const QString &path) const

@@ -10,7 +10,8 @@ namespace talvora::test {
 
 // An HTTPS server on 127.0.0.1 for tests of the eSocial transmitter. It runs in a thread of its own, since
 // the client blocks the test's thread, and demands a client certificate issued by the authority it is given.
-// Each request takes the next queued reply (none queued: HTTP 500 with an empty body) and is recorded.
+// Each request takes the next queued reply (none queued: HTTP 500 with an empty body) and is recorded. A reply
+// may come late, or never: the server then holds the connection open without a word.
 class LocalHttpsServer
 {
 public:
@@ -18,7 +19,9 @@ public:
     {
         int status = 200;
         QByteArray body;
+        int delayMs = 0;  // before the reply is written; Never: not at all
     };
+    static constexpr int Never = -1;
     struct Request
     {
         QByteArray method;
@@ -37,6 +40,8 @@ public:
 
     bool start();  // false when the files could not be read or no port could be opened
     QString url(const QString &path) const;  // https://localhost:<port><path>
+    // An address of this machine where nothing listens: a connection to it is refused at once.
+    static QString refusingUrl(const QString &path);
 
     void queueReply(const Reply &reply);
     QList<Request> requests() const;

@@ -86,4 +86,30 @@ bool TestCertificates::make()
                        "file:senha.txt", "-out", "intruso.p12"});
 }
 
+QDateTime TestCertificates::futureStart()
+{
+    return QDateTime(QDateTime::currentDateTimeUtc().date().addDays(10), QTime(12, 0), Qt::UTC);
+}
+
+bool TestCertificates::makeOutOfDate()
+{
+    // Only the authority's own command sets both dates of a certificate.
+    const QByteArray config = "[ca]\ndefault_ca = atual\n[atual]\ndir = .\ndatabase = index.txt\n"
+                              "new_certs_dir = .\nserial = serial.txt\ncertificate = ca.pem\nprivate_key = ca.key\n"
+                              "default_md = sha256\npolicy = qualquer\nunique_subject = no\n"
+                              "[qualquer]\ncommonName = supplied\n";
+    const auto emitir = [this](const QString &nome, const QString &de, const QString &ate) {
+        return openssl({"ca", "-batch", "-config", "ca.cnf", "-in", "cliente.csr", "-startdate", de, "-enddate", ate,
+                        "-extfile", "cliente.ext", "-notext", "-out", nome + ".pem"})
+               && openssl({"pkcs12", "-export", "-inkey", "cliente.key", "-in", nome + ".pem", "-passout",
+                           "file:senha.txt", "-out", nome + ".p12"});
+    };
+    const QDateTime inicio = futureStart();
+    const QString formato = QStringLiteral("yyyyMMddHHmmss'Z'");
+    return writeFile(QStringLiteral("ca.cnf"), config) && writeFile(QStringLiteral("index.txt"), QByteArray())
+           && writeFile(QStringLiteral("serial.txt"), "1000\n")
+           && emitir(QStringLiteral("vencido"), QStringLiteral("20200101120000Z"), QStringLiteral("20210101120000Z"))
+           && emitir(QStringLiteral("futuro"), inicio.toString(formato), inicio.addDays(400).toString(formato));
+}
+
 } // namespace talvora::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,6 +17,9 @@ namespace talvora::test {
 //   `Senha`; cliente-legado.p12 the same in the legacy encryption of older tools; cliente.pem/cliente.key
 //   the same certificate and key as PEM;
 // - intruso.p12: the clinic's key with a certificate of outra-ca.
+// makeOutOfDate() adds, issued by ca for the clinic's key under `Senha`:
+// - vencido.p12: valid from 01/01/2020 to 01/01/2021 (noon UTC);
+// - futuro.p12: valid from futureStart() on.
 // The password reaches openssl through a file, never its command line.
 class TestCertificates
 {
@@ -23,6 +27,9 @@ public:
     static inline const QString Senha = QStringLiteral("S3nh@ do certificado!");
 
     bool make();  // false, with a warning naming the openssl call, when any step failed
+    bool makeOutOfDate();  // after make()
+    // Ten days from today, at noon UTC: when futuro.p12 becomes valid.
+    static QDateTime futureStart();
     bool isValid() const { return m_dir.isValid(); }
     QString file(const QString &name) const { return m_dir.filePath(name); }
     bool writeFile(const QString &name, const QByteArray &bytes) const;

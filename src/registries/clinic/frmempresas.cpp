@@ -244,9 +244,21 @@ void frmEmpresas::fieldsToRow(Recordset &rs)
     // An empty box keeps the stored password (a new row has none); a typed one is stored encrypted.
     const QString typed = m_txtCertificadoSenha->text();
     if (!isBlank(typed)) {
-        const QString sealed = CertificatePassword::storeForm(typed);
+        // A password kept under a key this workstation lacks is replaced under a new key made here, which
+        // every other workstation of the database must then have.
+        const bool otherKey = rs.hasCurrent() && rs.editMode() != Recordset::EditMode::Add
+                              && CertificatePassword::sealedUnderMissingKey(
+                                  rs.value(QStringLiteral("certificado_senha")).toString());
+        bool keyCreated = false;
+        const QString sealed = CertificatePassword::storeForm(typed, &keyCreated);
         if (!sealed.isNull())
             rs.setValue(QStringLiteral("certificado_senha"), sealed);
+        if (otherKey && keyCreated)
+            msgBox(QStringLiteral("Foi criada nesta estação uma nova chave para a senha do certificado (%1). As "
+                                  "outras estações que usam este banco de dados precisam deste novo arquivo: "
+                                  "copie-o para a pasta Data de cada uma.")
+                       .arg(QString::fromLatin1(CertificatePassword::KeyFile)),
+                   MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
     }
     const int index = m_cboAmbiente->currentIndex();
     rs.setValue(QStringLiteral("certificado_ambiente"),

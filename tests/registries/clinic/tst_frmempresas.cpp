@@ -339,6 +339,36 @@ private slots:
                  QStringLiteral("segredo"));
     }
 
+    // On a workstation without the key file under which the stored password was encrypted, typing the
+    // password again makes a new key: the window says once that the other workstations need that file.
+    void newKeyFileOnAWorkstationWithoutIt()
+    {
+        const QString elsewhere = CertificatePassword::storeForm(QStringLiteral("de outra estacao"));
+        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_senha = ? WHERE Emp_Codigo = 1"),
+                      {elsewhere});
+        removeKeyFile();
+        openWindow();
+        m_form->cmdUpdate()->click();
+        typeInto(m_form->txtCertificadoSenha(), QStringLiteral("digitada aqui"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Foi criada nesta estação uma nova chave para a senha do certificado "
+                                 "(Data/certificado.key). As outras estações que usam este banco de dados precisam "
+                                 "deste novo arquivo: copie-o para a pasta Data de cada uma."));
+        QVERIFY(QFile::exists(CertificatePassword::keyFilePath()));
+        QCOMPARE(CertificatePassword::passwordForTransmission(storedRow(Table, 1).value("certificado_senha").toString()).password,
+                 QStringLiteral("digitada aqui"));
+
+        // Once: the next password is kept under the same key without a word.
+        m_form->cmdUpdate()->click();
+        typeInto(m_form->txtCertificadoSenha(), QStringLiteral("outra vez"));
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+    }
+
     void showPassword()
     {
         openWindow();
