@@ -1,10 +1,11 @@
 // The copy of the database that a backup archives, taken two ways, against `zip -3` of the same file:
 // VACUUM INTO (the database rebuilt into the copy) and SQLite's online-backup API (its pages copied under
-// one read transaction). Then the whole archive as the backup writes it (copy + zip at level 3 of the
-// folder) against `zip -r -3` of the same folder. Run by hand in a Release build:
+// one read transaction). Then the whole archive as the backup writes it (a copy of the clinic's database
+// and of the finance program's, and zip at level 3 of the folder's own files and of its eSocial folder)
+// against `zip -r -3` of the same folder. Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
-//   cmake --build build-release --target bench_backup && build-release/bench/bench_backup [megabytes] [runs]
+//   cmake --build build-release --target bench_backup && build-release/bench/bench_backup [megabytes] [runs] [events]
 //
 // Needs the `zip` program. It prints the median time of each step and its ratio to `zip -3`.
 
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int megabytes = intArgument(argc, argv, 1, 200);
     const int runs = intArgument(argc, argv, 2, 3);
+    const int events = intArgument(argc, argv, 3, 5000);
     QTemporaryDir dir;
     const QString program = dir.filePath("programa");
     const QString work = dir.filePath("trabalho");
@@ -131,12 +133,36 @@ int main(int argc, char **argv)
         log.open(QIODevice::WriteOnly);
         log.write(QByteArray("\"17/12/2026 às 08:00:00- Sessão iniciada\"\r\n").repeated(2000));
     }
-    std::printf("database: %.1f MB, median of %d runs\n", double(QFileInfo(database).size()) / (1 << 20), runs);
+    // The finance program's database, a tenth of the clinic's, and the eSocial copies of a few years' events.
+    const QString finance = program + "/Financeiro/Dados.db";
+    QDir().mkpath(program + "/Financeiro");
+    if (!buildDatabase(finance, qMax(1, megabytes / 10)))
+        return 1;
+    QDir().mkpath(program + "/eSocial");
+    QRandomGenerator random(23);
+    qint64 eventBytes = 0;
+    for (int i = 1; i <= events; ++i) {
+        QFile event(program + QStringLiteral("/eSocial/S2220_ASO_%1.xml").arg(i));
+        event.open(QIODevice::WriteOnly);
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><eSocial><evtMonit Id=\"ID1"
+                         + QByteArray::number(random.bounded(10000000, 99999999)) + "\">";
+        for (int e = random.bounded(8, 20); e > 0; --e)
+            xml += "<exame><dtExm>2026-0" + QByteArray::number(random.bounded(1, 10)) + "-1" + QByteArray::number(random.bounded(0, 10))
+                   + "</dtExm><procRealizado>" + QByteArray::number(random.bounded(100, 9999)) + "</procRealizado></exame>";
+        xml += "</evtMonit></eSocial>\r\n";
+        event.write(xml);
+        eventBytes += xml.size();
+    }
+    std::printf("database: %.1f MB, finance database: %.1f MB, %d eSocial files (%.1f MB), median of %d runs\n",
+                double(QFileInfo(database).size()) / (1 << 20), double(QFileInfo(finance).size()) / (1 << 20), events,
+                double(eventBytes) / (1 << 20), runs);
 
     const QString copy = work + "/Dados.db";
+    const QString financeCopy = work + "/Financeiro-Dados.db";
     const QString archive = work + "/Backup.zip";
     const auto clear = [&] {
         QFile::remove(copy);
+        QFile::remove(financeCopy);
         QFile::remove(archive);
     };
     const double zipFile = timed(runs, [&] { return zip(program, {"-q", "-3", archive, "Dados.db"}); }, clear);
@@ -145,11 +171,12 @@ int main(int argc, char **argv)
     const double online = timed(runs, [&] { return SqliteCopy::copy(database, copy, SqliteCopy::Method::OnlineBackup).isEmpty(); }, clear);
     const auto wholeBackup = [&](SqliteCopy::Method method) {
         return timed(runs, [&] {
-            if (!SqliteCopy::copy(database, copy, method).isEmpty())
+            if (!SqliteCopy::copy(database, copy, method).isEmpty() || !SqliteCopy::copy(finance, financeCopy, method).isEmpty())
                 return false;
             ZipArchive::CreateOptions options;
             options.includePattern = program + "/*.*";
-            options.substitutes = {{"Dados.db", copy}};
+            options.subfolders = {"eSocial"};
+            options.substitutes = {{"Dados.db", copy}, {"Financeiro/Dados.db", financeCopy}};
             return ZipArchive::create(archive, options).ok;
         }, clear);
     };

@@ -84,7 +84,8 @@ QString copy(const QString &source, const QString &destination, Method method)
     const QString why = method == Method::OnlineBackup ? onlineBackup(source, destination) : vacuumInto(source, destination);
     if (!why.isEmpty()) {
         QFile::remove(destination);
-        return QStringLiteral("Não foi possível copiar o banco de dados: %1").arg(why);
+        // Two databases may go into one archive: the message names the one that failed.
+        return QStringLiteral("Não foi possível copiar o banco de dados %1: %2").arg(QDir::toNativeSeparators(source), why);
     }
     return QString();
 }

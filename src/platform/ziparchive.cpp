@@ -175,6 +175,13 @@ bool isBareName(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+// "Dados.db" or "Financeiro/Dados.db": file names joined by "/", nothing that could leave the folder.
+bool isRelativeName(const QString &name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return std::all_of(parts.cbegin(), parts.cend(), isBareName);
+}
+
 mode_t permissionsOf(const QString &path, bool &found)
 {
     struct stat st {};
@@ -363,36 +370,6 @@ bool isWithin(const QString &canonicalPath, const QString &canonicalFolder)
     return canonicalPath.startsWith(prefix);
 }
 
-// The folder of the target that `parts` names, made as needed. Every existing part must be a real folder:
-// a link on the way could lead anywhere.
-QString ensureFolder(const QString &canonicalTarget, const QStringList &parts, QString &why)
-{
-    QString folder = canonicalTarget;
-    for (const QString &part : parts) {
-        const QString next = folder == QLatin1String("/") ? folder + part : folder + QLatin1Char('/') + part;
-        const QFileInfo info(next);
-        if (info.isSymLink()) {
-            why = QStringLiteral("A pasta de destino contém um link no caminho: %1").arg(next);
-            return QString();
-        }
-        if (info.exists()) {
-            if (!info.isDir()) {
-                why = QStringLiteral("Já existe um arquivo com o nome da pasta: %1").arg(next);
-                return QString();
-            }
-        } else if (!QDir(folder).mkdir(part)) {
-            why = QStringLiteral("Não foi possível criar a pasta: %1").arg(next);
-            return QString();
-        }
-        folder = next;
-    }
-    if (!isWithin(QFileInfo(folder).canonicalFilePath(), canonicalTarget)) {
-        why = QStringLiteral("Caminho fora da pasta de destino: %1").arg(folder);
-        return QString();
-    }
-    return folder;
-}
-
 struct ZipCloser
 {
     void operator()(zip_t *za) const { zip_discard(za); }
@@ -429,6 +406,35 @@ QString message(int action, const QString &file, int percent, const QString &det
     return QStringLiteral("%1|%2||%3|%4||%5").arg(sequence).arg(action).arg(shown(file), shown(detail)).arg(percent);
 }
 
+// A link on the way could lead anywhere: every existing part must be a real folder.
+QString folderWithin(const QString &canonicalTarget, const QStringList &parts, QString &why)
+{
+    QString folder = canonicalTarget;
+    for (const QString &part : parts) {
+        const QString next = folder == QLatin1String("/") ? folder + part : folder + QLatin1Char('/') + part;
+        const QFileInfo info(next);
+        if (info.isSymLink()) {
+            why = QStringLiteral("A pasta de destino contém um link no caminho: %1").arg(next);
+            return QString();
+        }
+        if (info.exists()) {
+            if (!info.isDir()) {
+                why = QStringLiteral("Já existe um arquivo com o nome da pasta: %1").arg(next);
+                return QString();
+            }
+        } else if (!QDir(folder).mkdir(part)) {
+            why = QStringLiteral("Não foi possível criar a pasta: %1").arg(next);
+            return QString();
+        }
+        folder = next;
+    }
+    if (!isWithin(QFileInfo(folder).canonicalFilePath(), canonicalTarget)) {
+        why = QStringLiteral("Caminho fora da pasta de destino: %1").arg(folder);
+        return QString();
+    }
+    return folder;
+}
+
 bool matchesWildcard(const QString &fileName, const QString &wildcard)
 {
     // As on Windows, "*.*" (and "*") matches every name, whether it has a dot or not: a program folder here
@@ -462,38 +468,57 @@ Result create(const QString &archivePath, const CreateOptions &options, const Me
 
     QHash<QString, QString> substitutes;
     for (const Substitute &s : options.substitutes) {
-        if (!isBareName(s.nameInArchive))
+        if (!isRelativeName(s.nameInArchive))
             return fail(s.nameInArchive, QStringLiteral("Nome inválido para o arquivo compactado: %1").arg(s.nameInArchive));
         substitutes.insert(s.nameInArchive, s.sourcePath);
     }
 
+    // The folder's own files first, then each subfolder's, each under its path in the archive.
+    QList<std::pair<QString, QString>> listed{{QString(), folder.absolutePath()}};  // prefix, folder
+    for (const QString &sub : options.subfolders) {
+        if (!isRelativeName(sub))
+            return fail(sub, QStringLiteral("Nome inválido para o arquivo compactado: %1").arg(sub));
+        const QFileInfo info(folder.absoluteFilePath(sub));
+        if (info.isSymLink())
+            run.report(Warning, info.absoluteFilePath(), 0, QStringLiteral("Link simbólico não incluído"));
+        else if (info.isDir())
+            listed.append({sub + QLatin1Char('/'), info.absoluteFilePath()});
+    }
+
     const QString archiveItself = QFileInfo(archivePath).canonicalFilePath();
     std::vector<Planned> plan;
-    const QFileInfoList found = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &info : found) {
-        const QString name = info.fileName();
-        if (options.excludedNames.contains(name))
-            continue;
-        bool hasMode = false;
-        if (substitutes.contains(name)) {
-            plan.push_back({name, substitutes.take(name), info.absoluteFilePath(), permissionsOf(info.absoluteFilePath(), hasMode)});
-            continue;
+    for (const auto &[prefix, path] : listed) {
+        const QFileInfoList found = QDir(path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo &info : found) {
+            const QString name = prefix + info.fileName();
+            if (options.excludedNames.contains(name))
+                continue;
+            bool hasMode = false;
+            if (substitutes.contains(name)) {
+                plan.push_back({name, substitutes.take(name), info.absoluteFilePath(), permissionsOf(info.absoluteFilePath(), hasMode)});
+                continue;
+            }
+            if (!matchesWildcard(info.fileName(), wildcard))
+                continue;
+            if (info.isSymLink()) {
+                run.report(Warning, info.absoluteFilePath(), 0, QStringLiteral("Link simbólico não incluído"));
+                continue;
+            }
+            if (!archiveItself.isEmpty() && info.canonicalFilePath() == archiveItself)
+                continue;
+            plan.push_back({name, info.absoluteFilePath(), info.absoluteFilePath(), permissionsOf(info.absoluteFilePath(), hasMode)});
         }
-        if (!matchesWildcard(name, wildcard))
-            continue;
-        if (info.isSymLink()) {
-            run.report(Warning, info.absoluteFilePath(), 0, QStringLiteral("Link simbólico não incluído"));
-            continue;
-        }
-        if (!archiveItself.isEmpty() && info.canonicalFilePath() == archiveItself)
-            continue;
-        plan.push_back({name, info.absoluteFilePath(), info.absoluteFilePath(), permissionsOf(info.absoluteFilePath(), hasMode)});
     }
     for (const Substitute &s : options.substitutes) {
         if (!substitutes.contains(s.nameInArchive) || options.excludedNames.contains(s.nameInArchive))
             continue;
+        // The mode of the file it stands for, when the folder has one.
+        const QString shownPath = folder.absoluteFilePath(s.nameInArchive);
         bool hasMode = false;
-        plan.push_back({s.nameInArchive, s.sourcePath, folder.absoluteFilePath(s.nameInArchive), permissionsOf(s.sourcePath, hasMode)});
+        mode_t mode = permissionsOf(shownPath, hasMode);
+        if (!hasMode)
+            mode = permissionsOf(s.sourcePath, hasMode);
+        plan.push_back({s.nameInArchive, s.sourcePath, shownPath, mode});
         substitutes.remove(s.nameInArchive);
     }
     // libzip deletes an archive left with no entries: with nothing to write, the old one must stay.
@@ -657,7 +682,7 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
     std::vector<char> buffer(256 * 1024);
     for (const ToExtract &entry : plan) {
         QString why;
-        const QString folder = ensureFolder(canonicalTarget, entry.folders, why);
+        const QString folder = folderWithin(canonicalTarget, entry.folders, why);
         if (folder.isEmpty())
             return fail(entry.name, why);
         const QString destination = folder + QLatin1Char('/') + entry.fileName;

@@ -31,7 +31,8 @@ enum Action : int {
 using MessageSink = std::function<void(const QString &message)>;
 
 // A file archived under `nameInArchive` whose content is read from `sourcePath` instead of the folder's
-// file of that name (a consistent copy of a file that may change while it is read, for instance).
+// file of that name (a consistent copy of a file that may change while it is read, for instance). The name
+// is a file name, or a path below the folder made of file names ("Financeiro/Dados.db").
 struct Substitute
 {
     QString nameInArchive;
@@ -46,10 +47,14 @@ struct CreateOptions
     // does on Windows; any other wildcard ("*.txt", "Dados.?b") matches names regardless of case.
     QString includePattern;
     int compressionLevel = 3;
-    // Names of the folder's files never archived, whatever the pattern says.
+    // Subfolders of the folder ("eSocial") whose own regular files are archived too, under
+    // "<subfolder>/<name>", by the same rules: the pattern's wildcard, no deeper folders, links skipped with
+    // a warning. A subfolder that is missing adds nothing; one that is a link is skipped with a warning.
+    QStringList subfolders;
+    // Names in the archive ("Dados.db-wal", "eSocial/x.tmp") never archived, whatever the pattern says.
     QStringList excludedNames;
-    // Each replaces the folder's file of the same name, or is added when the folder has none. A name must
-    // be a bare file name; an excluded name stays excluded.
+    // Each replaces the folder's file of the same name, or is added when the folder has none; an excluded
+    // name stays excluded.
     QList<Substitute> substitutes;
 };
 
@@ -105,6 +110,11 @@ Listing list(const QString &archivePath);
 // empty; the others are still checked, and a hostile one still refuses the whole archive.
 Result extract(const QString &archivePath, const ExtractOptions &options, const MessageSink &sink = {},
                const std::optional<QStringList> &only = std::nullopt);
+
+// The folder of `canonicalTarget` that `parts` names ({"eSocial"}; none: the target itself), made as
+// needed. Every part that exists must be a real folder, not a link, and the result must lie inside the
+// target. "" with `why` set (in Portuguese, naming the folder) when it cannot be had.
+QString folderWithin(const QString &canonicalTarget, const QStringList &parts, QString &why);
 
 // One progress message in the form above.
 QString message(int action, const QString &file, int percent, const QString &detail = QString());

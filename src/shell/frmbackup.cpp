@@ -36,18 +36,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <optional>
 #include <vector>
@@ -80,6 +81,39 @@ QString basePath()
 QString defaultFolder()
 {
     return basePath() + QStringLiteral("backup/");
+}
+
+// The files the program writes below its folder, archived under their folder's name: the companion finance
+// program's database (written by the finance export) and the copies of the generated eSocial events.
+const QString FinanceFile = QStringLiteral("Financeiro/Dados.db");
+const QString EventFolder = QStringLiteral("eSocial");
+
+// Where the file dialog starts: a folder that the backup accepts, never the program folder itself, which it
+// refuses. The program folder's "backup" folder when someone made it, else a "Backups" folder beside the
+// program folder, else the operator's home. The program makes none of them.
+QString proposedFolder()
+{
+    const QString base = QDir(basePath()).canonicalPath();
+    QDir parent(base);
+    parent.cdUp();
+    const QStringList candidates{defaultFolder(), parent.filePath(QStringLiteral("Backups")) + QLatin1Char('/'),
+                                 QDir::homePath() + QLatin1Char('/')};
+    for (const QString &candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isDir() && QDir(candidate).canonicalPath() != base)
+            return candidate;
+    }
+    return parent.absolutePath() + (parent.isRoot() ? QString() : QStringLiteral("/"));
+}
+
+// An entry of the archive that is one of the eSocial copies: a file right inside the folder.
+bool isEventFile(const QString &name)
+{
+    const QString prefix = EventFolder + QLatin1Char('/');
+    if (!name.startsWith(prefix))
+        return false;
+    const QString file = name.mid(prefix.size());
+    return !file.isEmpty() && !file.contains(QLatin1Char('/')) && file != QLatin1String(".") && file != QLatin1String("..");
 }
 
 // Where the database of the run lives, as the backup sees it: only a file among the program folder's own
@@ -149,8 +183,9 @@ private:
     QString m_error;
 };
 
-// Whether a database taken from an archive is sound and one of this program's. Gives why not, or "".
-QString checkDatabase(const QString &path)
+// Whether a database taken from an archive is sound and, when `ownTable` is given, one of this program's.
+// Gives why not, or "".
+QString checkDatabase(const QString &path, const QString &ownTable)
 {
     QString why;
     {
@@ -170,10 +205,10 @@ QString checkDatabase(const QString &path)
                     why = problems.join(QLatin1Char('\r'));
             }
         }
-        if (why.isEmpty()) {
+        if (why.isEmpty() && !ownTable.isEmpty()) {
             QSqlQuery q(connection.db());
             q.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-            q.addBindValue(QStringLiteral("Utilitarios"));
+            q.addBindValue(ownTable);
             if (!q.exec() || !q.next())
                 why = Database::errorDescription(q.lastError());
             else if (q.value(0).toInt() == 0)
@@ -186,42 +221,73 @@ QString checkDatabase(const QString &path)
 struct Replacement
 {
     QString source;
-    QString destination;
+    QString name;  // relative to the program folder: "00001.log", "eSocial/S2220_ASO_1.xml"
 };
 
-// Every file is first written in full beside its destination; only then are they put in place, the
-// first one first. Gives why it failed and whether anything had already been replaced.
-QString replaceFiles(const QList<Replacement> &list, bool &changedSomething)
+// Every file is first written in full to a private temporary file beside its destination, in a real folder
+// of the program folder (made when missing; a link on the way is refused); only then are `removedFirst`
+// (journals that would be played back into a replaced database) removed and the files renamed into place,
+// the first one first. A destination that is a link is replaced, never written through. Gives why it failed
+// and whether anything had already been replaced.
+QString replaceFiles(const QList<Replacement> &list, const QStringList &removedFirst, bool &changedSomething)
 {
     changedSomething = false;
-    std::vector<std::unique_ptr<QSaveFile>> written;
     // The system's own error number, read at once: Qt's texts would come in English or as "Erro
     // desconhecido".
     const auto cannot = [](const char *what, const QString &path) {
         const int code = errno;
         return QString::fromUtf8(what).arg(QDir::toNativeSeparators(path), systemErrorText(code));
     };
+    const QString base = QDir(basePath()).canonicalPath();
+    struct Written
+    {
+        std::unique_ptr<QTemporaryFile> file;
+        QString destination;
+    };
+    std::vector<Written> written;
     for (const Replacement &r : list) {
+        QStringList folders = r.name.split(QLatin1Char('/'));
+        const QString fileName = folders.takeLast();
+        QString why;
+        const QString folder = ZipArchive::folderWithin(base, folders, why);
+        if (folder.isEmpty())
+            return why;
+        const QString destination = folder + QLatin1Char('/') + fileName;
+        const QFileInfo existing(destination);
+        if (existing.isDir() && !existing.isSymLink())
+            return tr8("Já existe uma pasta com o nome do arquivo %1.").arg(QDir::toNativeSeparators(destination));
         QFile in(r.source);
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return cannot("Não foi possível ler o arquivo %1: %2.", r.source);
-        auto out = std::make_unique<QSaveFile>(r.destination);
-        if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return cannot("Não foi possível gravar o arquivo %1: %2.", r.destination);
+        auto out = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.talvora-XXXXXX"));
+        if (!out->open())
+            return cannot("Não foi possível gravar o arquivo %1: %2.", destination);
+        // Written without a buffer, so that a refusal of the disk is told with its own error number.
+        QFile direct;
+        if (!direct.open(out->handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+            return cannot("Não foi possível gravar o arquivo %1: %2.", destination);
         for (;;) {
             const QByteArray chunk = in.read(256 * 1024);
             if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
                 return cannot("Não foi possível ler o arquivo %1: %2.", r.source);
             if (chunk.isEmpty())
                 break;
-            if (out->write(chunk) != chunk.size())
-                return cannot("Não foi possível gravar o arquivo %1: %2.", r.destination);
+            if (direct.write(chunk) != chunk.size())
+                return cannot("Não foi possível gravar o arquivo %1: %2.", destination);
         }
-        written.push_back(std::move(out));
+        // The file keeps the permissions it had in the archive.
+        struct stat st {};
+        if (::fstat(in.handle(), &st) != 0 || ::fchmod(out->handle(), st.st_mode & 0777) != 0 || ::fsync(out->handle()) != 0)
+            return cannot("Não foi possível gravar o arquivo %1: %2.", destination);
+        written.push_back({std::move(out), destination});
     }
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (!written[i]->commit())
-            return cannot("Não foi possível substituir o arquivo %1: %2.", list.at(qsizetype(i)).destination);
+    for (const QString &name : removedFirst)
+        QFile::remove(basePath() + name);
+    for (Written &w : written) {
+        // rename() replaces the destination itself, a link included.
+        if (::rename(QFile::encodeName(w.file->fileName()).constData(), QFile::encodeName(w.destination).constData()) != 0)
+            return cannot("Não foi possível substituir o arquivo %1: %2.", w.destination);
+        w.file->setAutoRemove(false);
         changedSomething = true;
     }
     return QString();
@@ -269,8 +335,9 @@ protected:
     }
 };
 
-// Why an archive may not be written at `archive`, or "": it must never replace the database nor any file of
-// the folder it archives, nor an existing file that is not a zip archive.
+// Why an archive may not be written at `archive`, or "": it must never replace a database of the program
+// (the clinic's or the finance program's) nor any file of a folder it archives, nor an existing file that is
+// not a zip archive.
 QString unsuitableArchive(const QString &archive, const DatabaseLocation &location)
 {
     const QFileInfo info(archive);
@@ -278,20 +345,31 @@ QString unsuitableArchive(const QString &archive, const DatabaseLocation &locati
     const QString parent = QDir(info.absolutePath()).canonicalPath();
     const QString canonical = info.exists() ? info.canonicalFilePath()
                                             : (parent.isEmpty() ? QString() : parent + QLatin1Char('/') + info.fileName());
-    if (location.kind != DatabaseLocation::Server && !canonical.isEmpty()) {
-        const QFileInfo database(location.path);
-        const QString databaseFolder = QDir(database.absolutePath()).canonicalPath();
-        QStringList files{database.fileName()};
-        files << journalsOf(database.fileName());
-        for (const QString &name : files)
-            if (canonical == databaseFolder + QLatin1Char('/') + name)
-                return tr8("O arquivo informado é o banco de dados do sistema e não pode ser substituído pelo backup:\r%1\r"
-                           "Informe outro local para salvar a cópia de segurança.")
-                    .arg(shown);
+    if (!canonical.isEmpty()) {
+        QStringList databases;
+        const auto withJournals = [&](const QString &folder, const QString &name) {
+            if (folder.isEmpty())
+                return;
+            for (const QString &file : QStringList{name} + journalsOf(name))
+                databases << folder + QLatin1Char('/') + file;
+        };
+        if (location.kind != DatabaseLocation::Server) {
+            const QFileInfo database(location.path);
+            withJournals(QDir(database.absolutePath()).canonicalPath(), database.fileName());
+        }
+        const QFileInfo finance(basePath() + FinanceFile);
+        withJournals(QDir(finance.absolutePath()).canonicalPath(), finance.fileName());
+        if (databases.contains(canonical))
+            return tr8("O arquivo informado é o banco de dados do sistema e não pode ser substituído pelo backup:\r%1\r"
+                       "Informe outro local para salvar a cópia de segurança.")
+                .arg(shown);
     }
     if (info.isDir())
         return tr8("O local informado é uma pasta:\r%1\rInforme também o nome do arquivo de backup.").arg(shown);
-    if (!canonical.isEmpty() && QFileInfo(canonical).absolutePath() == QDir(basePath()).canonicalPath())
+    const QString base = QDir(basePath()).canonicalPath();
+    const QString events = QDir(basePath() + EventFolder).canonicalPath();
+    const QString folder = canonical.isEmpty() ? QString() : QFileInfo(canonical).absolutePath();
+    if (!folder.isEmpty() && (folder == base || folder == events))
         return tr8("O backup não pode ser salvo na pasta do sistema, cujos arquivos ele copia:\r%1\r"
                    "Informe outra pasta, como a pasta 'backup' do sistema.")
             .arg(shown);
@@ -531,8 +609,9 @@ void frmBackup::Command1_Click()
     const QString caption = QStringLiteral("Local para salvar backup...");
     const QString filter = QStringLiteral("Zip (*.zip)");
     // The archive to restore is an existing file: a save dialog would ask whether to replace it.
-    QString chosen = Option1[0]->isChecked() ? chooseFileToSave(this, caption, defaultFolder() + proposed, filter)
-                                             : chooseFileToOpen(this, caption, defaultFolder() + proposed, filter);
+    const QString start = proposedFolder() + proposed;
+    QString chosen = Option1[0]->isChecked() ? chooseFileToSave(this, caption, start, filter)
+                                             : chooseFileToOpen(this, caption, start, filter);
     if (!chosen.isEmpty()) {
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".zip");
@@ -623,29 +702,40 @@ void frmBackup::realizaBackup(const QString &archive)
     QString why;
     {
         const InputBlock block;
+        // An open database is never archived as it lies on disk, nor its journal beside it: each goes in as a
+        // consistent copy. The online-backup API copies the pages as they are, under one read transaction,
+        // faster than rebuilding the database with VACUUM INTO.
+        QList<std::pair<QString, QString>> databases;  // name in the archive, file
+        if (location.kind == DatabaseLocation::FileInFolder)
+            databases.append({location.name, location.path});
+        if (QFileInfo(basePath() + FinanceFile).isFile())
+            databases.append({FinanceFile, basePath() + FinanceFile});
         QStringList excluded;
         QList<ZipArchive::Substitute> substitutes;
         std::optional<QTemporaryDir> work;
-        if (location.kind == DatabaseLocation::FileInFolder) {
+        if (!databases.isEmpty()) {
             const QString runFolder = WorkFolder::runFolder(&why);
             if (!runFolder.isEmpty()) {
                 work.emplace(runFolder + QStringLiteral("/backup-XXXXXX"));
-                if (!work->isValid()) {
+                if (!work->isValid())
                     why = tr8("Não foi possível criar uma pasta temporária em %1.").arg(QDir::toNativeSeparators(runFolder));
-                } else {
-                    // The open database is never archived as it lies on disk, nor its journal beside it.
-                    excluded = journalsOf(location.name);
-                    const QString copy = work->filePath(location.name);
-                    // The online-backup API copies the pages as they are, under one read transaction: a
-                    // consistent copy, faster than rebuilding the database with VACUUM INTO.
-                    why = SqliteCopy::copy(location.path, copy, SqliteCopy::Method::OnlineBackup);
-                    substitutes << ZipArchive::Substitute{location.name, copy};
-                }
             }
         }
-        if (why.isEmpty() && !modAddZip::CompactaArquivos(archive, basePath() + QStringLiteral("*.*"), excluded, substitutes))
+        for (const auto &[name, path] : databases) {
+            if (!why.isEmpty())
+                break;
+            excluded << journalsOf(name);
+            const QString copy = work->filePath(name);
+            if (!QDir().mkpath(QFileInfo(copy).absolutePath()))
+                why = tr8("Não foi possível criar uma pasta temporária em %1.").arg(QDir::toNativeSeparators(work->path()));
+            else
+                why = SqliteCopy::copy(path, copy, SqliteCopy::Method::OnlineBackup);
+            substitutes << ZipArchive::Substitute{name, copy};
+        }
+        if (why.isEmpty()
+            && !modAddZip::CompactaArquivos(archive, basePath() + QStringLiteral("*.*"), excluded, substitutes, {EventFolder}))
             why = zipError();
-        // The copy of the database goes with its folder here, whatever the outcome.
+        // The copies go with their folder here, whatever the outcome.
     }
     if (!why.isEmpty()) {
         fail(why);
@@ -661,15 +751,17 @@ static QString restoreFiles(const QString &archive, const DatabaseLocation &loca
 {
     unchanged = true;
     const bool withDatabase = location.kind == DatabaseLocation::FileInFolder;
-    // Only what the restore takes is extracted, the program's data files: the database and the session
-    // logs. Their declared sizes must fit, in the temporary folder and then in the program folder.
+    // Only what the restore takes is extracted, the program's data files: the database, the session logs,
+    // the finance program's database and the eSocial copies. Their declared sizes must fit, in the temporary
+    // folder and then in the program folder.
     const ZipArchive::Listing listing = ZipArchive::list(archive);
     if (!listing.ok)
         return listing.error;
     QStringList taken;
     qint64 bytes = 0;
     for (const ZipArchive::EntryInfo &entry : listing.entries) {
-        if ((withDatabase && entry.name == location.name) || isSessionLog(entry.name)) {
+        if ((withDatabase && entry.name == location.name) || isSessionLog(entry.name) || entry.name == FinanceFile
+            || isEventFile(entry.name)) {
             taken << entry.name;
             bytes += qMax<qint64>(0, entry.size);
         }
@@ -682,41 +774,53 @@ static QString restoreFiles(const QString &archive, const DatabaseLocation &loca
     if (!why.isEmpty())
         return why;
 
-    // The archive is extracted into a private folder first: the zip layer refuses a hostile archive whole,
-    // and the database is checked before it replaces anything. The folder goes when this returns, whatever
-    // the outcome.
+    // The archive is extracted into a private folder first: the zip layer refuses a hostile archive whole
+    // (an entry that would leave the folder, a link), and the databases are checked before they replace
+    // anything. The folder goes when this returns, whatever the outcome.
     QTemporaryDir work(runFolder + QStringLiteral("/restauracao-XXXXXX"));
     if (!work.isValid())
         return tr8("Não foi possível criar uma pasta temporária em %1.").arg(QDir::toNativeSeparators(runFolder));
-    if (!modAddZip::DescompactaArquivos(archive, QStringLiteral("*.*"), work.path(), 0, taken))
+    // Structure flag 1: the finance database and the eSocial copies come in their folders.
+    if (!modAddZip::DescompactaArquivos(archive, QStringLiteral("*.*"), work.path(), 1, taken))
         return zipError();
 
     QList<Replacement> replacements;
+    QStringList journals;
     if (withDatabase) {
         const QString copy = work.filePath(location.name);
         if (!QFileInfo(copy).isFile())
             return tr8("O arquivo de backup não contém o banco de dados do sistema (%1).").arg(location.name);
-        why = checkDatabase(copy);
+        why = checkDatabase(copy, QStringLiteral("Utilitarios"));
         if (!why.isEmpty())
             return tr8("O banco de dados do arquivo de backup está danificado:\r") + why;
-        replacements << Replacement{copy, location.path};
+        replacements << Replacement{copy, location.name};
+        journals << journalsOf(location.name);
     }
     const QStringList names = QDir(work.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names)
         if (isSessionLog(name))
-            replacements << Replacement{work.filePath(name), basePath() + name};
+            replacements << Replacement{work.filePath(name), name};
+    if (taken.contains(FinanceFile)) {
+        // The finance program makes its tables when they are missing: any sound database will do.
+        const QString copy = work.filePath(FinanceFile);
+        why = checkDatabase(copy, QString());
+        if (!why.isEmpty())
+            return tr8("O banco de dados do financeiro (%1) do arquivo de backup está danificado:\r").arg(FinanceFile) + why;
+        replacements << Replacement{copy, FinanceFile};
+        journals << journalsOf(FinanceFile);
+    }
+    const QStringList events = QDir(work.filePath(EventFolder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : events)
+        replacements << Replacement{work.filePath(EventFolder + QLatin1Char('/') + name), EventFolder + QLatin1Char('/') + name};
     if (replacements.isEmpty())
         return tr8("O arquivo de backup não contém dados do sistema.");
 
-    if (withDatabase) {
-        // Nothing may hold the old file open while it is replaced, and a journal left beside it would be
-        // played back into the restored database.
+    // Nothing may hold the old database open while it is replaced, and a journal left beside a database
+    // would be played back into the restored one.
+    if (withDatabase)
         Database::close();
-        for (const QString &journal : journalsOf(location.name))
-            QFile::remove(basePath() + journal);
-    }
     bool changed = false;
-    why = replaceFiles(replacements, changed);
+    why = replaceFiles(replacements, journals, changed);
     unchanged = !changed;
     return why;
 }
@@ -747,11 +851,13 @@ void frmBackup::realizaRestauracao(const QString &archive)
     if (location.kind == DatabaseLocation::Server) {
         msgBox(tr8("O banco de dados deste sistema fica no servidor PostgreSQL e não é alterado pela restauração: "
                    "ele se recupera pela cópia de segurança do próprio servidor.\r"
-                   "Serão restaurados apenas os registros de sessão dos operadores."),
+                   "Serão restaurados apenas os registros de sessão dos operadores, o banco de dados do financeiro e "
+                   "as cópias dos eventos do eSocial."),
                MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
     } else if (location.kind == DatabaseLocation::FileElsewhere) {
         msgBox(tr8("O banco de dados deste sistema (%1) fica fora da pasta do sistema e não é alterado pela restauração.\r"
-                   "Serão restaurados apenas os registros de sessão dos operadores.")
+                   "Serão restaurados apenas os registros de sessão dos operadores, o banco de dados do financeiro e "
+                   "as cópias dos eventos do eSocial.")
                    .arg(QDir::toNativeSeparators(location.path)),
                MsgButtons::Ok, MsgIcon::Information, tr8(TituloAtencao));
     }

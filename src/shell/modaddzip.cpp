@@ -78,7 +78,7 @@ void InicializaZip(QWidget *window, QWidget *textBox)
 }
 
 bool CompactaArquivos(const QString &archivePath, const QString &includePattern, const QStringList &excluded,
-                      const QList<ZipArchive::Substitute> &substitutes)
+                      const QList<ZipArchive::Substitute> &substitutes, const QStringList &subfolders)
 {
     if (busy())
         return false;
@@ -88,6 +88,7 @@ bool CompactaArquivos(const QString &archivePath, const QString &includePattern,
     options.compressionLevel = 3;
     options.excludedNames = excluded;
     options.substitutes = substitutes;
+    options.subfolders = subfolders;
     return ZipArchive::create(archivePath, options, &replaceText).ok;
 }
 

@@ -22,11 +22,13 @@ void InicializaZip(QWidget *window, QWidget *textBox);
 
 // Writes the archive of what the include pattern matches ("<folder>/<wildcard>": the folder's own files,
 // no subfolders), compression level 3. The old archive at the path stays until the new one is complete.
-// `excluded` names files of the folder never archived; each substitute is archived under its name from its
-// own source (a consistent copy of the database, for instance). True only when the archive was written;
-// on failure the last message is an "Erro" whose fifth field says why.
+// `excluded` names files never archived; each substitute is archived under its name from its own source (a
+// consistent copy of a database, for instance); the own files of each of `subfolders` go in under
+// "<subfolder>/<name>". True only when the archive was written; on failure the last message is an "Erro"
+// whose fifth field says why.
 bool CompactaArquivos(const QString &archivePath, const QString &includePattern,
-                      const QStringList &excluded = {}, const QList<ZipArchive::Substitute> &substitutes = {});
+                      const QStringList &excluded = {}, const QList<ZipArchive::Substitute> &substitutes = {},
+                      const QStringList &subfolders = {});
 
 // Extracts the archive's files that match the pattern into the target folder, replacing what is there.
 // Structure flag 0: the archive must hold files only; any other value recreates its subfolders.

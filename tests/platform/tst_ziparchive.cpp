@@ -344,6 +344,90 @@ private slots:
         QCOMPARE(namesOf(readArchive(m_archive)), QStringList{"b.log"});
     }
 
+    // Named subfolders go in with their own files under their folder's name, by the folder's rules; a
+    // substitute may stand for a file of a subfolder. Back into an empty folder, the same tree.
+    void subfoldersAndSubstitutesInThem()
+    {
+        writeFile(m_program + "/sessao.log", "s");
+        QDir().mkpath(m_program + "/eSocial/antigos");
+        writeFile(m_program + "/eSocial/S2220_ASO_1.xml", "<eSocial>ação</eSocial>");
+        writeFile(m_program + "/eSocial/.oculto", "o");
+        writeFile(m_program + "/eSocial/antigos/S2220_ASO_0.xml", "mais fundo");
+        QVERIFY(QFile::link(m_program + "/sessao.log", m_program + "/eSocial/ligacao.xml"));
+        QDir().mkpath(m_program + "/Financeiro");
+        writeFile(m_program + "/Financeiro/Dados.db", "em uso", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        writeFile(m_program + "/Financeiro/Dados.db-journal", "diario");
+        writeFile(m_program + "/Financeiro/outro.txt", "fora da lista");
+        QDir().mkpath(m_base + "/fora/pasta");
+        writeFile(m_base + "/fora/pasta/x.txt", "de fora");
+        QVERIFY(QFile::link(m_base + "/fora/pasta", m_program + "/Ligada"));
+        writeFile(m_base + "/copia.db", "copia consistente");
+
+        ZipArchive::CreateOptions options;
+        options.includePattern = m_program + "/*.*";
+        options.subfolders = {"eSocial", "Ligada", "Ausente"};
+        options.substitutes = {{"Financeiro/Dados.db", m_base + "/copia.db"}};
+        QStringList messages;
+        const ZipArchive::Result r = ZipArchive::create(m_archive, options, [&](const QString &m) { messages << m; });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QStringList expected{"sessao.log", "eSocial/.oculto", "eSocial/S2220_ASO_1.xml", "Financeiro/Dados.db"};
+        QCOMPARE(namesOf(readArchive(m_archive)), expected);
+        QCOMPARE(readArchive(m_archive)[3].data, QByteArray("copia consistente"));
+        // Each file's progress names the file it stands for; each link left out is said so.
+        QStringList warnings;
+        QStringList compressed;
+        for (const QString &m : messages) {
+            if (fields(m)[1] == "23")
+                warnings << fields(m)[3];
+            if (fields(m)[1] == "13")
+                compressed << fields(m)[3];
+        }
+        QCOMPARE(warnings, (QStringList{m_program + "/Ligada", m_program + "/eSocial/ligacao.xml"}));
+        QCOMPARE(compressed, (QStringList{m_program + "/sessao.log", m_program + "/eSocial/.oculto",
+                                          m_program + "/eSocial/S2220_ASO_1.xml", m_program + "/Financeiro/Dados.db"}));
+
+        const QString restored = m_base + "/restaurado";
+        QDir().mkpath(restored);
+        const ZipArchive::Result out = ZipArchive::extract(m_archive, {"*.*", restored, true});
+        QVERIFY2(out.ok, qPrintable(out.error));
+        QCOMPARE(snapshot(restored), (QMap<QString, QByteArray>{{"sessao.log", "file:s"},
+                                                                {"eSocial", "dir"},
+                                                                {"eSocial/.oculto", "file:o"},
+                                                                {"eSocial/S2220_ASO_1.xml", "file:<eSocial>ação</eSocial>"},
+                                                                {"Financeiro", "dir"},
+                                                                {"Financeiro/Dados.db", "file:copia consistente"}}));
+        // The substitute keeps the mode of the file it stands for.
+        QCOMPARE(modeOf(restored + "/Financeiro/Dados.db"), mode_t(0640));
+    }
+
+    void namesThatCouldLeaveTheFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("subfolder");
+        QTest::addColumn<QString>("substitute");
+        QTest::newRow("a substitute above the folder") << "" << "../fora.db";
+        QTest::newRow("a substitute with an empty part") << "" << "Financeiro//Dados.db";
+        QTest::newRow("an absolute substitute") << "" << "/tmp/Dados.db";
+        QTest::newRow("a subfolder above the folder") << ".." << "";
+        QTest::newRow("an absolute subfolder") << "/tmp" << "";
+    }
+    void namesThatCouldLeaveTheFolderAreRefused()
+    {
+        QFETCH(QString, subfolder);
+        QFETCH(QString, substitute);
+        writeFile(m_program + "/a.txt", "a");
+        writeFile(m_base + "/copia.db", "copia");
+        ZipArchive::CreateOptions options;
+        options.includePattern = m_program + "/*.*";
+        if (!subfolder.isEmpty())
+            options.subfolders = {subfolder};
+        if (!substitute.isEmpty())
+            options.substitutes = {{substitute, m_base + "/copia.db"}};
+        const ZipArchive::Result r = ZipArchive::create(m_archive, options);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, "Nome inválido para o arquivo compactado: " + (subfolder.isEmpty() ? substitute : subfolder));
+        QVERIFY(!QFileInfo::exists(m_archive));
+    }
+
     void failedWriteKeepsTheOldArchive_data()
     {
         QTest::addColumn<QString>("failure");

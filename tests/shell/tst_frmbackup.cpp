@@ -1,5 +1,6 @@
 #include "common/navigation.h"
 #include "common/windowregistry.h"
+#include "finance/financeiro.h"
 #include "foundation/certificatepassword.h"
 #include "foundation/frmsenha.h"
 #include "foundation/operatorpassword.h"
@@ -7,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
+#include "platform/sqlitecopy.h"
 #include "platform/units.h"
 #include "shell/frmbackup.h"
 #include "shell/mdiprincipal.h"
@@ -280,6 +282,133 @@ void typeLogin(FrmSenha *login, const QString &user, const QString &password)
     QTest::mouseClick(login->cmdOK, Qt::LeftButton);
 }
 
+// Whether the progress label shows one step: the action, the file and the percentage, the file whole when
+// the text fits the label and otherwise given way in its middle ("…"), keeping its start and its end, and
+// then no wider than the label. So the check holds whatever the length of the temporary folder's path.
+bool showsStep(const QLabel *label, const QString &text, const QString &action, const QString &file, int percent)
+{
+    const QString head = action + ' ';
+    const QString tail = " -> " + QString::number(percent) + '%';
+    if (!text.startsWith(head) || !text.endsWith(tail) || text.size() < head.size() + tail.size())
+        return false;
+    const QString shown = text.mid(head.size(), text.size() - head.size() - tail.size());
+    if (shown == file)
+        return true;
+    const QFontMetrics metrics(label->font());
+    const int room = qMax(label->minimumWidth(), label->contentsRect().width());
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    if (cut < 0 || metrics.horizontalAdvance(head + file + tail) <= room || metrics.horizontalAdvance(text) > room)
+        return false;
+    const QString start = shown.left(cut);
+    const QString end = shown.mid(cut + 1);
+    return file.startsWith(start) && file.endsWith(end) && start.size() + end.size() < file.size();
+}
+
+// One progress message of the zip layer and what the label showed for it.
+struct Step
+{
+    QString message;
+    QString label;
+};
+
+// Whether the zip layer reported the step, with the file's exact path, and the label showed it.
+bool reported(const QList<Step> &steps, const QLabel *label, int action, const QString &file, int percent)
+{
+    return std::any_of(steps.cbegin(), steps.cend(), [&](const Step &s) {
+        return modAddZip::ZipAcao(s.message) == action && modAddZip::ZipArquivo(s.message) == file
+            && modAddZip::ZipPercentual(s.message) == percent
+            && showsStep(label, s.label, modAddZip::DescricaoAcaoZip(action), file, percent);
+    });
+}
+
+QString describe(const QList<Step> &steps)
+{
+    QStringList lines;
+    for (const Step &s : steps)
+        lines << s.message + "  =>  " + s.label;
+    return lines.join('\n');
+}
+
+// The files the program writes below its folder: the eSocial copies and the finance program's database,
+// written by the finance module itself.
+const QByteArray Event1 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><eSocial><evtMonit Id=\"ID1\">avalia\xC3\xA7\xC3\xA3o"
+                          "</evtMonit></eSocial>\r\n";
+const QByteArray Event2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><eSocial><evtCAT Id=\"ID2\"/></eSocial>\r\n";
+
+void writeCompanionFiles()
+{
+    QVERIFY(QDir().mkpath(folder() + "eSocial"));
+    writeFile(folder() + "eSocial/S2220_ASO_1.xml", Event1);
+    writeFile(folder() + "eSocial/S2210_CAT_2.xml", Event2);
+    QVERIFY(Financeiro::ExecutarComandoFinanceiro(
+        "INSERT INTO Cadastro (Codigo, Categoria, Empresa, Nome_Fantasia, CGC_CPF) VALUES (?, ?, ?, ?, ?)",
+        {1, QString("CLI"), 1, QString("LABORATORIO CENTRAL"), QString("12.345.678/0001-90")}));
+    QVERIFY(Financeiro::ExecutarComandoFinanceiro(
+        "INSERT INTO Movimento (Numero, Mov, Empresa, Codigo, Fatura, Valor_Bruto) VALUES (?, ?, ?, ?, ?, ?)",
+        {1, QString("RECEBER"), 1, 1, 7, 50.0}));
+}
+
+// The rows of a finance database, as text; "<erro>" and why when it cannot be read.
+QStringList financeRows(const QString &path)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tst_finance_rows");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (!db.open())
+            rows << "<erro> " + db.lastError().text();
+        QSqlQuery q(db);
+        if (!q.exec("SELECT Codigo, Categoria, Nome_Fantasia FROM Cadastro ORDER BY Codigo"))
+            rows << "<erro> " + q.lastError().text();
+        while (q.next())
+            rows << "cadastro " + q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString();
+        if (q.exec("SELECT Numero, Mov, Fatura, Valor_Bruto FROM Movimento ORDER BY Numero"))
+            while (q.next())
+                rows << "movimento " + q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString()
+                            + " " + q.value(3).toString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("tst_finance_rows");
+    return rows;
+}
+
+// The bytes of a consistent copy of the session's SQLite database.
+QByteArray databaseBytes()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copia.db");
+    const QString why = SqliteCopy::copy(folder() + "teste.db", copy);
+    return why.isEmpty() ? readFile(copy) : why.toUtf8();
+}
+
+// The program folder moved into a folder of the test's own, and the operator's home set, while it lives.
+class MovedInstallation
+{
+public:
+    MovedInstallation() : m_folder(ProgramFolder::path()), m_home(qgetenv("HOME"))
+    {
+        QDir().mkpath(m_root.filePath("programa"));
+        ProgramFolder::set(m_root.filePath("programa"));
+    }
+    ~MovedInstallation()
+    {
+        ProgramFolder::set(m_folder);
+        qputenv("HOME", m_home);
+    }
+    MovedInstallation(const MovedInstallation &) = delete;
+    MovedInstallation &operator=(const MovedInstallation &) = delete;
+
+    QString root() const { return QDir(m_root.path()).canonicalPath(); }
+    void setHome(const QString &home) const { qputenv("HOME", QFile::encodeName(home)); }
+
+private:
+    QTemporaryDir m_root;
+    QString m_folder;
+    QByteArray m_home;
+};
+
 // A record window in the middle of an edit: its exit confirmation decides whether it closes.
 class EditingWindow : public QWidget
 {
@@ -408,7 +537,7 @@ private slots:
         const FileDialogCall call = FileDialogs::shown().last();
         QCOMPARE(call.kind, restore ? FileDialogKind::Open : FileDialogKind::Save);
         QCOMPARE(call.caption, QString("Local para salvar backup..."));
-        QCOMPARE(call.folder, folder() + "backup/" + name);
+        QCOMPARE(QFileInfo(call.folder).fileName(), name);  // its folder: proposedFolder
         QCOMPARE(call.filter, QString("Zip (*.zip)"));
         QCOMPARE(w->txtArqCompactado->text(), QString("anterior.zip"));
         QCOMPARE(QDir::currentPath() + "/", folder());
@@ -422,6 +551,56 @@ private slots:
             QCOMPARE(w->txtArqCompactado->text(), QString("/mnt/pendrive/copia.zip"));
         }
         QVERIFY(!QFileInfo::exists(folder() + "backup"));  // never created
+    }
+
+    // The dialog starts in a folder that the backup accepts, never the program folder itself: a backup into
+    // the proposed name is written. The program makes none of these folders.
+    void proposedFolder_data()
+    {
+        QTest::addColumn<QString>("made");      // the folder made beforehand: "backup", "Backups" or ""
+        QTest::addColumn<QString>("home");      // "casa" or "programa"
+        QTest::addColumn<QString>("expected");  // @P@ the program folder, @R@ the folder beside it
+        QTest::newRow("the program folder's backup folder") << "backup" << "casa" << "@P@backup/";
+        QTest::newRow("a Backups folder beside the program folder") << "Backups" << "casa" << "@R@/Backups/";
+        QTest::newRow("the operator's home") << "" << "casa" << "@R@/casa/";
+        QTest::newRow("the home is the program folder") << "" << "programa" << "@R@/";
+    }
+    void proposedFolder()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(QString, made);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        const MovedInstallation installation;
+        const QString program = folder();
+        writeFile(program + "00001.log", Log1);
+        QVERIFY(QDir().mkpath(installation.root() + "/casa"));
+        installation.setHome(installation.root() + "/" + home);
+        if (made == "backup")
+            QVERIFY(QDir().mkpath(program + "backup"));
+        else if (!made.isEmpty())
+            QVERIFY(QDir().mkpath(installation.root() + "/" + made));
+        expected.replace("@P@", program).replace("@R@", installation.root());
+        const QStringList before = QDir(installation.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        frmBackup *w = openBackup();
+        const QString name = frmBackup::NomeArquivoBackup(Clock::today());
+        FileDialogs::answer(expected + name);  // the operator takes what is proposed
+        w->Command1->click();
+        QCOMPARE(FileDialogs::shown().last().folder, expected + name);
+        QCOMPARE(w->txtArqCompactado->text(), expected + name);
+
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);  // the session's database lies outside the moved folder
+        w->cmdIniciar->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QVERIFY2(MessageBoxes::last().text.contains("fica fora da pasta do sistema"), qPrintable(MessageBoxes::last().text));
+        QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+        QVERIFY(QFileInfo(expected + name).isFile());
+        QStringList after = QDir(installation.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        after.removeAll(name);  // beside the program folder, the archive itself
+        QCOMPARE(after, before);
+        QVERIFY(made == "backup" || !QFileInfo::exists(program + "backup"));
     }
 
     void operationChoiceAndActivation()
@@ -619,8 +798,8 @@ private slots:
         frmBackup *w = openBackup();
         QCOMPARE(m_main->openSubWindows().size(), 1);
         MessageBoxes::reset();
-        QStringList labels;
-        connect(w->txtZip, &QLineEdit::textChanged, this, [&]() { labels << w->lblProgresso->text(); });
+        QList<Step> steps;
+        connect(w->txtZip, &QLineEdit::textChanged, this, [&](const QString &m) { steps.append({m, w->lblProgresso->text()}); });
         const QString archive = todaysArchive();
         {
             // A query still being read on the program's connection does not stop the copy of the database.
@@ -634,8 +813,8 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 1);
         // The folder's own files, the database as a consistent copy; never the certificate key or a subfolder.
         QCOMPARE(archiveNames(archive), (QStringList{"00001.log", "00002.log", "leiame.txt", "teste.db"}));
-        QVERIFY2(labels.contains("Compactando " + folder() + "00001.log -> 0%"), qPrintable(labels.join('\n')));
-        QVERIFY2(labels.contains("Compactado " + folder() + "teste.db -> 100%"), qPrintable(labels.join('\n')));
+        QVERIFY2(reported(steps, w->lblProgresso, 12, folder() + "00001.log", 0), qPrintable(describe(steps)));
+        QVERIFY2(reported(steps, w->lblProgresso, 13, folder() + "teste.db", 100), qPrintable(describe(steps)));
 
         // The clinic goes on working, then comes back to the archive.
         Database::run("DELETE FROM Cadastro_Empresas WHERE Emp_Codigo = 2");
@@ -721,6 +900,210 @@ private slots:
         QSqlDatabase::removeDatabase("tst_copy");
         QVERIFY2(companies.contains("CLINICA SUL"), qPrintable(companies.join(", ")));
         QVERIFY(!QFileInfo::exists(out.filePath("teste.db-wal")));
+    }
+
+    // The finance program's database and the eSocial copies go into the archive under their folders' names,
+    // the database as a consistent copy; a restore into an empty program folder brings them back.
+    void financeAndEventFilesRoundTrip()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const bool sqlite = engine == "sqlite";
+        writeFixtureFolder();
+        writeCompanionFiles();
+        const QStringList data = databaseDump();
+        QTemporaryDir outside;
+        const QString archive = outside.filePath(frmBackup::NomeArquivoBackup(Clock::today()));
+        const QString finance = folder() + "Financeiro/Dados.db";
+        QStringList expectedRows;
+        {
+            // The receivable written last lives only in the -wal file beside the finance database while a
+            // connection holds it: the file on disk alone is not the database.
+            QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "tst_finance_wal");
+            holder.setDatabaseName(finance);
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec("PRAGMA journal_mode=WAL") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("wal"));
+            QVERIFY(q.exec("PRAGMA wal_autocheckpoint=0"));
+            QVERIFY(q.exec("INSERT INTO Movimento (Numero, Mov, Empresa, Codigo, Fatura, Valor_Bruto) VALUES (2, 'RECEBER', 1, 1, 8, 30.5)"));
+            q.finish();
+            QVERIFY(QFileInfo(finance + "-wal").size() > 0);
+            expectedRows = financeRows(finance);
+            QCOMPARE(expectedRows, (QStringList{"cadastro 1 CLI LABORATORIO CENTRAL", "movimento 1 RECEBER 7 50",
+                                                "movimento 2 RECEBER 8 30.5"}));
+
+            frmBackup *w = openBackup();
+            QList<Step> steps;
+            const QObject watching;  // the connection goes with the list it fills
+            connect(w->txtZip, &QLineEdit::textChanged, &watching, [&](const QString &m) { steps.append({m, w->lblProgresso->text()}); });
+            MessageBoxes::answer(MsgResult::Yes);
+            if (!sqlite)
+                MessageBoxes::answer(MsgResult::Ok);  // the server's database is not in the archive
+            runBackup(w, archive);
+            QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
+            QStringList names{"00001.log", "00002.log", "Financeiro/Dados.db", "eSocial/S2210_CAT_2.xml",
+                              "eSocial/S2220_ASO_1.xml", "leiame.txt"};
+            if (sqlite)
+                names << "teste.db";
+            QCOMPARE(archiveNames(archive), names);
+            // Each file's progress, as for the folder's own files.
+            QVERIFY2(reported(steps, w->lblProgresso, 12, folder() + "eSocial/S2220_ASO_1.xml", 0), qPrintable(describe(steps)));
+            QVERIFY2(reported(steps, w->lblProgresso, 13, folder() + "eSocial/S2220_ASO_1.xml", 100), qPrintable(describe(steps)));
+            QVERIFY2(reported(steps, w->lblProgresso, 13, finance, 100), qPrintable(describe(steps)));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase("tst_finance_wal");
+
+        // The disk fails: the program folder comes back empty.
+        if (sqlite)
+            Database::close();
+        emptyProgramFolder();
+        QCOMPARE(filesBelow(folder()), QStringList());
+
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Yes);
+        if (!sqlite)
+            MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Yes);
+        QMap<QString, QByteArray> restored;
+        QStringList dataAtLogin;
+        if (sqlite)  // the session goes on a restored database: the operator logs in again
+            whenModal([&](QWidget *modal) {
+                restored = folderSnapshot();
+                dataAtLogin = databaseDump();
+                typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123");
+            });
+        frmBackup *w = qobject_cast<frmBackup *>(m_main->childWindow("frmBackup"));
+        QVERIFY(w);
+        runRestore(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+        if (!sqlite) {
+            QCOMPARE(MessageBoxes::shown().at(1).text,
+                     QString("O banco de dados deste sistema fica no servidor PostgreSQL e não é alterado pela restauração: "
+                             "ele se recupera pela cópia de segurança do próprio servidor.\n"
+                             "Serão restaurados apenas os registros de sessão dos operadores, o banco de dados do financeiro e "
+                             "as cópias dos eventos do eSocial."));
+            restored = folderSnapshot();
+        } else {
+            QCOMPARE(dataAtLogin, data);
+        }
+        QCOMPARE(financeRows(finance), expectedRows);
+        restored.remove("Financeiro/Dados.db");
+        QCOMPARE(restored, (QMap<QString, QByteArray>{{"00001.log", Log1},
+                                                      {"00002.log", Log2},
+                                                      {"Financeiro", "pasta"},
+                                                      {"eSocial", "pasta"},
+                                                      {"eSocial/S2210_CAT_2.xml", Event2},
+                                                      {"eSocial/S2220_ASO_1.xml", Event1}}));
+        QCOMPARE(databaseDump(), data);
+        QCOMPARE(Run::endRequests(), 0);
+    }
+
+    // An archive written before the backup took the finance database and the eSocial copies (the folder's
+    // own files only) restores as it did: its files come back, and the files below the folder that it does
+    // not hold are left as they are.
+    void olderArchiveRestores()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        const bool sqlite = engine == "sqlite";
+        writeFixtureFolder();
+        const QStringList data = databaseDump();
+        const QString archive = todaysArchive();
+        {
+            QTemporaryDir work;
+            ZipArchive::CreateOptions older;
+            older.includePattern = folder() + "*.*";
+            older.excludedNames = {"teste.db", "teste.db-journal", "teste.db-wal", "teste.db-shm"};
+            if (sqlite) {
+                writeFile(work.filePath("teste.db"), databaseBytes());
+                older.excludedNames.removeFirst();
+                older.substitutes = {{"teste.db", work.filePath("teste.db")}};
+            }
+            QVERIFY(ZipArchive::create(archive, older).ok);
+        }
+        QStringList names{"00001.log", "00002.log", "leiame.txt"};
+        if (sqlite)
+            names << "teste.db";
+        QCOMPARE(archiveNames(archive), names);
+
+        writeCompanionFiles();
+        Database::run("DELETE FROM Cadastro_Empresas WHERE Emp_Codigo = 2");
+        writeFile(folder() + "00001.log", "mudado");
+        const QStringList financeBefore = financeRows(folder() + "Financeiro/Dados.db");
+        QMap<QString, QByteArray> expected = folderSnapshot();
+        expected.insert("00001.log", Log1);
+
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        if (!sqlite)
+            MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Yes);
+        QMap<QString, QByteArray> restored;
+        if (sqlite)
+            whenModal([&](QWidget *modal) {
+                restored = folderSnapshot();
+                typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123");
+            });
+        runRestore(w, archive);
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+        if (!sqlite)
+            restored = folderSnapshot();
+        QCOMPARE(restored, expected);
+        QCOMPARE(financeRows(folder() + "Financeiro/Dados.db"), financeBefore);
+        QStringList expectedData = data;
+        if (!sqlite)
+            expectedData.removeAll("empresa 2 CLINICA NORTE");
+        QCOMPARE(databaseDump(), expectedData);
+    }
+
+    // The restore writes below the program folder only through real folders of it: an eSocial folder that is
+    // a link refuses the restore before anything is replaced; a copy that is a link is replaced, never
+    // written through.
+    void linksBelowTheProgramFolder_data()
+    {
+        QTest::addColumn<bool>("folderLink");
+        QTest::newRow("the eSocial folder is a link") << true;
+        QTest::newRow("an eSocial copy is a link") << false;
+    }
+    void linksBelowTheProgramFolder()
+    {
+        ONLY_ON("sqlite");
+        QFETCH(bool, folderLink);
+        writeFixtureFolder();
+        QTemporaryDir outside;
+        writeFile(outside.filePath("S2220_ASO_1.xml"), "de fora");
+        if (folderLink) {
+            QVERIFY(QFile::link(outside.path(), folder() + "eSocial"));
+        } else {
+            QVERIFY(QDir().mkpath(folder() + "eSocial"));
+            QVERIFY(QFile::link(outside.filePath("S2220_ASO_1.xml"), folder() + "eSocial/S2220_ASO_1.xml"));
+        }
+        const QString archive = folder() + "backup/copia.zip";
+        buildArchive(archive, {{"teste.db", databaseBytes()}, {"00001.log", "novo"}, {"eSocial/S2220_ASO_1.xml", "do arquivo"}});
+        const QMap<QString, QByteArray> before = folderSnapshot();
+        const QStringList data = databaseDump();
+
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        if (folderLink)
+            MessageBoxes::answer(MsgResult::Ok);
+        else
+            whenModal([&](QWidget *modal) { typeLogin(qobject_cast<FrmSenha *>(modal), "ADMINISTRADOR", "adm123"); });
+        runRestore(w, archive);
+        QCOMPARE(readFile(outside.filePath("S2220_ASO_1.xml")), QByteArray("de fora"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"S2220_ASO_1.xml"});
+        if (folderLink) {
+            checkFailure("A restauração não foi realizada!", "link no caminho: " + folder() + "eSocial",
+                         "Os dados do sistema não foram alterados.");
+            QCOMPARE(folderSnapshot(), before);
+            QCOMPARE(databaseDump(), data);
+        } else {
+            QCOMPARE(w->lblProgresso->text(), QString("Restauração realizada com sucesso!"));
+            QVERIFY(!QFileInfo(folder() + "eSocial/S2220_ASO_1.xml").isSymLink());
+            QCOMPARE(readFile(folder() + "eSocial/S2220_ASO_1.xml"), QByteArray("do arquivo"));
+        }
     }
 
     void replaceQuestion_data()
@@ -818,6 +1201,19 @@ private slots:
             << QList<Entry>{{"teste.db", foreignDatabase()}, {"00001.log", "novo"}} << "não é um banco de dados deste sistema";
         QTest::newRow("no database") << QList<Entry>{{"00001.log", "novo"}}
                                      << "não contém o banco de dados do sistema (teste.db)";
+        QTest::newRow("an eSocial entry that climbs out")
+            << QList<Entry>{{"eSocial/S2220_ASO_1.xml", "novo"}, {"eSocial/../../" + fora, "mal"}} << "Caminho fora da pasta de destino";
+        QTest::newRow("a finance entry that climbs out")
+            << QList<Entry>{{"Financeiro/../../" + fora, "mal"}} << "Caminho fora da pasta de destino";
+        QTest::newRow("an absolute eSocial entry") << QList<Entry>{{"@FORA@/eSocial/" + fora, "mal"}} << "Caminho absoluto";
+        QTest::newRow("an eSocial copy that is a link")
+            << QList<Entry>{{"eSocial/S2220_ASO_1.xml", ("@FORA@/" + fora).toUtf8(), true}} << "Link simbólico";
+        QTest::newRow("a finance database that is a link")
+            << QList<Entry>{{"Financeiro/Dados.db", ("@FORA@/" + fora).toUtf8(), true}} << "Link simbólico";
+        QTest::newRow("a damaged finance database")
+            << QList<Entry>{{"teste.db", "@DADOS@"}, {"Financeiro/Dados.db", "isto não é um banco de dados"},
+                            {"eSocial/S2220_ASO_1.xml", "novo"}, {"00001.log", "novo"}}
+            << "O banco de dados do financeiro (Financeiro/Dados.db) do arquivo de backup está danificado";
     }
     void refusedArchives()
     {
@@ -827,11 +1223,14 @@ private slots:
         QTemporaryDir outside;
         const QString fora = "talvora-fora-" + QString::number(QCoreApplication::applicationPid()) + ".log";
         writeFile(outside.filePath(fora), "de fora");
+        writeFixtureFolder();
+        writeCompanionFiles();
         for (Entry &e : entries) {
             e.name.replace("@FORA@", outside.path());
             e.data.replace("@FORA@", outside.path().toUtf8());
+            if (e.data == "@DADOS@")
+                e.data = databaseBytes();
         }
-        writeFixtureFolder();
         const QString archive = folder() + "backup/hostil.zip";
         buildArchive(archive, entries);
         const QMap<QString, QByteArray> before = folderSnapshot();
@@ -866,6 +1265,9 @@ private slots:
         QTest::newRow("the database") << "teste.db" << database;
         QTest::newRow("a link to the database") << "backup/atalho.zip" << database;
         QTest::newRow("the database's journal") << "teste.db-journal" << database;
+        QTest::newRow("the finance database") << "Financeiro/Dados.db" << database;
+        QTest::newRow("the finance database's journal") << "Financeiro/Dados.db-wal" << database;
+        QTest::newRow("a new file in the eSocial folder") << "eSocial/copia.zip" << inFolder;
         QTest::newRow("the executable") << "talvora" << inFolder;
         QTest::newRow("a session log") << "00001.log" << inFolder;
         QTest::newRow("a new file in the program folder") << "copia.zip" << inFolder;
@@ -882,6 +1284,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, refusal);
         writeFixtureFolder();
+        writeCompanionFiles();
         writeFile(folder() + "talvora", "\x7f" "ELF programa");
         writeFile(folder() + "backup/notas.txt", "anotações da recepção");
         QVERIFY(QFile::link(folder() + "teste.db", folder() + "backup/atalho.zip"));
@@ -901,7 +1304,8 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY(MessageBoxes::last().text.startsWith("Substituir o backup anterior criado em: "));
             QCOMPARE(w->lblProgresso->text(), QString("Backup realizado com sucesso!"));
-            QCOMPARE(archiveNames(folder() + path), (QStringList{"00001.log", "00002.log", "leiame.txt", "talvora", "teste.db"}));
+            QCOMPARE(archiveNames(folder() + path), (QStringList{"00001.log", "00002.log", "Financeiro/Dados.db", "eSocial/S2210_CAT_2.xml",
+                                                                 "eSocial/S2220_ASO_1.xml", "leiame.txt", "talvora", "teste.db"}));
             return;
         }
         expectBox(1, MsgIcon::Information, "Atenção!", refusal.arg(QDir::cleanPath(folder() + path)));
