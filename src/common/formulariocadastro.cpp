@@ -379,9 +379,16 @@ bool FormularioCadastro::UpdateData()
     if (!validateFields())
         return false;
     Recordset &r = rs();
+    auto *keyEdit = keyField() ? qobject_cast<QLineEdit *>(keyField()->widget) : nullptr;
+    // The code the operator saw before the save, if the window showed one.
+    const QString codeShown = keyEdit ? keyEdit->text().trimmed() : QString();
     try {
         if (m_incluindo && r.editMode() != Recordset::EditMode::Add)
             r.addNew();
+        // A code numbered as the highest + 1 that another workstation took meanwhile gives way to the next
+        // free one at the save, the typed values kept.
+        if (m_keyRule == KeyRule::LastPlusOne)
+            r.setNumberedColumn(keyColumn());
         fieldsToRow(r);
         r.update();
     } catch (const AppError &e) {
@@ -390,17 +397,20 @@ bool FormularioCadastro::UpdateData()
         return false;
     }
     m_incluindo = false;
-    if (m_keyRule == KeyRule::AutoNumber) {
-        if (const Field *kf = keyField()) {
-            try {
-                if (auto *edit = qobject_cast<QLineEdit *>(kf->widget))
-                    edit->setText(keyText(r.value(kf->column)));
-            } catch (const AppError &) {
-            }
+    const QVariant replaced = r.replacedCode();
+    if (keyEdit && (m_keyRule == KeyRule::AutoNumber || !Values::isNull(replaced))) {
+        try {
+            keyEdit->setText(keyText(r.value(keyField()->column)));
+        } catch (const AppError &) {
         }
     }
     LockedFields(false);
     setModoConsulta();
+    if (!Values::isNull(replaced) && !codeShown.isEmpty() && Recordset::sameValue(codeShown, replaced)) {
+        msgBox(QStringLiteral("O código %1 foi usado por outra estação; o registro foi salvo com o código %2.")
+                   .arg(keyText(replaced), keyEdit->text()),
+               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/sqldialect.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,8 +30,14 @@ AppError itemNotFound()
 }
 AppError rowNotLocated()
 {
-    return AppError(-2147217864, QStringLiteral("Não é possível localizar a linha para atualização. Alguns valores "
-                                                "podem ter sido alterados desde a última leitura."));
+    return AppError(-2147217864, QStringLiteral("O registro foi alterado ou excluído por outra estação depois de ser "
+                                                "lido. Os dados digitados foram mantidos; cancele para ver o registro "
+                                                "atual."));
+}
+AppError rowDeleted()
+{
+    return AppError(-2147217864, QStringLiteral("O registro foi excluído por outra estação depois de ser lido; nada "
+                                                "foi apagado."));
 }
 } // namespace RecordsetError
 
@@ -328,12 +335,113 @@ void Recordset::update()
     if (m_mode == EditMode::None)
         return;
     requireWritable();
+    m_replacedCode = QVariant();
+    // A few tries: each takes the highest code stored at that moment, so only a run of workstations
+    // saving at the very same instant could take every one of them.
+    constexpr int Tries = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            writePending();
+            return;
+        } catch (const AppError &e) {
+            if (attempt < Tries && takeNextFreeCode(e))
+                continue;
+            if (e.causa() == ErroDados::Causa::ChaveDuplicada)
+                throw repeatedValues(e);
+            throw;
+        }
+    }
+}
+
+void Recordset::writePending()
+{
     if (!m_detailColumns.isEmpty())
         return updateWithDetail();
     if (m_mode == EditMode::Add)
         insertPending();
     else
         updatePending();
+}
+
+bool Recordset::takeNextFreeCode(const AppError &refusal)
+{
+    if (m_numbered.isEmpty() || m_mode != EditMode::Add || refusal.causa() != ErroDados::Causa::ChaveDuplicada)
+        return false;
+    const int field = fieldIndex(m_numbered);
+    if (field < 0)
+        return false;
+    // The code's scope: the rows sharing the row's other key columns (an employee's company).
+    QStringList scope;
+    QVariantList scopeValues;
+    for (const QString &k : m_source.keyColumns) {
+        if (k.compare(m_numbered, Qt::CaseInsensitive) == 0 || fieldIndex(k) < 0)
+            continue;
+        scope << k + QStringLiteral(" = ?");
+        scopeValues << m_buffer.at(fieldIndex(k));
+    }
+    const QString within = scope.isEmpty() ? QString() : QStringLiteral(" AND ") + scope.join(QStringLiteral(" AND "));
+    const QVariant code = m_buffer.at(field);
+    QVariant highest;
+    try {
+        // Refused for the code itself only when a stored row holds it; a repeated value elsewhere is the
+        // operator's to correct.
+        QSqlQuery taken = Database::run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?%3").arg(m_source.table, m_numbered, within),
+                                        QVariantList{code} + scopeValues);
+        const bool isTaken = Database::next(taken) && Database::readValue(taken, 0).toLongLong() > 0;
+        taken.finish();
+        if (!isTaken)
+            return false;
+        QSqlQuery q = Database::run(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE 1 = 1%3").arg(m_numbered, m_source.table, within),
+                                    scopeValues);
+        highest = Database::next(q) ? Database::readValue(q, 0) : QVariant();
+        q.finish();
+    } catch (const AppError &) {
+        // The database cannot be asked (a connection lost meanwhile): the refusal stands as it was.
+        return false;
+    }
+    bool ok = false;
+    const qlonglong last = Values::isNull(highest) ? 0 : highest.toLongLong(&ok);
+    if (!Values::isNull(highest) && !ok)
+        return false;
+    if (last + 1 > 32767)
+        throw AppError::overflow();
+    if (Values::isNull(m_replacedCode))
+        m_replacedCode = code;
+    m_buffer[field] = last + 1;
+    m_assigned.setBit(field);
+    return true;
+}
+
+AppError Recordset::repeatedValues(const AppError &refusal) const
+{
+    if (refusal.colunas().isEmpty() || m_buffer.isEmpty())
+        return refusal;
+    QStringList parts;
+    for (const QString &named : refusal.colunas()) {
+        const int f = fieldIndex(named);
+        if (f < 0)
+            return refusal;
+        // The column as the program writes it, not folded to lower case by the server.
+        QString column = m_fields.at(f);
+        const auto spelled = QRegularExpression(QStringLiteral("\\b(%1)\\b").arg(QRegularExpression::escape(column)),
+                                                QRegularExpression::CaseInsensitiveOption)
+                                 .match(m_source.sql + QLatin1Char(' ') + m_source.keyColumns.join(QLatin1Char(' ')));
+        if (spelled.hasMatch())
+            column = spelled.captured(1);
+        const QVariant v = m_buffer.at(f);
+        QString shown = Values::isNull(v) ? QStringLiteral("vazio") : Values::text(v);
+        if (v.typeId() == QMetaType::QString)
+            shown = QLatin1Char('"') + shown + QLatin1Char('"');
+        parts << column + QLatin1Char(' ') + shown;
+    }
+    QString list = parts.first();
+    if (parts.size() > 1)
+        list = parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + parts.last();
+    return AppError(refusal.number(),
+                    QStringLiteral("Já existe outro registro em %1 com %2. O registro não foi gravado; os dados digitados "
+                                   "foram mantidos.")
+                        .arg(m_source.table, list),
+                    refusal.causa(), refusal.colunas());
 }
 
 std::optional<QVariantList> Recordset::reread(const QVariantList &keys) const
@@ -482,7 +590,7 @@ void Recordset::deleteCurrent()
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected == 0)
-        throw RecordsetError::rowNotLocated();
+        throw RecordsetError::rowDeleted();
     m_rows.removeAt(m_pos);
     m_currentDeleted = true;
     emit rowsChanged();

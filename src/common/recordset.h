@@ -27,7 +27,8 @@ AppError noCurrentRecord();  // 3021 "Não há registro atual."
 AppError notAllowed();       // 3219 a move or requery while a row is being added or edited
 AppError notUpdatable();     // 3251 a write to a set without a table or key
 AppError itemNotFound();     // 3265 a column the SELECT does not give
-AppError rowNotLocated();    // -2147217864 the row to update or delete is no longer in the table
+AppError rowNotLocated();    // -2147217864 the row to update was changed or deleted since it was read
+AppError rowDeleted();       // -2147217864 the row to delete is no longer in the table
 } // namespace RecordsetError
 
 // Truth values are stored as 0 and 1; anything non-zero reads as true.
@@ -111,6 +112,14 @@ public:
     // columns stay. An autonumber key comes back into the row. On failure (AppError) the row stays
     // pending with its values, so that it can be corrected and saved again, or cancelled.
     void update();
+    // The column of a code numbered as the highest stored + 1 (1 to 32767) among the rows that share the
+    // row's other key columns. When another workstation stored a pending new row's code first, update()
+    // gives the row the next free code and inserts it again with its other values as they are.
+    void setNumberedColumn(const QString &column) { m_numbered = column; }
+    // After update(): the code the new row had before another workstation's row made update() replace it;
+    // Null when it kept its code.
+    QVariant replacedCode() const { return m_replacedCode; }
+
     // Drops the pending changes; a dropped new row gives the row that was current before it back, and an
     // edit whose save was refused because the row changed meanwhile leaves the row as stored now.
     void cancelUpdate();
@@ -146,8 +155,14 @@ private:
     void setPosition(int position);
     QVariantList keyValuesOf(const QVariantList &row) const;
     std::optional<QVariantList> reread(const QVariantList &keys) const;
+    void writePending();
     void insertPending();
     void updatePending();
+    // The pending new row's code was taken meanwhile: it takes the next free one. False when the refusal had
+    // another cause, or the row is not numbered.
+    bool takeNextFreeCode(const AppError &refusal);
+    // A refusal for a repeated key, saying which values of the pending row are repeated.
+    AppError repeatedValues(const AppError &refusal) const;
     void endPending();
 
     // Columns read on demand.
@@ -172,6 +187,8 @@ private:
     QBitArray m_assigned;   // which fields of m_buffer were set
     int m_posBeforeAdd = -1;
     std::optional<QVariantList> m_storedNow;  // the edited row as stored when its save was refused
+    QString m_numbered;
+    QVariant m_replacedCode;
 
     QStringList m_detailColumns;
     mutable QVariantList m_detailKeys;    // the key of the row m_detailValues were read for; empty: none read

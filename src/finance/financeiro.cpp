@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "platform/systemerror.h"
 #include "platform/values.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <limits>
 
 namespace talvora::Financeiro {
@@ -30,7 +32,7 @@ const char *const CreateMovimento =
 
 AppError failure(const QSqlError &error)
 {
-    return AppError(Database::errorNumber(error), Database::errorDescription(error));
+    return Database::toAppError(error, QStringLiteral("o arquivo ") + QDir::toNativeSeparators(caminho()));
 }
 
 // One connection for one step: opened here, closed by the destructor whatever happens.
@@ -41,7 +43,8 @@ public:
     {
         const QString file = caminho();
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-            throw AppError(75, QStringLiteral("Não foi possível criar a pasta ") + QFileInfo(file).absolutePath());
+            throw AppError(75, QStringLiteral("Não foi possível criar a pasta %1: %2.")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), systemErrorText(errno)));
         {
             QSqlDatabase db = QSqlDatabase::contains(ConnectionName) ? QSqlDatabase::database(ConnectionName, false)
                                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);

@@ -219,6 +219,8 @@ void frmFaturamento::buildControls()
     txtTotalFatura = new QLineEdit(lista);
     txtTotalFatura->setObjectName(QStringLiteral("txtTotalFatura"));
     txtTotalFatura->setAlignment(Qt::AlignRight);
+    // The total is the sum of the stored items, which is what the export sends: it is not typed over.
+    txtTotalFatura->setReadOnly(true);
     txtTotalFatura->setMaximumWidth(txtTotalFatura->fontMetrics().horizontalAdvance(QStringLiteral("000000000,0000")) + 14);
     btExportFinanceiro = new QPushButton(QStringLiteral("&Exportar Financeiro"), lista);
     btExportFinanceiro->setObjectName(QStringLiteral("btExportFinanceiro"));
@@ -727,6 +729,23 @@ void frmFaturamento::btExportFinanceiro_Click()
         msgBox(QStringLiteral("Não foi possivel exportar a fatura para o financeiro!"), MsgButtons::Ok, MsgIcon::Critical,
                QStringLiteral("Erro"));
     };
+    // What is exported is what is stored: another workstation may have added or deleted items since the
+    // window read them. A total that changed is shown, and the operator checks it before exporting it.
+    Money guardado;
+    try {
+        guardado = totalDaFatura(fatura);
+    } catch (const AppError &e) {
+        msgBox(e.description());
+        return falhou();
+    }
+    if (guardado != *total) {
+        AtualizaFaturaItens(fatura);
+        msgBox(QStringLiteral("O total da fatura foi alterado por outra estação: R$ %1. Confira os itens e exporte "
+                              "novamente.")
+                   .arg(BrFormat::amount(guardado)),
+               MsgButtons::Ok, MsgIcon::Information, Attention);
+        return;
+    }
     const auto coluna = [this, providerRow](const char *name) {
         return m_adoPrestadoras->valueAt(providerRow, m_adoPrestadoras->fieldIndex(QString::fromLatin1(name)));
     };
@@ -753,7 +772,7 @@ void frmFaturamento::btExportFinanceiro_Click()
         cliente = Financeiro::VerificaRegistroFinanceiro(porCnpj, {cnpj});
 
         const QString numDoc = txtFatura->text().trimmed();
-        const double valor = total->toDouble();
+        const double valor = guardado.toDouble();
         const QString historico = QStringLiteral("Valor recebido fatura ") + numDoc;
         bool gravou = false;
         if (numero != 0) {

@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -316,7 +317,7 @@ int errorNumber(const QSqlError &error)
     return ok ? int(b36) : 0;
 }
 
-QString errorDescription(const QSqlError &error)
+QString driverText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
@@ -330,9 +331,31 @@ QString errorDescription(const QSqlError &error)
     return text;
 }
 
-AppError toAppError(const QSqlError &error)
+QString errorDescription(const QSqlError &error, const QString &alvo)
 {
-    return AppError(errorNumber(error), errorDescription(error));
+    return ErroDados::descricao(error.nativeErrorCode(), driverText(error), alvo);
+}
+
+QString alvo()
+{
+    const ConnectionSpec target = ConnectionSpec::parse(state().connectionString);
+    if (target.engine == Engine::SQLite)
+        return QStringLiteral("o arquivo ") + QDir::toNativeSeparators(target.dataSource);
+    return QStringLiteral("o banco de dados ") + target.database;
+}
+
+AppError toAppError(const QSqlError &error, const QString &alvo)
+{
+    const QString text = driverText(error);
+    const ErroDados::Falha falha = ErroDados::classifica(error.nativeErrorCode(), text);
+    QString target = alvo;
+    if (target.isEmpty()) {
+        try {
+            target = Database::alvo();
+        } catch (const AppError &) {
+        }
+    }
+    return AppError(errorNumber(error), ErroDados::descricao(falha, text, target), falha.causa, falha.colunas);
 }
 
 } // namespace talvora::Database

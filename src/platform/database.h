@@ -39,8 +39,15 @@ QVariant readValue(const QSqlQuery &query, int column);
 
 // The number a database error shows to the operator, mapped to a decimal here and nowhere else.
 int errorNumber(const QSqlError &error);
-QString errorDescription(const QSqlError &error);
-AppError toAppError(const QSqlError &error);
+// The driver's own words, without the code it appends.
+QString driverText(const QSqlError &error);
+// The error as a Portuguese sentence naming `alvo` ("o arquivo Financeiro/Dados.db"; empty: "o arquivo do
+// banco de dados") and the cause.
+QString errorDescription(const QSqlError &error, const QString &alvo = {});
+// What the program's own database is called in a message: "o arquivo Dados.db", "o banco de dados clinica".
+QString alvo();
+// The number, the Portuguese description naming `alvo` (empty: the program's own database), and the cause.
+AppError toAppError(const QSqlError &error, const QString &alvo = {});
 
 // A value as it is bound: truth values as 0 and 1, dates in the one stored form of each engine.
 QVariant bindable(const QVariant &value, Engine engine);

@@ -1,5 +1,6 @@
 #include "platform/sqlitecopy.h"
 
+#include "platform/apperror.h"
 #include "platform/systemerror.h"
 
 #include <QDir>
@@ -22,7 +23,13 @@ struct Connection
 {
     sqlite3 *db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("memória insuficiente"); }
+    QString error() const
+    {
+        if (!db)
+            return QStringLiteral("memória insuficiente");
+        return ErroDados::emMinuscula(ErroDados::descricao(QString::number(sqlite3_extended_errcode(db)),
+                                                           QString::fromUtf8(sqlite3_errmsg(db)), QString()));
+    }
 };
 
 bool open(Connection &c, const QString &path, int flags)

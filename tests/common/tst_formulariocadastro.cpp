@@ -647,7 +647,7 @@ private slots:
     void failedSaveKeepsTheMode_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("duplicate key") << "duplicate";
+        QTest::newRow("repeated value of another column") << "duplicate";
         QTest::newRow("missing required value") << "notnull";
         QTest::newRow("not a number") << "mismatch";
         QTest::newRow("edit breaks a constraint") << "edit";
@@ -667,9 +667,11 @@ private slots:
         typeInto(m_form->txtFields[2], fault == QLatin1String("duplicate") ? QStringLiteral("20") : QString());
         if (fault == QLatin1String("mismatch"))
             m_form->txtFields[2]->setText(QStringLiteral("vinte"));
-        // Another workstation saved the same new code first.
-        if (fault == QLatin1String("duplicate"))
-            insertPerson(2, QStringLiteral("Outra estação"));
+        // The name must be unique, and another row already has it.
+        if (fault == QLatin1String("duplicate")) {
+            Database::run(QStringLiteral("CREATE UNIQUE INDEX pessoa_nome_unico ON Pessoa_Teste (Nome)"));
+            insertPerson(9, QStringLiteral("Bia"));
+        }
 
         MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdUpdate()->click();
@@ -679,6 +681,12 @@ private slots:
         QCOMPARE(box.title, QString());
         if (fault == QLatin1String("mismatch")) {
             QCOMPARE(box.text, dataError(13, QStringLiteral("Tipos incompatíveis")));
+        } else if (fault == QLatin1String("duplicate")) {
+            // Not the code: the value repeated is named, in Portuguese, and nothing is renumbered.
+            QVERIFY2(box.text.contains(QStringLiteral("\nDescrição: Já existe outro registro em Pessoa_Teste com Nome "
+                                                      "\"Bia\". O registro não foi gravado; os dados digitados foram "
+                                                      "mantidos.\n")),
+                     qPrintable(box.text));
         } else {
             // The database's own description may run over several lines.
             const auto m = QRegularExpression(QStringLiteral("^Código do Erro: (-?\\d+)\nDescrição: .+\n") + QRegularExpression::escape(Advice) + QLatin1Char('$'),
@@ -700,7 +708,7 @@ private slots:
         }
         // Corrected, the same pending row saves.
         if (fault == QLatin1String("duplicate"))
-            Database::run(QStringLiteral("DELETE FROM Pessoa_Teste WHERE Codigo = 2"));
+            Database::run(QStringLiteral("DELETE FROM Pessoa_Teste WHERE Codigo = 9"));
         else
             typeInto(m_form->txtFields[2], QStringLiteral("20"));
         m_form->cmdUpdate()->click();

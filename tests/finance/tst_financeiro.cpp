@@ -16,6 +16,7 @@
 #include "shell/menucommands.h"
 
 #include "finance/billingfixture.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -210,18 +211,18 @@ private slots:
         QCOMPARE(e.size(), 16 + 5);
     }
 
-    // A second export updates the one entry and keeps its number; the total typed over is what it records,
-    // and a condition other than "Faturado" settles it on the invoice date.
+    // A second export updates the one entry and keeps its number, and a condition other than "Faturado"
+    // settles it on the invoice date. The total is the stored items' sum: the box takes no typing.
     void exportsAgainAsAnUpdate()
     {
         QVERIFY(openEditing());
+        QVERIFY(m_form->txtTotalFatura->isReadOnly());
         exportAnswering(MsgResult::Yes);
         {
             Companion file;
             file.run(QStringLiteral("INSERT INTO Movimento (Numero, Mov, Fatura) VALUES (5, 'RECEBER', 999)"));
         }
         m_form->optAVista->click();
-        m_form->txtTotalFatura->setText(QStringLiteral("1.000,10"));
         exportAnswering(MsgResult::Yes);
         expectBox(3, MsgIcon::Information, QStringLiteral("Confirmação"), Success);
         Companion file;
@@ -230,11 +231,110 @@ private slots:
         QCOMPARE(entries.first().value(QStringLiteral("numero")).toInt(), 1);
         QCOMPARE(entries.first().value(QStringLiteral("situacao")).toString(), QStringLiteral("Quitado"));
         QCOMPARE(entries.first().value(QStringLiteral("data_pagamento")).toString(), QStringLiteral("2026-12-03"));
-        QCOMPARE(entries.first().value(QStringLiteral("valor_bruto")).toDouble(), 1000.1);
+        QCOMPARE(entries.first().value(QStringLiteral("valor_bruto")).toDouble(), 92.5);
         QCOMPARE(file.rows(QStringLiteral("SELECT * FROM Cadastro")).size(), 1);
         // No answer No: nothing written.
         exportAnswering(MsgResult::No);
         QCOMPARE(MessageBoxes::shown().size(), 5);
+    }
+
+    // Another workstation adds an item after this one showed the invoice: the export sends nothing, shows
+    // the stored items and their total, and says so; exported again, the stored total is what it records.
+    void itemAddedByAnotherWorkstation()
+    {
+        QVERIFY(openEditing());
+        QCOMPARE(m_form->txtTotalFatura->text(), QStringLiteral("92,50"));
+        QCOMPARE(m_form->adoFaturaItens()->recordCount(), 2);
+        {
+            OtherWorkstation other;
+            other.exec(QStringLiteral("INSERT INTO Faturamento_Itens (CodFatura, CodColaborador, EmpresaColaborador, "
+                                      "CodExame, ValorExame, LABO) "
+                                      "SELECT CodFatura, CodColaborador, EmpresaColaborador, CodExame, 30.25, 30.25 "
+                                      "FROM Faturamento_Itens WHERE CodFatura = ? AND ValorExame = 80"),
+                       {m_invoice});
+        }
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->btExportFinanceiro->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        expectBox(1, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O total da fatura foi alterado por outra estação: R$ 122,75. Confira os itens e exporte "
+                                 "novamente."));
+        QVERIFY(!QFileInfo::exists(Financeiro::caminho()));
+        QCOMPARE(m_form->txtTotalFatura->text(), QStringLiteral("122,75"));
+        QCOMPARE(m_form->adoFaturaItens()->recordCount(), 3);
+        QVERIFY(m_form->btExportFinanceiro->isEnabled());
+
+        exportAnswering(MsgResult::Yes);
+        expectBox(3, MsgIcon::Information, QStringLiteral("Confirmação"), Success);
+        Companion file;
+        const auto entries = file.rows(QStringLiteral("SELECT * FROM Movimento WHERE Fatura = %1").arg(m_invoice));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().value(QStringLiteral("valor_bruto")).toDouble(), 122.75);
+        QCOMPARE(entries.first().value(QStringLiteral("valor_liquido")).toDouble(), 122.75);
+    }
+
+    // "&Editar" reads the items and their total again: a change made since the invoice was shown is seen.
+    void editReadsTheItemsAgain()
+    {
+        if (!openSession(m_main))
+            QFAIL("no session");
+        m_form = qobject_cast<frmFaturamento *>(
+            MenuCommands::openWindow(QStringLiteral("frmFaturamento"), MenuCommands::Show::Focus));
+        settle();
+        QVERIFY(m_form);
+        QCOMPARE(m_form->txtTotalFatura->text(), QStringLiteral("92,50"));
+        {
+            OtherWorkstation other;
+            other.exec(QStringLiteral("DELETE FROM Faturamento_Itens WHERE CodFatura = ? AND ValorExame = 80"), {m_invoice});
+        }
+        m_form->cmdUpdate()->click();
+        QCOMPARE(m_form->txtTotalFatura->text(), QStringLiteral("12,50"));
+        QCOMPARE(m_form->adoFaturaItens()->recordCount(), 1);
+        exportAnswering(MsgResult::Yes);
+        expectBox(1, MsgIcon::Information, QStringLiteral("Confirmação"), Success);
+    }
+
+    // The companion file held by another program, or not a database at all: the box names the file and the
+    // cause in Portuguese, then the export's failure; nothing is written.
+    void companionFileFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("locked by another connection")
+            << "locked"
+            << "O arquivo %1 está em uso por outra estação ou outro programa e não pôde ser gravado agora; aguarde alguns "
+               "instantes e tente novamente.";
+        QTest::newRow("not a database") << "junk" << "O arquivo %1 não é um banco de dados válido ou está danificado.";
+    }
+    void companionFileFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, sentence);
+        std::unique_ptr<Companion> holder;
+        if (fault == QLatin1String("locked")) {
+            Financeiro::VerificaRegistroFinanceiro(QStringLiteral("SELECT 1"));
+            holder = std::make_unique<Companion>();
+            holder->run(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            QDir().mkpath(QFileInfo(Financeiro::caminho()).absolutePath());
+            QFile junk(Financeiro::caminho());
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray(4096, 'x'));
+        }
+        QVERIFY(openEditing());
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->btExportFinanceiro->click();
+        QCOMPARE(MessageBoxes::shown().size(), 3);
+        expectBox(1, MsgIcon::None, QString(), sentence.arg(QDir::toNativeSeparators(Financeiro::caminho())));
+        expectBox(2, MsgIcon::Critical, QStringLiteral("Erro"), Failure);
+        if (holder) {
+            holder->run(QStringLiteral("ROLLBACK"));
+            QCOMPARE(holder->rows(QStringLiteral("SELECT * FROM Movimento")).size(), 0);
+            QCOMPARE(holder->rows(QStringLiteral("SELECT * FROM Cadastro")).size(), 0);
+        }
     }
 
     void findsAndNumbers_data()

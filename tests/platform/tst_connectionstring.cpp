@@ -95,7 +95,7 @@ private slots:
         QFETCH(int, number);
         const QSqlError error(QStringLiteral("driver"), QStringLiteral("database"), QSqlError::StatementError, native);
         QCOMPARE(Database::errorNumber(error), number);
-        QCOMPARE(Database::toAppError(error).description(), QStringLiteral("database"));
+        QCOMPARE(Database::toAppError(error).number(), number);
     }
 };
 

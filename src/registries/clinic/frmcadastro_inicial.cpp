@@ -620,6 +620,8 @@ void frmCadastro_Inicial::cmdIncluirMedico_Click()
         const qint16 code =
             rs.recordCount() == 0 ? 1 : FormularioCadastro::lastPlusOne(rs.valueAt(rs.recordCount() - 1, 0));
         rs.addNew();
+        // A code another workstation took meanwhile gives way to the next free one.
+        rs.setNumberedColumn(QStringLiteral("CodMedico"));
         rs.setValue(QStringLiteral("CodMedico"), code);
         rs.setValue(QStringLiteral("nome"), txtFields[4]->text().toUpper());
         rs.setValue(QStringLiteral("CRM"), txtFields[6]->text());

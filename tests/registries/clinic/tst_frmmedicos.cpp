@@ -368,9 +368,9 @@ private slots:
         if (refused) {
             QCOMPARE(MessageBoxes::shown().size(), 1);
             expectBox(0, MsgIcon::Critical, QString(),
-                      QStringLiteral("Código do Erro: -2147217864\nDescrição: Não é possível localizar a linha para "
-                                     "atualização. Alguns valores podem ter sido alterados desde a última leitura.\n"
-                                     "Se o erro persistir contate o desenvolvedor do software..."));
+                      QStringLiteral("Código do Erro: -2147217864\nDescrição: O registro foi alterado ou excluído por "
+                                     "outra estação depois de ser lido. Os dados digitados foram mantidos; cancele para "
+                                     "ver o registro atual.\nSe o erro persistir contate o desenvolvedor do software..."));
             QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
             QCOMPARE(form->txtFields[field]->text(), typed);
             QCOMPARE(stored, expected);
@@ -440,8 +440,8 @@ private slots:
             Database::run(QStringLiteral("RESET enable_sort"));
     }
 
-    // Another workstation took the offered code: the save is refused, and the next Novo offers the next
-    // free code, read from the database.
+    // Another workstation took the offered code: the doctor is saved under the next free code with what was
+    // typed, and the operator, who saw the old code, is told.
     void duplicateKeyThenNextFreeCode()
     {
         insertDoctor(1, QStringLiteral("Dr. Um"));
@@ -456,19 +456,13 @@ private slots:
         MessageBoxes::answer(MsgResult::Ok);
         form->cmdUpdate()->click();
         QCOMPARE(MessageBoxes::shown().size(), 1);
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
-
-        form->cmdAdd()->click();  // Cancelar
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O código 3 foi usado por outra estação; o registro foi salvo com o código 4."));
         expectBrowsing();
-        form->cmdAdd()->click();
         QCOMPARE(form->txtFields[0]->text(), QStringLiteral("4"));
-        form->txtFields[1]->setText(QStringLiteral("DRA. QUATRO"));
-        form->cmdUpdate()->click();
-        expectBrowsing();
-        QCOMPARE(MessageBoxes::shown().size(), 1);
         QCOMPARE(storedCodes(), (QList<int>{1, 2, 3, 4}));
-        QCOMPARE(storedDoctor(4).value(0).toString(), QStringLiteral("DRA. QUATRO"));
+        QCOMPARE(storedDoctor(4).value(0).toString(), QStringLiteral("DRA. TRÊS"));
+        QCOMPARE(storedDoctor(3).value(0).toString(), QStringLiteral("DR. OUTRA ESTAÇÃO"));
     }
 };
 

@@ -3,6 +3,8 @@
 // buttons over a scripted set of event operations.
 
 #include "common/boundchooser.h"
+#include "common/datacontrol.h"
+#include "common/recordset.h"
 #include "common/esocialevents.h"
 #include "common/navigation.h"
 #include "common/searchhandoff.h"
@@ -16,6 +18,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/toolbarpadrao.h"
+#include "support/faults.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -301,6 +304,41 @@ private slots:
         QCOMPARE(txt(1)->text(), QStringLiteral("%1").arg(expected, 5, 10, QLatin1Char('0')));
         QCOMPARE(company(expected).value("nome_fantasia").toString(), QStringLiteral("NOVA"));
         QCOMPARE(m_form->recordset()->value(QStringLiteral("Codigo")).toInt(), expected);
+    }
+
+    // Two workstations add a company at once: the other stores the code this one worked out an instant
+    // before this one's row reaches the database. This one is stored under the next free code with what was
+    // typed; its code box showed no code, so nothing is said.
+    void concurrentInsert()
+    {
+        Fixture::addCompany(1, QStringLiteral("EMPRESA 1"));
+        Fixture::addCompany(2, QStringLiteral("EMPRESA 2"));
+        QVERIFY(openWindow());
+        m_form->cmdAdd()->click();
+        fillRequired(QStringLiteral("MINHA"));
+        auto *ado = m_form->findChild<DataControl *>(QStringLiteral("AdoCadFor"));
+        QVERIFY(ado && ado->recordset());
+        // The codes are read again at the save; the other workstation stores its company right after.
+        bool stored = false;
+        connect(ado->recordset().get(), &Recordset::rowsChanged, this, [&stored] {
+            if (stored)
+                return;
+            stored = true;
+            OtherWorkstation other;
+            other.exec(QStringLiteral("INSERT INTO Cadastro (Codigo, Nome_Fantasia, Razao_Social, Categoria) VALUES (3, ?, ?, 'FOR')"),
+                       {QStringLiteral("OUTRA ESTACAO"), QStringLiteral("OUTRA ESTACAO LTDA")});
+        });
+        m_form->cmdUpdate()->click();
+        QVERIFY(stored);
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(txt(1)->text(), QStringLiteral("00004"));
+        QCOMPARE(codes(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(company(3).value("nome_fantasia").toString(), QStringLiteral("OUTRA ESTACAO"));
+        const QVariantMap mine = company(4);
+        QCOMPARE(mine.value("nome_fantasia").toString(), QStringLiteral("MINHA"));
+        QCOMPARE(mine.value("razao_social").toString(), QStringLiteral("MINHA LTDA"));
+        QCOMPARE(mine.value("cgc_cpf").toString(), QStringLiteral("99.888.777/0001-66"));
     }
 
     // Beyond 32767 no code can be made: the overflow error, and the company stays on screen to be cancelled.

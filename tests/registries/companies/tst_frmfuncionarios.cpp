@@ -15,6 +15,7 @@
 #include "registries/companies/frmfuncionarios.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
+#include "support/faults.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -928,7 +929,8 @@ private slots:
 
     // ---- two workstations ----
 
-    // Another workstation saved the same new code first: the data error, the addition and its values kept.
+    // Two workstations add an employee to one company at once. The other saved the code this one shows
+    // first: this one is saved under the next free code, its typed values as typed, and the operator is told.
     void concurrentInsert()
     {
         Fixture::buildWorld();
@@ -936,22 +938,27 @@ private slots:
         m_form->AtualizaComboEmpresa(World::Alfa);
         m_form->cmdAdd()->click();
         QCOMPARE(txt(0)->text(), QStringLiteral("00004"));
-        Fixture::addEmployee(4, World::Alfa, QStringLiteral("OUTRA ESTACAO"));
-        fillRequired(QStringLiteral("MINHA"));
+        {
+            OtherWorkstation other;
+            other.exec(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF) VALUES (4, ?, ?, ?)"),
+                       {int(World::Alfa), QStringLiteral("OUTRA ESTACAO"), QStringLiteral("222.222.222-22")});
+        }
+        fillRequired(QStringLiteral("MINHA"), QStringLiteral("987.654.321-00"), QStringLiteral("02011990"));
         MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdUpdate()->click();
         QCOMPARE(MessageBoxes::shown().size(), 1);
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QVERIFY(MessageBoxes::last().text.startsWith(dataErrorStart()));
-        QVERIFY(isAltering(m_form));
-        QCOMPARE(m_form->modo(), FormularioCadastro::Modo::ModoInclusao);
-        QCOMPARE(txt(0)->text(), QStringLiteral("00004"));
-        QCOMPARE(txt(2)->text(), QStringLiteral("MINHA"));
-        QCOMPARE(employee(4, World::Alfa).value("nome").toString(), QStringLiteral("OUTRA ESTACAO"));
-        // Cancelled and started again, it gets the next free code.
-        m_form->cmdAdd()->click();
-        m_form->cmdAdd()->click();
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O código 00004 foi usado por outra estação; o registro foi salvo com o código 00005."));
+        QVERIFY(isBrowsing(m_form));
         QCOMPARE(txt(0)->text(), QStringLiteral("00005"));
+        QCOMPARE(txt(2)->text(), QStringLiteral("MINHA"));
+        QCOMPARE(codesOf(World::Alfa), (QList<int>{1, 2, 3, 4, 5}));
+        const QVariantMap mine = employee(5, World::Alfa);
+        QCOMPARE(mine.value("nome").toString(), QStringLiteral("MINHA"));
+        QCOMPARE(mine.value("cpf").toString(), QStringLiteral("987.654.321-00"));
+        QCOMPARE(mine.value("data_nasc").toDate(), QDate(1990, 1, 2));
+        QCOMPARE(employee(4, World::Alfa).value("nome").toString(), QStringLiteral("OUTRA ESTACAO"));
+        QCOMPARE(m_form->recordset()->value(QStringLiteral("Cod_Func")).toInt(), 5);
     }
 
     // ---- with the client-company window ----
