@@ -1,6 +1,7 @@
 #include "common/formulariodocumento.h"
 
 #include "common/boundchooser.h"
+#include "common/recordset.h"
 #include "common/windowcalls.h"
 #include "common/windowregistry.h"
 #include "platform/apperror.h"
@@ -221,6 +222,32 @@ QString FormularioDocumento::textoDoCodigo(const QVariant &value)
 void FormularioDocumento::carregaEmpresas()
 {
     ignoringErrors([this] { m_cboEmpresaSel->fill(EmpresasSql); });
+}
+
+void FormularioDocumento::carregaMedicos(BoundChooser *lista)
+{
+    ignoringErrors([&] {
+        m_adoMedicos = Recordset::open(
+            {QStringLiteral("SELECT * FROM Cadastro_Medicos ORDER BY CodMedico"), {}, QString(), {QStringLiteral("CodMedico")}});
+        QList<BoundRowsModel::Row> rows;
+        const int code = m_adoMedicos->fieldIndex(QStringLiteral("CodMedico"));
+        const int name = m_adoMedicos->fieldIndex(QStringLiteral("Nome"));
+        for (int r = 0; r < m_adoMedicos->recordCount(); ++r) {
+            const QVariant shown = m_adoMedicos->valueAt(r, name);
+            rows.append({m_adoMedicos->valueAt(r, code), Values::isNull(shown) ? QString() : Values::text(shown)});
+        }
+        lista->setRows(rows);
+    });
+}
+
+void FormularioDocumento::moveMedico(qint32 codigo)
+{
+    ignoringErrors([&] {
+        if (!m_adoMedicos)
+            return;
+        const int row = m_adoMedicos->indexOf(QStringLiteral("CodMedico"), codigo);
+        m_adoMedicos->moveTo(row >= 0 ? row : m_adoMedicos->recordCount());
+    });
 }
 
 void FormularioDocumento::CarregaFuncionariosPorEmpresa(const QVariant &empresa)

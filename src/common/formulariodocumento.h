@@ -58,6 +58,9 @@ public:
     // Leaving the company list with another company than the one remembered chooses it.
     void cboEmpresaSel_Validate();
 
+    // The doctors, every column, in stored order; its current row is the doctor chosen (the prints read it).
+    std::shared_ptr<Recordset> adoMedicos() const { return m_adoMedicos; }
+
     // Narrows the set to the stored row with that id, until the window closes, and shows it browsing. While
     // an addition or edit is open the operator is asked first (ConfirmaSaidaFormulario): No leaves the
     // window as it was, Yes cancels it and opens the document.
@@ -91,6 +94,10 @@ protected:
 
     // The company list read again (a list that cannot be read stays empty).
     void carregaEmpresas();
+    // The doctors read into their set, the lowest code first, and their names into the list.
+    void carregaMedicos(BoundChooser *lista);
+    // Moves the doctors' set to that doctor, past its last row when none has the code.
+    void moveMedico(qint32 codigo);
     // A stored company and employee chosen in the lists without their reactions, the employee list being
     // that company's.
     void mostraEscolhidos(const QVariant &empresa, const QVariant &funcionario);
@@ -162,6 +169,7 @@ private:
     BoundChooser *m_cboFuncionarioSel = nullptr;
     QLineEdit *m_caixaEmpresa = nullptr;
     QLineEdit *m_caixaFuncionario = nullptr;
+    std::shared_ptr<Recordset> m_adoMedicos;
     QString m_empresaLembrada;  // without a company code box
     QString m_funcionariosDe;  // the company the employee list was last read for
     bool m_validaEmpresaAoSair = false;

@@ -37,7 +37,11 @@ void ignoringErrors(Fn fn)
 
 } // namespace
 
-DocumentoExame::DocumentoExame(QWidget *parent) : FormularioDocumento(parent) {}
+DocumentoExame::DocumentoExame(QWidget *parent) : FormularioDocumento(parent)
+{
+    // Without a row the question comes first and the missing row's error after it.
+    setPerguntaAntesDeFalharExclusao(true);
+}
 
 DocumentoExame::~DocumentoExame() = default;
 
@@ -101,19 +105,7 @@ void DocumentoExame::carregaListas()
 {
     carregaEmpresas();
     CarregaFuncionariosPorEmpresa(QString());
-    // The doctors in stored order, the lowest code first.
-    ignoringErrors([this] {
-        m_adoMedicos = Recordset::open(
-            {QStringLiteral("SELECT * FROM Cadastro_Medicos ORDER BY CodMedico"), {}, QString(), {QStringLiteral("CodMedico")}});
-        QList<BoundRowsModel::Row> rows;
-        const int code = m_adoMedicos->fieldIndex(QStringLiteral("CodMedico"));
-        const int name = m_adoMedicos->fieldIndex(QStringLiteral("Nome"));
-        for (int r = 0; r < m_adoMedicos->recordCount(); ++r) {
-            const QVariant shown = m_adoMedicos->valueAt(r, name);
-            rows.append({m_adoMedicos->valueAt(r, code), Values::isNull(shown) ? QString() : Values::text(shown)});
-        }
-        m_listMedicos->setRows(rows);
-    });
+    carregaMedicos(m_listMedicos);
     ignoringErrors([this] { m_logomarca = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios")); });
 }
 
@@ -207,12 +199,7 @@ void DocumentoExame::listMedicos_Click()
 
 void DocumentoExame::PesquisaMedico(qint32 code)
 {
-    ignoringErrors([&] {
-        if (!m_adoMedicos)
-            return;
-        const int row = m_adoMedicos->indexOf(QStringLiteral("CodMedico"), code);
-        m_adoMedicos->moveTo(row >= 0 ? row : m_adoMedicos->recordCount());
-    });
+    moveMedico(code);
 }
 
 void DocumentoExame::mostraEscolhidos()
@@ -234,18 +221,6 @@ void DocumentoExame::datPrimaryRS_MoveComplete()
         if (cmdAdd()->text() == CaptionNovo)
             WriteFields();
     });
-}
-
-bool DocumentoExame::deleteGuard()
-{
-    const auto rs = recordset();
-    if (rs && rs->hasCurrent())
-        return true;
-    if (msgBox(QStringLiteral("Deseja apagar o registro selecionado?"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("Confirmação de exclusão..."))
-        == MsgResult::Yes)
-        MensagemErroDados(RecordsetError::noCurrentRecord());
-    return false;
 }
 
 QSize DocumentoExame::sizeHint() const

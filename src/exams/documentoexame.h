@@ -34,8 +34,6 @@ public:
 
     // Moves the doctors' set to that doctor (past its last row when none has the code): the print reads it.
     void PesquisaMedico(qint32 codigo);
-    // The doctors, every column; its current row is the doctor chosen in the list.
-    std::shared_ptr<Recordset> adoMedicos() const { return m_adoMedicos; }
     // The logo file named in the settings row when the window opened ("" when none).
     QString logomarca() const { return m_logomarca; }
 
@@ -101,8 +99,6 @@ protected:
     void esvaziaFuncionario() override;
 
     void datPrimaryRS_MoveComplete() override;
-    // Without a row the question comes first and the missing row's error after it.
-    bool deleteGuard() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -116,7 +112,6 @@ private:
     Identificacao m_id;
     QList<QObject *> m_upperCase;
     QList<QPointer<QPlainTextEdit>> m_memos;
-    std::shared_ptr<Recordset> m_adoMedicos;
     QString m_logomarca;
 };
 
