@@ -94,8 +94,8 @@ const Column PhysicalTexts[] = {{18, "peso"}, {19, "altura"}, {20, "PA"}, {21, "
 const Column RiskTexts[] = {{17, "desc_fisicos"}, {28, "desc_quimicos"}, {29, "desc_biologicos"},
                             {30, "desc_ergonomicos"}, {31, "desc_acidentes"}, {34, "desc_psico"}};
 
-// The width each text box accepts: the Part's limit where it gives one, else the column's width, so that
-// nothing typed is cut or refused at the save.
+// How much each text box accepts, never more than its column holds, so that nothing typed is cut or
+// refused at the save; a box not listed takes any length.
 struct Limit
 {
     int index;
@@ -151,11 +151,6 @@ std::optional<qint32> wholeCode(const QVariant &v)
     return qint32(*d);
 }
 
-QString codeText(const QVariant &v)
-{
-    return Values::isNull(v) ? QString() : plainCode(v);
-}
-
 bool isLeapYear(int year)
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -167,6 +162,8 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
 {
     setObjectName(QStringLiteral("frmASO"));
     setWindowTitle(QStringLiteral("Atestado de saúde ocupacional - ASO"));
+    // Without a certificate the question comes first, and then the error of the missing row.
+    setPerguntaAntesDeFalharExclusao(true);
 
     auto *layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -197,10 +194,6 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
     connect(m_cmdExcluirExame, &QPushButton::clicked, this, &frmASO::cmdExcluirExame_Click);
     connect(m_cmdPesquisaEmpresa, &QPushButton::clicked, this, &frmASO::cmdPesquisaEmpresa_Click);
     connect(m_cmdPesquisaFuncionario, &QPushButton::clicked, this, &frmASO::cmdPesquisaFuncionario_Click);
-    // The operator's choice in a list, by mouse or keys; the program's own selections raise nothing.
-    connect(m_cboEmpresaSel, &QComboBox::activated, this, [this] { cboEmpresaSel_Click(); });
-    connect(m_cboFuncionarioSel, &QComboBox::activated, this, [this] { cboFuncionarioSel_Click(); });
-    m_cboEmpresaSel->installEventFilter(this);
     m_mask[8]->installEventFilter(this);
     connect(m_btImprimirASO, &QPushButton::clicked, this, &frmASO::btImprimirASO_Click);
     connect(m_cmdFichaClinica, &QPushButton::clicked, this, &frmASO::cmdFicha_Clinica_Click);
@@ -249,14 +242,14 @@ frmASO::frmASO(QWidget *parent) : FormularioDocumento(parent)
         order << m_txt[i];
     for (QCheckBox *c : m_chkExame)
         order << c;
-    order << m_memo25 << m_memo27 << m_cboEmpresaSel << cmdNovaEmpresa() << m_cboFuncionarioSel
+    order << m_memo25 << m_memo27 << cboEmpresaSel() << cmdNovaEmpresa() << cboFuncionarioSel()
           << cmdNovoFuncionario() << m_cmdGerarXMLESocial << cmdAdd() << cmdUpdate() << cmdDelete() << m_cmdFichaClinica
           << m_btImprimirASO << cmdQuit();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 
     // Before the set is read, so that showing its first certificate selects the company.
-    CarregaEmpresas();
+    carregaEmpresas();
     ignoringErrors([this] {
         m_listMedicos->fill(QStringLiteral("SELECT CodMedico, Nome FROM Cadastro_Medicos ORDER BY Nome"));
     });
@@ -321,12 +314,11 @@ QWidget *frmASO::buildIdentificacao()
     g->addWidget(m_listMedicos, 0, 1, 1, 7);
 
     // The company: its code, the "+", the list (the hidden name box lies under it) and the CNPJ.
+    criaEscolhas(frame);
     auto *empresa = new QHBoxLayout;
     empresa->addWidget(codeBox(14));
     empresa->addWidget(cmdNovaEmpresa());
-    m_cboEmpresaSel = new BoundChooser(frame);
-    m_cboEmpresaSel->setObjectName(QStringLiteral("cboEmpresaSel"));
-    empresa->addWidget(m_cboEmpresaSel, 1);
+    empresa->addWidget(cboEmpresaSel(), 1);
     makeText(12, limitOf(12), frame)->setVisible(false);
     m_cmdPesquisaEmpresa = search("cmdPesquisaEmpresa");
     g->addWidget(label(QStringLiteral("Empresa:")), 1, 0);
@@ -337,9 +329,8 @@ QWidget *frmASO::buildIdentificacao()
     auto *funcionario = new QHBoxLayout;
     funcionario->addWidget(codeBox(10));
     funcionario->addWidget(cmdNovoFuncionario());
-    m_cboFuncionarioSel = new BoundChooser(frame);
-    m_cboFuncionarioSel->setObjectName(QStringLiteral("cboFuncionarioSel"));
-    funcionario->addWidget(m_cboFuncionarioSel, 1);
+    funcionario->addWidget(cboFuncionarioSel(), 1);
+    setCaixasDeCodigo(m_txt[14], m_txt[10]);
     makeText(13, limitOf(13), frame)->setVisible(false);
     m_cmdPesquisaFuncionario = search("cmdPesquisaFuncionario");
     g->addWidget(label(QStringLiteral("Funcionário:")), 2, 0);
@@ -655,7 +646,7 @@ void frmASO::LockedFields(bool editable)
         o->setEnabled(editable);
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_cmdPesquisaEmpresa, m_cmdPesquisaFuncionario, m_cmdAdicionarExame, m_cmdExcluirExame, m_listMedicos,
-             m_cboEmpresaSel, m_cboFuncionarioSel, cmdNovaEmpresa(), cmdNovoFuncionario(), m_chkTrabalhoAltura,
+             cboEmpresaSel(), cboFuncionarioSel(), cmdNovaEmpresa(), cmdNovoFuncionario(), m_chkTrabalhoAltura,
              m_chkTrabalhoConfinado, m_chkPago})
         w->setEnabled(editable);
 }
@@ -679,9 +670,7 @@ void frmASO::ClearFields()
     m_chkPago->setChecked(false);
     m_chkTrabalhoAltura->setChecked(false);
     m_chkTrabalhoConfinado->setChecked(false);
-    m_cboEmpresaSel->setCurrentIndex(-1);
-    m_cboFuncionarioSel->setCurrentIndex(-1);
-    CarregaFuncionariosPorEmpresa(QString());
+    esvaziaEscolhas();
     CarregaGridExamesComplementares();
 }
 
@@ -792,13 +781,7 @@ void frmASO::WriteFields()
     flag(m_chkTrabalhoConfinado, "trabalho_confinado");
 
     // The stored company and employee chosen on screen without reloading anything from the registries.
-    CarregandoRegistro = true;
-    ignoringErrors([this] {
-        m_cboEmpresaSel->setBoundValue(m_txt[14]->text());
-        CarregaFuncionariosPorEmpresa(m_txt[14]->text());
-        m_cboFuncionarioSel->setBoundValue(m_txt[10]->text());
-    });
-    CarregandoRegistro = false;
+    mostraEscolhidos(m_txt[14]->text(), m_txt[10]->text());
     CarregaGridExamesComplementares();
 }
 
@@ -826,9 +809,9 @@ bool frmASO::validateFields()
     if (m_listMedicos->currentIndex() < 0 || m_listMedicos->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("O campo 'Médico' não pode ficar vazio!"), m_listMedicos);
     if (!chosen(14, 12, EmpresaNaoCadastrada))
-        return refuse(QStringLiteral("O campo 'Empresa'não pode ficar vazio!"), m_cboEmpresaSel);
+        return refuse(QStringLiteral("O campo 'Empresa'não pode ficar vazio!"), cboEmpresaSel());
     if (!chosen(10, 13, FuncionarioNaoEncontrado))
-        return refuse(QStringLiteral("O campo 'Nome do funcionário' não pode ficar vazio!"), m_cboFuncionarioSel);
+        return refuse(QStringLiteral("O campo 'Nome do funcionário' não pode ficar vazio!"), cboFuncionarioSel());
     if (blank(11))
         return refuse(QStringLiteral("O campo 'CPF' não pode ficar vazio!"), m_txt[11]);
     if (blank(33))
@@ -945,24 +928,6 @@ void frmASO::novoDefaults()
     });
 }
 
-QVariant frmASO::empresaEscolhida() const
-{
-    return m_cboEmpresaSel->boundValue();
-}
-
-bool frmASO::deleteGuard()
-{
-    const auto rs = recordset();
-    if (rs && rs->hasCurrent())
-        return true;
-    // Without a certificate the question comes first, and then the error of the missing row.
-    if (msgBox(QStringLiteral("Deseja apagar o registro selecionado?"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("Confirmação de exclusão..."))
-        == MsgResult::Yes)
-        MensagemErroDados(RecordsetError::noCurrentRecord());
-    return false;
-}
-
 void frmASO::focusFirstField(bool adding)
 {
     if (adding) {
@@ -971,7 +936,7 @@ void frmASO::focusFirstField(bool adding)
     }
     // Receiving the focus must not reload the company shown.
     CarregandoRegistro = true;
-    m_cboEmpresaSel->setFocus(Qt::OtherFocusReason);
+    cboEmpresaSel()->setFocus(Qt::OtherFocusReason);
     CarregandoRegistro = false;
 }
 
@@ -1043,63 +1008,24 @@ void frmASO::Form_Activate()
     Navigation::enable(true);
 }
 
-// ---- lists ----
-
-void frmASO::CarregaEmpresas()
-{
-    ignoringErrors([this] {
-        m_cboEmpresaSel->fill(QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro ORDER BY Razao_Social"));
-    });
-}
-
-void frmASO::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
-{
-    const auto code = wholeCode(empresa);
-    if (!code) {
-        m_cboFuncionarioSel->clearRows();
-        return;
-    }
-    try {
-        m_cboFuncionarioSel->fill(
-            QStringLiteral("SELECT Cod_Func, Nome FROM Cadastro_Funcionario WHERE Empresa = ? ORDER BY Nome"), {*code});
-    } catch (const AppError &) {
-        // The list stays empty.
-    }
-}
-
 // ---- choosers ----
 
-void frmASO::cboEmpresaSel_Click()
+void frmASO::carregaDadosDaEmpresa(const QVariant &empresa)
 {
-    SelecionaEmpresaASO();
+    CarregaEmpresaASO();
+    // The save reads the company's coordinating doctor from its row itself.
+    CarregaRiscosEmpresa(empresa);
 }
 
-void frmASO::cboEmpresaSel_Validate()
+void frmASO::carregaDadosDoFuncionario(qint32 codigo)
 {
-    if (codeText(m_cboEmpresaSel->boundValue()).trimmed() != fieldText(14).trimmed())
-        SelecionaEmpresaASO();
-}
-
-void frmASO::SelecionaEmpresaASO()
-{
-    if (CarregandoRegistro)
-        return;
-    ignoringErrors([this] {
-        const QVariant chosen = m_cboEmpresaSel->boundValue();
-        setFieldText(14, codeText(chosen));
-        CarregaEmpresaASO();
-        CarregaRiscosEmpresa(chosen);
-        // The save reads the company's coordinating doctor from its row itself. The employee belongs to the
-        // company named before: it is chosen again.
-        esvaziaFuncionario();
-        CarregaFuncionariosPorEmpresa(chosen);
-    });
+    CarregaFuncionarioASO(codigo);
 }
 
 void frmASO::esvaziaFuncionario()
 {
-    m_cboFuncionarioSel->setCurrentIndex(-1);
-    setFieldText(10, QString());
+    // The employee belongs to the company named before. The age, department and function are the operator's.
+    FormularioDocumento::esvaziaFuncionario();
     setFieldText(13, QString());
     setFieldText(11, QString());
     m_mask[8]->clear();
@@ -1111,23 +1037,16 @@ void frmASO::CarregaEmpresaASO()
         return;
     setFieldText(12, QString());
     ignoringErrors([this] {
-        const auto code = wholeCode(fieldText(14));
-        QSqlQuery q;
-        bool found = false;
-        if (code) {
-            q = Database::run(QStringLiteral("SELECT Codigo, Razao_Social, CGC_CPF FROM Cadastro WHERE Codigo = ?"), {*code});
-            found = Database::next(q);
-        }
-        if (!found) {
+        const auto code = Values::codigo(fieldText(14));
+        const auto empresa = code ? leEmpresa(*code) : std::nullopt;
+        if (!empresa) {
             setFieldText(12, EmpresaNaoCadastrada);
             return;
         }
-        const QVariant nome = Database::readValue(q, 1);
-        const QVariant cnpj = Database::readValue(q, 2);
-        if (!Values::isNull(nome))
-            setFieldText(12, Values::text(nome));
-        if (!Values::isNull(cnpj))
-            setFieldText(32, Values::text(cnpj));
+        if (!Values::isNull(empresa->nome))
+            setFieldText(12, Values::text(empresa->nome));
+        if (!Values::isNull(empresa->cnpj))
+            setFieldText(32, Values::text(empresa->cnpj));
     });
 }
 
@@ -1157,16 +1076,6 @@ void frmASO::CarregaRiscosEmpresa(const QVariant &codigo)
     PreenchendoRiscos = false;
 }
 
-void frmASO::cboFuncionarioSel_Click()
-{
-    if (CarregandoRegistro)
-        return;
-    const QVariant chosen = m_cboFuncionarioSel->boundValue();
-    setFieldText(10, codeText(chosen));
-    if (const auto code = wholeCode(chosen))
-        CarregaFuncionarioASO(*code);
-}
-
 void frmASO::CarregaFuncionarioASO(qint32 codigo)
 {
     if (fieldText(14).trimmed().isEmpty())
@@ -1175,30 +1084,18 @@ void frmASO::CarregaFuncionarioASO(qint32 codigo)
     setFieldText(11, QString());
     m_mask[8]->clear();
     ignoringErrors([&] {
-        // Employee codes restart in every company: the pair names the employee.
-        const auto empresa = wholeCode(fieldText(14));
-        QSqlQuery q;
-        bool found = false;
-        if (empresa) {
-            q = Database::run(QStringLiteral("SELECT Cod_Func, Nome, Cpf, Data_Nasc FROM Cadastro_Funcionario "
-                                             "WHERE Cod_Func = ? AND Empresa = ?"),
-                              {codigo, *empresa});
-            found = Database::next(q);
-        }
-        if (!found) {
+        const auto funcionario = leFuncionario(codigo, fieldText(14));
+        if (!funcionario) {
             setFieldText(13, FuncionarioNaoEncontrado);
             return;
         }
-        const QVariant cod = Database::readValue(q, 0);
-        const QVariant nome = Database::readValue(q, 1);
-        const QVariant cpf = Database::readValue(q, 2);
-        const QVariant nascimento = Database::readValue(q, 3);
-        if (!Values::isNull(cod))
-            setFieldText(10, plainCode(cod));
-        if (!Values::isNull(nome))
-            setFieldText(13, Values::text(nome));
-        if (!Values::isNull(cpf))
-            setFieldText(11, Values::text(cpf));
+        if (!Values::isNull(funcionario->codigo))
+            setFieldText(10, plainCode(funcionario->codigo));
+        if (!Values::isNull(funcionario->nome))
+            setFieldText(13, Values::text(funcionario->nome));
+        if (!Values::isNull(funcionario->cpf))
+            setFieldText(11, Values::text(funcionario->cpf));
+        const QVariant nascimento = funcionario->nascimento;
         const QString data = dateText(nascimento);
         if (!data.isEmpty()) {
             m_mask[8]->setText(data);
@@ -1208,64 +1105,14 @@ void frmASO::CarregaFuncionarioASO(qint32 codigo)
     });
 }
 
-void frmASO::reselecionaGuardados()
-{
-    CarregandoRegistro = true;
-    ignoringErrors([this] {
-        m_cboEmpresaSel->setBoundValue(fieldText(14));
-        CarregaFuncionariosPorEmpresa(fieldText(14));
-        m_cboFuncionarioSel->setBoundValue(fieldText(10));
-    });
-    CarregandoRegistro = false;
-}
-
 void frmASO::AtualizaComboEmpresaASO(qint32 codigo)
 {
-    Form_Load();
-    const QVariant before = m_cboEmpresaSel->boundValue();
-    CarregaEmpresas();
-    if (!incluindoOuEditando(this)) {
-        // Browsing: a stored certificate takes no other company's data; the prints read the screen and a
-        // later edit would save it.
-        reselecionaGuardados();
-        return;
-    }
-    if (codigo <= 0) {
-        m_cboEmpresaSel->setBoundValue(before);
-        return;
-    }
-    ignoringErrors([&] {
-        m_cboEmpresaSel->setBoundValue(codigo);
-        const QVariant chosen = m_cboEmpresaSel->boundValue();
-        setFieldText(14, codeText(chosen));
-        CarregaEmpresaASO();
-        CarregaRiscosEmpresa(chosen);
-        // The employee boxes keep what they hold; the list shows that employee only within the same company,
-        // where the code still names the same person.
-        CarregaFuncionariosPorEmpresa(chosen);
-        if (wholeCode(chosen) && wholeCode(chosen) == wholeCode(before))
-            m_cboFuncionarioSel->setBoundValue(fieldText(10));
-    });
+    atualizaComboEmpresa(codigo);
 }
 
 void frmASO::AtualizaComboFuncionarioASO(qint16 codigo)
 {
-    Form_Load();
-    if (!incluindoOuEditando(this)) {
-        reselecionaGuardados();
-        return;
-    }
-    ignoringErrors([&] {
-        const QVariant before = m_cboFuncionarioSel->boundValue();
-        CarregaFuncionariosPorEmpresa(m_cboEmpresaSel->boundValue());
-        if (codigo <= 0) {
-            m_cboFuncionarioSel->setBoundValue(before);
-            return;
-        }
-        m_cboFuncionarioSel->setBoundValue(codigo);
-        setFieldText(10, codeText(m_cboFuncionarioSel->boundValue()));
-        CarregaFuncionarioASO(codigo);
-    });
+    atualizaComboFuncionario(codigo);
 }
 
 void frmASO::abrePesquisa(qint16 tipo, const QString &sql, const QString &caption)
@@ -1497,7 +1344,7 @@ bool frmASO::eventFilter(QObject *watched, QEvent *event)
     // A box left for another control reacts; a box left because a message box or another window came to the
     // front does not, or the reaction would run again (and show its message twice) when the focus comes back.
     if (focoFicaNaJanela(watched, event)) {
-        if (watched == m_cboEmpresaSel) {
+        if (watched == cboEmpresaSel()) {
             cboEmpresaSel_Validate();
         } else if (watched == m_mask[8]) {
             MaskEdBox1_LostFocus(8);

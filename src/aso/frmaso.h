@@ -58,8 +58,6 @@ public:
     QCheckBox *chkTrabalhoConfinado() const { return m_chkTrabalhoConfinado; }
     QCheckBox *chkPago() const { return m_chkPago; }
     BoundChooser *listMedicos() const { return m_listMedicos; }
-    BoundChooser *cboEmpresaSel() const { return m_cboEmpresaSel; }
-    BoundChooser *cboFuncionarioSel() const { return m_cboFuncionarioSel; }
     QTabWidget *SSTab1() const { return m_tab; }
     QTableWidget *grdExamesComplementares() const { return m_grid; }
     QPushButton *cmdGerarXMLESocial() const { return m_cmdGerarXMLESocial; }
@@ -68,7 +66,6 @@ public:
     QPushButton *cmdAdicionarExame() const { return m_cmdAdicionarExame; }
     QPushButton *cmdExcluirExame() const { return m_cmdExcluirExame; }
 
-    bool CarregandoRegistro = false;
     bool PreenchendoRiscos = false;
 
     void LockedFields(bool editable) override;
@@ -77,8 +74,6 @@ public:
     bool UpdateData() override;
     void Form_Activate() override;
 
-    // The employee list of a company given as text or number; anything not numeric gives an empty list.
-    Q_INVOKABLE void CarregaFuncionariosPorEmpresa(const QVariant &empresa);
     // Called by the client-company window when it closes, with the company it shows (0: none). While a
     // certificate is added or edited the company is chosen and its data, risks and employees loaded; while
     // the window browses only the lists are read again, and the stored certificate stays as saved.
@@ -95,10 +90,6 @@ public:
     // The first slot (1 to 8) without a description; 0 when all eight hold one.
     int ProximoExameLivre() const;
 
-    // The choosers.
-    void cboEmpresaSel_Click();
-    void cboEmpresaSel_Validate();
-    void cboFuncionarioSel_Click();
     // The hidden search buttons: the search window over every company or every employee, for a pick that
     // the activation takes.
     void cmdPesquisaEmpresa_Click();
@@ -126,8 +117,10 @@ protected:
     void novoDefaults() override;
     bool validateFields() override;
     void fieldsToRow(Recordset &rs) override;
-    bool deleteGuard() override;
-    QVariant empresaEscolhida() const override;
+    // A company chosen brings its name, CNPJ and risks; an employee its name, CPF, birth date and age.
+    void carregaDadosDaEmpresa(const QVariant &empresa) override;
+    void carregaDadosDoFuncionario(qint32 codigo) override;
+    void esvaziaFuncionario() override;
     void focusFirstField(bool adding) override;
     void datPrimaryRS_MoveComplete() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -140,15 +133,10 @@ private:
     QWidget *buildRodape();
     QLineEdit *makeText(int index, int maxLength, QWidget *parent);
     QLineEdit *makeDate(int index, QWidget *parent);
-    void CarregaEmpresas();
-    void SelecionaEmpresaASO();
     void CarregaEmpresaASO();
     void CarregaRiscosEmpresa(const QVariant &codigo);
     void CarregaFuncionarioASO(qint32 codigo);
-    void esvaziaFuncionario();
     void abrePesquisa(qint16 tipo, const QString &sql, const QString &caption);
-    // The stored company and employee chosen again in the lists read anew, reloading nothing else.
-    void reselecionaGuardados();
     // A focus-out that moves the focus to another control of this window (not a message box or another
     // window coming to the front).
     bool focoFicaNaJanela(QObject *watched, QEvent *event) const;
@@ -171,8 +159,6 @@ private:
     QCheckBox *m_chkTrabalhoConfinado = nullptr;
     QCheckBox *m_chkPago = nullptr;
     BoundChooser *m_listMedicos = nullptr;
-    BoundChooser *m_cboEmpresaSel = nullptr;
-    BoundChooser *m_cboFuncionarioSel = nullptr;
     QPushButton *m_cmdPesquisaEmpresa = nullptr;
     QPushButton *m_cmdPesquisaFuncionario = nullptr;
     QTabWidget *m_tab = nullptr;

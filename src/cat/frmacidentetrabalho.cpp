@@ -34,7 +34,6 @@ namespace {
 
 const QString Tabela = QStringLiteral("Acidente_Trabalho");
 const QString Atencao = QStringLiteral("Atencao!");
-const QString EmpresasSql = QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro ORDER BY Razao_Social");
 
 template <typename Fn>
 void ignoringErrors(Fn fn)
@@ -43,13 +42,6 @@ void ignoringErrors(Fn fn)
         fn();
     } catch (const AppError &) {
     }
-}
-
-using Values::codigo;
-
-QString textoDoCodigo(const QVariant &v)
-{
-    return AcidenteTrabalho::TextoDoCodigo(v);
 }
 
 // Each control by its field of the screen's value record.
@@ -153,7 +145,8 @@ frmAcidenteTrabalho::frmAcidenteTrabalho(QWidget *parent) : FormularioDocumento(
     setWindowTitle(QStringLiteral("Comunicacao de Acidente de Trabalho (CAT) - S-2210"));
     setKeyboardRules(false);
     setConfirmaSaida(false);
-    setMensagemErroSemAcentos(true);
+    setTextosSemAcentos(true);
+    setValidaEmpresaAoSair(true);
     setPerguntaAntesDeFalharExclusao(true);
     setTextosExclusao(QStringLiteral("Confirmacao de exclusao..."), QStringLiteral("Registro excluido com sucesso!"), Atencao);
     cmdDelete()->setText(QStringLiteral("A&pagar"));
@@ -186,11 +179,9 @@ frmAcidenteTrabalho::frmAcidenteTrabalho(QWidget *parent) : FormularioDocumento(
             m_locked << w;
     }
 
-    connect(m_cboEmpresaSel, qOverload<int>(&QComboBox::activated), this, [this] { cboEmpresaSel_Click(); });
-    m_cboEmpresaSel->installEventFilter(this);
     // Each "+" right after its chooser; the rest keeps the order the controls were made in.
-    setTabOrder(m_cboEmpresaSel, cmdNovaEmpresa());
-    setTabOrder(m_cboFuncionarioSel, cmdNovoFuncionario());
+    setTabOrder(cboEmpresaSel(), cmdNovaEmpresa());
+    setTabOrder(cboFuncionarioSel(), cmdNovoFuncionario());
 
     QStringList columns;
     if (const Schema::TableDef *table = Schema::table(Tabela))
@@ -204,12 +195,12 @@ frmAcidenteTrabalho::frmAcidenteTrabalho(QWidget *parent) : FormularioDocumento(
             listColumns << c;
     }
     setDocumentSource(Tabela, columns, QStringLiteral("id"), listColumns, QStringLiteral("id"), neverRead);
-    setFirstField(m_cboEmpresaSel);
+    setFirstField(cboEmpresaSel());
 
     CarregaCombosCAT();
     CarregaTabelasESocialCAT();
     try {
-        m_cboEmpresaSel->fill(EmpresasSql);
+        cboEmpresaSel()->fill(EmpresasSql);
     } catch (const AppError &e) {
         // Reported once the window has opened with what it could read.
         m_erroCarga = std::make_pair(e.number(), e.description());
@@ -267,20 +258,17 @@ QWidget *frmAcidenteTrabalho::buildHeader()
     auto *frame = new QGroupBox(QStringLiteral("Empresa / Funcionario"), body());
     frame->setObjectName(QStringLiteral("fraEmpresa"));
     auto *g = new QGridLayout(frame);
-    m_cboEmpresaSel = new BoundChooser(frame);
-    m_cboEmpresaSel->setObjectName(QStringLiteral("cboEmpresaSel"));
-    m_cboFuncionarioSel = new BoundChooser(frame);
-    m_cboFuncionarioSel->setObjectName(QStringLiteral("cboFuncionarioSel"));
+    criaEscolhas(frame);
     m_txtStatusEsocial = makeBox("txtStatusEsocial", "status_esocial", frame);
     m_txtStatusEsocial->setReadOnly(true);
     m_txtStatusEsocial->setFocusPolicy(Qt::ClickFocus);
     g->addWidget(new QLabel(QStringLiteral("Empresa:"), frame), 0, 0);
-    g->addWidget(m_cboEmpresaSel, 0, 1);
+    g->addWidget(cboEmpresaSel(), 0, 1);
     g->addWidget(cmdNovaEmpresa(), 0, 2);
     g->addWidget(new QLabel(QStringLiteral("Status eSocial:"), frame), 0, 3);
     g->addWidget(m_txtStatusEsocial, 0, 4);
     g->addWidget(new QLabel(QStringLiteral("Funcionario:"), frame), 1, 0);
-    g->addWidget(m_cboFuncionarioSel, 1, 1);
+    g->addWidget(cboFuncionarioSel(), 1, 1);
     g->addWidget(cmdNovoFuncionario(), 1, 2);
     g->setColumnStretch(1, 1);
     return frame;
@@ -406,36 +394,13 @@ void frmAcidenteTrabalho::CarregaTabelasESocialCAT()
     }
 }
 
-void frmAcidenteTrabalho::CarregaEmpresas()
-{
-    ignoringErrors([this] { m_cboEmpresaSel->fill(EmpresasSql); });
-}
-
-void frmAcidenteTrabalho::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
-{
-    const auto code = codigo(empresa);
-    m_funcionariosDe = code ? QString::number(*code) : QString();
-    fillEmployees(m_cboFuncionarioSel, empresa);
-}
-
-void frmAcidenteTrabalho::recarregaFuncionarios(const QVariant &empresa)
-{
-    const QString antes = m_funcionariosDe;
-    const QVariant escolhido = m_cboFuncionarioSel->boundValue();
-    CarregaFuncionariosPorEmpresa(empresa);
-    // The same company's list read again keeps its employee; another company's list has none chosen, so
-    // that no employee code is paired with a company it does not belong to.
-    if (!antes.isEmpty() && antes == m_funcionariosDe && escolhido.isValid())
-        m_cboFuncionarioSel->setBoundValue(escolhido);
-}
-
 // ---- the screen's values ----
 
 TelaCAT frmAcidenteTrabalho::tela() const
 {
     TelaCAT t;
-    t.empresa = textoDoCodigo(m_cboEmpresaSel->boundValue());
-    t.funcionario = textoDoCodigo(m_cboFuncionarioSel->boundValue());
+    t.empresa = AcidenteTrabalho::TextoDoCodigo(cboEmpresaSel()->boundValue());
+    t.funcionario = AcidenteTrabalho::TextoDoCodigo(cboFuncionarioSel()->boundValue());
     for (const Texto &c : Caixas) {
         if (const QLineEdit *e = box(QString::fromLatin1(c.nome)))
             t.*c.campo = e->inputMask().isEmpty() ? e->text() : e->displayText();
@@ -484,15 +449,11 @@ void frmAcidenteTrabalho::WriteFields()
     if (!rs || rs->recordCount() == 0 || !rs->hasCurrent())
         return;
     const Recordset &r = *rs;
-    Carregando = true;
-    ignoringErrors([&] {
-        const QVariant empresa = r.value(QStringLiteral("empresa_codigo"));
-        m_cboEmpresaSel->setBoundValue(empresa);
-        m_empresaLembrada = textoDoCodigo(empresa);
-        CarregaFuncionariosPorEmpresa(empresa);
-    });
-    ignoringErrors([&] { m_cboFuncionarioSel->setBoundValue(r.value(QStringLiteral("funcionario_codigo"))); });
-    Carregando = false;
+    QVariant empresa;
+    QVariant funcionario;
+    ignoringErrors([&] { empresa = r.value(QStringLiteral("empresa_codigo")); });
+    ignoringErrors([&] { funcionario = r.value(QStringLiteral("funcionario_codigo")); });
+    mostraEscolhidos(empresa, funcionario);
     // A column that cannot be read leaves its control as it was.
     TelaCAT t = tela();
     AcidenteTrabalho::RegistroParaTela([&r](const QString &c) { return r.value(c); }, t);
@@ -505,12 +466,7 @@ void frmAcidenteTrabalho::WriteFields()
 
 void frmAcidenteTrabalho::ClearFields()
 {
-    Carregando = true;
-    m_cboEmpresaSel->setCurrentIndex(-1);
-    m_cboFuncionarioSel->setCurrentIndex(-1);
-    m_empresaLembrada.clear();
-    CarregaFuncionariosPorEmpresa(QString());
-    Carregando = false;
+    esvaziaEscolhas();
 
     const QDateTime agora = Clock::now();
     const QString hoje = BrFormat::date(agora.date());
@@ -603,100 +559,16 @@ void frmAcidenteTrabalho::datPrimaryRS_Error(int number, const QString &descript
         m_erroCarga = std::make_pair(number, description);
 }
 
-// ---- choosers ----
-
-QVariant frmAcidenteTrabalho::empresaEscolhida() const
-{
-    return m_cboEmpresaSel->boundValue();
-}
-
-QString frmAcidenteTrabalho::mensagemSemEmpresa() const
-{
-    return QStringLiteral("Selecione uma empresa antes de cadastrar um funcionario!");
-}
-
-QString frmAcidenteTrabalho::tituloSemEmpresa() const
-{
-    return Atencao;
-}
-
-void frmAcidenteTrabalho::cboEmpresaSel_Click()
-{
-    SelecionaEmpresaCAT();
-}
-
-void frmAcidenteTrabalho::cboEmpresaSel_Validate()
-{
-    if (Carregando)
-        return;
-    if (textoDoCodigo(m_cboEmpresaSel->boundValue()).trimmed() != m_empresaLembrada)
-        SelecionaEmpresaCAT();
-}
-
-void frmAcidenteTrabalho::SelecionaEmpresaCAT()
-{
-    if (Carregando)
-        return;
-    ignoringErrors([this] {
-        const QVariant empresa = m_cboEmpresaSel->boundValue();
-        m_empresaLembrada = textoDoCodigo(empresa);
-        m_cboFuncionarioSel->setCurrentIndex(-1);
-        CarregaFuncionariosPorEmpresa(empresa);
-    });
-}
-
-bool frmAcidenteTrabalho::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_cboEmpresaSel && event->type() == QEvent::FocusOut)
-        cboEmpresaSel_Validate();
-    return FormularioDocumento::eventFilter(watched, event);
-}
-
 // ---- refreshers ----
 
 void frmAcidenteTrabalho::AtualizaComboEmpresaCAT(qint32 codigoEmpresa)
 {
-    Form_Load();
-    ignoringErrors([&] {
-        const QVariant antes = m_cboEmpresaSel->boundValue();
-        CarregaEmpresas();
-        if (modo() == Modo::ModoConsulta) {
-            // Browsing, the window shows its row as stored: a closing company window changes no CAT.
-            Carregando = true;
-            m_cboEmpresaSel->setBoundValue(antes);
-            Carregando = false;
-            WriteFields();
-            return;
-        }
-        Carregando = true;
-        if (codigoEmpresa <= 0) {
-            m_cboEmpresaSel->setBoundValue(antes);
-        } else {
-            m_cboEmpresaSel->setBoundValue(codigoEmpresa);
-            m_empresaLembrada = QString::number(codigoEmpresa);
-            recarregaFuncionarios(codigoEmpresa);
-        }
-        Carregando = false;
-    });
-    Carregando = false;
+    atualizaComboEmpresa(codigoEmpresa);
 }
 
 void frmAcidenteTrabalho::AtualizaComboFuncionarioCAT(qint32 codigoFuncionario)
 {
-    Form_Load();
-    ignoringErrors([&] {
-        if (modo() == Modo::ModoConsulta) {
-            WriteFields();
-            return;
-        }
-        recarregaFuncionarios(m_cboEmpresaSel->boundValue());
-        if (codigoFuncionario > 0) {
-            Carregando = true;
-            m_cboFuncionarioSel->setBoundValue(codigoFuncionario);
-            Carregando = false;
-        }
-    });
-    Carregando = false;
+    atualizaComboFuncionario(codigoFuncionario);
 }
 
 QVariant frmAcidenteTrabalho::idAtual(bool &temLinha) const

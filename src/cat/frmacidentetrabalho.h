@@ -17,8 +17,6 @@ class QTabWidget;
 
 namespace talvora {
 
-class BoundChooser;
-
 // "Comunicacao de Acidente de Trabalho (CAT) - S-2210": the work-accident communications (table
 // Acidente_Trabalho), one at a time, over five tabs. Its texts carry no accents, and it has none of the
 // record form's keys, no activation handler and no exit question.
@@ -33,10 +31,6 @@ public:
     explicit frmAcidenteTrabalho(QWidget *parent = nullptr);
     ~frmAcidenteTrabalho() override;
 
-    // True while the window itself sets the company and employee choosers.
-    bool Carregando = false;
-
-    Q_INVOKABLE void CarregaFuncionariosPorEmpresa(const QVariant &empresa);
     Q_INVOKABLE void AtualizaComboEmpresaCAT(qint32 codigo);
     Q_INVOKABLE void AtualizaComboFuncionarioCAT(qint32 codigo);
     void WriteFields() override;
@@ -47,13 +41,9 @@ public:
     void cmdGerarXML_Click();
     void cmdImprimirCAT_Click();
 
-    // The company whose employees the employee chooser lists; "" when none.
-    QString empresaLembrada() const { return m_empresaLembrada; }
     // What the controls hold, as the record's rules read them.
     AcidenteTrabalho::TelaCAT tela() const;
 
-    BoundChooser *cboEmpresaSel() const { return m_cboEmpresaSel; }
-    BoundChooser *cboFuncionarioSel() const { return m_cboFuncionarioSel; }
     QTabWidget *SSTab1() const { return m_tab; }
     QPushButton *cmdGerarXML() const { return m_cmdGerarXML; }
     QPushButton *cmdImprimirCAT() const { return m_cmdImprimirCAT; }
@@ -62,18 +52,10 @@ public:
     QComboBox *list(const QString &name) const;
     QCheckBox *check(const QString &name) const;
 
-    void cboEmpresaSel_Click();
-    void cboEmpresaSel_Validate();
-
 protected:
     void datPrimaryRS_MoveComplete() override;
     void datPrimaryRS_Error(int number, const QString &description) override;
     void afterLoad() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    // The company chooser's company; the refusal of the employee "+" without accents, as all of this window.
-    QVariant empresaEscolhida() const override;
-    QString mensagemSemEmpresa() const override;
-    QString tituloSemEmpresa() const override;
 
 private:
     QWidget *buildHeader();
@@ -84,15 +66,10 @@ private:
     QCheckBox *makeCheck(const char *name, const QString &caption, QWidget *parent);
     void CarregaCombosCAT();
     void CarregaTabelasESocialCAT();
-    void CarregaEmpresas();
-    void SelecionaEmpresaCAT();
-    void recarregaFuncionarios(const QVariant &empresa);
     void mostraTela(const AcidenteTrabalho::TelaCAT &t);
     // The current row's id; invalid for a new row not saved yet. `temLinha`: the set has a current row.
     QVariant idAtual(bool &temLinha) const;
 
-    BoundChooser *m_cboEmpresaSel = nullptr;
-    BoundChooser *m_cboFuncionarioSel = nullptr;
     QLineEdit *m_txtStatusEsocial = nullptr;
     QTabWidget *m_tab = nullptr;
     QPushButton *m_cmdGerarXML = nullptr;
@@ -101,8 +78,6 @@ private:
     QHash<QString, QComboBox *> m_lists;
     QHash<QString, QCheckBox *> m_checks;
     QList<QWidget *> m_locked;  // what LockedFields switches, in its order
-    QString m_empresaLembrada;
-    QString m_funcionariosDe;  // the company the employee list was last read for
     std::optional<std::pair<int, QString>> m_erroCarga;  // the first failure while the window opened
 };
 

@@ -37,7 +37,11 @@ void ignoringErrors(Fn fn)
 
 } // namespace
 
-DocumentoExame::DocumentoExame(QWidget *parent) : FormularioDocumento(parent) {}
+DocumentoExame::DocumentoExame(QWidget *parent) : FormularioDocumento(parent)
+{
+    // Without a row the question comes first and the missing row's error after it.
+    setPerguntaAntesDeFalharExclusao(true);
+}
 
 DocumentoExame::~DocumentoExame() = default;
 
@@ -82,43 +86,26 @@ QString DocumentoExame::plainCode(const QVariant &v)
 
 // ---- building ----
 
+void DocumentoExame::setIdentificacao(const Identificacao &boxes)
+{
+    m_id = boxes;
+    setCaixasDeCodigo(boxes.codigoEmpresa, boxes.codigoFuncionario);
+}
+
 void DocumentoExame::criaChoosers(QWidget *parent)
 {
-    m_cboEmpresaSel = new BoundChooser(parent);
-    m_cboEmpresaSel->setObjectName(QStringLiteral("cboEmpresaSel"));
-    m_cboFuncionarioSel = new BoundChooser(parent);
-    m_cboFuncionarioSel->setObjectName(QStringLiteral("cboFuncionarioSel"));
+    criaEscolhas(parent);
     m_listMedicos = new BoundChooser(parent);
     m_listMedicos->setObjectName(QStringLiteral("listMedicos"));
-
-    // Every click on the company list runs the choice again, its drop-down button included: a press opens
-    // the list (and runs it with the company shown), picking an item runs it with the one picked.
-    m_cboEmpresaSel->installEventFilter(this);
-    connect(m_cboEmpresaSel, &QComboBox::activated, this, [this] { cboEmpresaSel_Click(); });
-    connect(m_cboFuncionarioSel, &QComboBox::activated, this, [this] { cboFuncionarioSel_Click(); });
     // The doctors' set follows the list however its choice changes: a pick, a row shown, a new exam.
     connect(m_listMedicos, &QComboBox::currentIndexChanged, this, [this] { listMedicos_Click(); });
 }
 
 void DocumentoExame::carregaListas()
 {
-    ignoringErrors([this] {
-        m_cboEmpresaSel->fill(QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro ORDER BY Razao_Social"));
-    });
+    carregaEmpresas();
     CarregaFuncionariosPorEmpresa(QString());
-    // The doctors in stored order, the lowest code first.
-    ignoringErrors([this] {
-        m_adoMedicos = Recordset::open(
-            {QStringLiteral("SELECT * FROM Cadastro_Medicos ORDER BY CodMedico"), {}, QString(), {QStringLiteral("CodMedico")}});
-        QList<BoundRowsModel::Row> rows;
-        const int code = m_adoMedicos->fieldIndex(QStringLiteral("CodMedico"));
-        const int name = m_adoMedicos->fieldIndex(QStringLiteral("Nome"));
-        for (int r = 0; r < m_adoMedicos->recordCount(); ++r) {
-            const QVariant shown = m_adoMedicos->valueAt(r, name);
-            rows.append({m_adoMedicos->valueAt(r, code), Values::isNull(shown) ? QString() : Values::text(shown)});
-        }
-        m_listMedicos->setRows(rows);
-    });
+    carregaMedicos(m_listMedicos);
     ignoringErrors([this] { m_logomarca = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios")); });
 }
 
@@ -147,27 +134,19 @@ void DocumentoExame::addDateBox(QLineEdit *box, bool escFecha)
 
 // ---- choosers ----
 
-void DocumentoExame::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
-{
-    fillEmployees(m_cboFuncionarioSel, empresa);
-}
-
 void DocumentoExame::CarregaEmpresa(qint32 code)
 {
     m_id.nomeEmpresa->clear();
     if (m_id.cnpj)
         m_id.cnpj->clear();
     ignoringErrors([&] {
-        QSqlQuery q = Database::run(QStringLiteral("SELECT Codigo, Razao_Social, CGC_CPF FROM Cadastro WHERE Codigo = ?"),
-                                    {code});
-        if (!Database::next(q))
+        const auto empresa = leEmpresa(code);
+        if (!empresa)
             return;
-        const QVariant nome = Database::readValue(q, 1);
-        const QVariant cnpj = Database::readValue(q, 2);
-        if (!Values::isNull(nome))
-            m_id.nomeEmpresa->setText(Values::text(nome));
-        if (m_id.cnpj && !Values::isNull(cnpj))
-            m_id.cnpj->setText(Values::text(cnpj));
+        if (!Values::isNull(empresa->nome))
+            m_id.nomeEmpresa->setText(Values::text(empresa->nome));
+        if (m_id.cnpj && !Values::isNull(empresa->cnpj))
+            m_id.cnpj->setText(Values::text(empresa->cnpj));
     });
 }
 
@@ -178,69 +157,37 @@ void DocumentoExame::CarregaFuncionario(qint32 code)
     m_id.nomeFuncionario->clear();
     m_id.cpf->clear();
     m_id.nascimento->clear();
-    const auto empresa = codigo(m_id.codigoEmpresa->text());
-    if (!empresa)
-        return;
     ignoringErrors([&] {
-        QSqlQuery q = Database::run(QStringLiteral("SELECT Cod_Func, Nome, CPF, Data_Nasc FROM Cadastro_Funcionario "
-                                                   "WHERE Cod_Func = ? AND Empresa = ?"),
-                                    {code, *empresa});
-        if (!Database::next(q))
+        const auto funcionario = leFuncionario(code, m_id.codigoEmpresa->text());
+        if (!funcionario)
             return;
-        const QVariant nome = Database::readValue(q, 1);
-        const QVariant cpf = Database::readValue(q, 2);
-        const QVariant nascimento = Database::readValue(q, 3);
-        m_id.codigoFuncionario->setText(plainCode(Database::readValue(q, 0)));
-        if (!Values::isNull(nome))
-            m_id.nomeFuncionario->setText(Values::text(nome));
-        if (!Values::isNull(cpf))
-            m_id.cpf->setText(Values::text(cpf));
-        const QString data = dateText(nascimento);
+        m_id.codigoFuncionario->setText(plainCode(funcionario->codigo));
+        if (!Values::isNull(funcionario->nome))
+            m_id.nomeFuncionario->setText(Values::text(funcionario->nome));
+        if (!Values::isNull(funcionario->cpf))
+            m_id.cpf->setText(Values::text(funcionario->cpf));
+        const QString data = dateText(funcionario->nascimento);
         if (!data.isEmpty())
             m_id.nascimento->setText(data);
     });
 }
 
-void DocumentoExame::emptyEmployee()
+void DocumentoExame::carregaDadosDaEmpresa(const QVariant &empresa)
 {
-    m_cboFuncionarioSel->setCurrentIndex(-1);
-    m_id.codigoFuncionario->clear();
+    CarregaEmpresa(codigo(empresa).value_or(0));
+}
+
+void DocumentoExame::carregaDadosDoFuncionario(qint32 code)
+{
+    CarregaFuncionario(code);
+}
+
+void DocumentoExame::esvaziaFuncionario()
+{
+    FormularioDocumento::esvaziaFuncionario();
     m_id.nomeFuncionario->clear();
     m_id.cpf->clear();
     m_id.nascimento->clear();
-}
-
-QVariant DocumentoExame::empresaEscolhida() const
-{
-    return m_cboEmpresaSel->boundValue();
-}
-
-void DocumentoExame::cboEmpresaSel_Click()
-{
-    if (CarregandoRegistro)
-        return;
-    ignoringErrors([this] {
-        const QVariant bound = m_cboEmpresaSel->boundValue();
-        m_id.codigoEmpresa->setText(Values::isNull(bound) ? QString() : plainCode(bound));
-        if (const auto code = codigo(bound))
-            CarregaEmpresa(*code);
-        else
-            CarregaEmpresa(0);
-        emptyEmployee();
-        CarregaFuncionariosPorEmpresa(bound);
-    });
-}
-
-void DocumentoExame::cboFuncionarioSel_Click()
-{
-    if (CarregandoRegistro)
-        return;
-    ignoringErrors([this] {
-        const QVariant bound = m_cboFuncionarioSel->boundValue();
-        m_id.codigoFuncionario->setText(Values::isNull(bound) ? QString() : plainCode(bound));
-        if (const auto code = codigo(bound))
-            CarregaFuncionario(*code);
-    });
 }
 
 void DocumentoExame::listMedicos_Click()
@@ -252,83 +199,12 @@ void DocumentoExame::listMedicos_Click()
 
 void DocumentoExame::PesquisaMedico(qint32 code)
 {
-    ignoringErrors([&] {
-        if (!m_adoMedicos)
-            return;
-        const int row = m_adoMedicos->indexOf(QStringLiteral("CodMedico"), code);
-        m_adoMedicos->moveTo(row >= 0 ? row : m_adoMedicos->recordCount());
-    });
+    moveMedico(code);
 }
 
 void DocumentoExame::mostraEscolhidos()
 {
-    CarregandoRegistro = true;
-    ignoringErrors([this] {
-        m_cboEmpresaSel->setBoundValue(m_id.codigoEmpresa->text());
-        CarregaFuncionariosPorEmpresa(m_id.codigoEmpresa->text());
-        m_cboFuncionarioSel->setBoundValue(m_id.codigoFuncionario->text());
-    });
-    CarregandoRegistro = false;
-}
-
-// ---- refreshers ----
-
-void DocumentoExame::atualizaComboEmpresa(qint32 code)
-{
-    const bool alterando = cmdUpdate()->text() == CaptionSalvar;
-    ignoringErrors([this] {
-        m_cboEmpresaSel->fill(QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro ORDER BY Razao_Social"));
-    });
-    if (!alterando) {
-        // Browsing: the exam shows what it stored, with the lists read again.
-        WriteFields();
-        return;
-    }
-    ignoringErrors([&] {
-        if (code <= 0) {
-            // Reading the list again keeps the company being entered chosen.
-            CarregandoRegistro = true;
-            m_cboEmpresaSel->setBoundValue(m_id.codigoEmpresa->text());
-            CarregandoRegistro = false;
-            return;
-        }
-        const QString before = m_id.codigoEmpresa->text();
-        m_cboEmpresaSel->setBoundValue(code);
-        const QVariant bound = m_cboEmpresaSel->boundValue();
-        m_id.codigoEmpresa->setText(Values::isNull(bound) ? QString() : plainCode(bound));
-        CarregaEmpresa(codigo(bound).value_or(0));
-        CarregaFuncionariosPorEmpresa(bound);
-        // The employee boxes stay; the list shows that employee only while the company is the same one,
-        // since the same code names another person in another company.
-        if (m_id.codigoEmpresa->text() == before) {
-            CarregandoRegistro = true;
-            m_cboFuncionarioSel->setBoundValue(m_id.codigoFuncionario->text());
-            CarregandoRegistro = false;
-        }
-    });
-}
-
-void DocumentoExame::atualizaComboFuncionario(qint32 code)
-{
-    const bool alterando = cmdUpdate()->text() == CaptionSalvar;
-    CarregaFuncionariosPorEmpresa(m_cboEmpresaSel->boundValue());
-    if (!alterando) {
-        WriteFields();
-        return;
-    }
-    ignoringErrors([&] {
-        if (code <= 0) {
-            CarregandoRegistro = true;
-            m_cboFuncionarioSel->setBoundValue(m_id.codigoFuncionario->text());
-            CarregandoRegistro = false;
-            return;
-        }
-        m_cboFuncionarioSel->setBoundValue(code);
-        const QVariant bound = m_cboFuncionarioSel->boundValue();
-        m_id.codigoFuncionario->setText(Values::isNull(bound) ? QString() : plainCode(bound));
-        if (!m_id.codigoFuncionario->text().trimmed().isEmpty())
-            CarregaFuncionario(code);
-    });
+    FormularioDocumento::mostraEscolhidos(m_id.codigoEmpresa->text(), m_id.codigoFuncionario->text());
 }
 
 // ---- browsing, deleting, activation, closing ----
@@ -345,18 +221,6 @@ void DocumentoExame::datPrimaryRS_MoveComplete()
         if (cmdAdd()->text() == CaptionNovo)
             WriteFields();
     });
-}
-
-bool DocumentoExame::deleteGuard()
-{
-    const auto rs = recordset();
-    if (rs && rs->hasCurrent())
-        return true;
-    if (msgBox(QStringLiteral("Deseja apagar o registro selecionado?"), MsgButtons::YesNo, MsgIcon::Question,
-               QStringLiteral("Confirmação de exclusão..."))
-        == MsgResult::Yes)
-        MensagemErroDados(RecordsetError::noCurrentRecord());
-    return false;
 }
 
 QSize DocumentoExame::sizeHint() const
@@ -395,7 +259,9 @@ bool DocumentoExame::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched == m_cboEmpresaSel && m_cboEmpresaSel->isEnabled())
+        // Every click on the company list runs the choice again, its drop-down button included: a press
+        // opens the list (and runs it with the company shown), picking an item runs it with the one picked.
+        if (watched == cboEmpresaSel() && cboEmpresaSel()->isEnabled())
             cboEmpresaSel_Click();
         break;
     case QEvent::FocusOut:

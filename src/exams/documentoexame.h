@@ -30,20 +30,10 @@ class DocumentoExame : public FormularioDocumento
 public:
     ~DocumentoExame() override;
 
-    BoundChooser *cboEmpresaSel() const { return m_cboEmpresaSel; }
-    BoundChooser *cboFuncionarioSel() const { return m_cboFuncionarioSel; }
     BoundChooser *listMedicos() const { return m_listMedicos; }
 
-    // While true, choosing in the company and employee lists does nothing: a stored row is being shown.
-    bool CarregandoRegistro = false;
-
-    // The employee list of a company given as text or number; anything that is not a whole number gives
-    // an empty list.
-    Q_INVOKABLE void CarregaFuncionariosPorEmpresa(const QVariant &empresa);
     // Moves the doctors' set to that doctor (past its last row when none has the code): the print reads it.
     void PesquisaMedico(qint32 codigo);
-    // The doctors, every column; its current row is the doctor chosen in the list.
-    std::shared_ptr<Recordset> adoMedicos() const { return m_adoMedicos; }
     // The logo file named in the settings row when the window opened ("" when none).
     QString logomarca() const { return m_logomarca; }
 
@@ -53,9 +43,7 @@ public:
     // Only the navigation and search buttons: a toolbar search has already moved this window's set.
     void Form_Activate() override;
 
-    // The choosers, as a click on them runs them.
-    void cboEmpresaSel_Click();
-    void cboFuncionarioSel_Click();
+    // The doctor chosen, as a click on the list runs it.
     void listMedicos_Click();
 
     // A whole number of a code box or a bound value; nullopt when the text is no whole number of 32 bits.
@@ -82,10 +70,10 @@ protected:
         QLineEdit *nascimento = nullptr;
         QList<QLineEdit *> limpaAoEscolherFuncionario;
     };
-    void setIdentificacao(const Identificacao &boxes) { m_id = boxes; }
+    void setIdentificacao(const Identificacao &boxes);
     const Identificacao &identificacao() const { return m_id; }
 
-    // The three choosers, made by the window within its layout's parent.
+    // The company, employee and doctor choosers, made by the window within its layout's parent.
     void criaChoosers(QWidget *parent);
     // The window's own data beside its set, read when it opens: the company and doctor lists, the logo.
     void carregaListas();
@@ -106,18 +94,11 @@ protected:
     // Selects the stored company and employee in the lists without running their choice.
     void mostraEscolhidos();
 
-    // The refreshers: in ModoConsulta they re-read the lists and show the current row again (a closing
-    // company or employee window must not change an exam being browsed); while adding or editing they
-    // choose that company or employee (a code of 0 or less only re-reads).
-    void atualizaComboEmpresa(qint32 codigo);
-    void atualizaComboFuncionario(qint32 codigo);
-
-    // The company of the company list; the employee "+" needs one.
-    QVariant empresaEscolhida() const override;
+    void carregaDadosDaEmpresa(const QVariant &empresa) override;
+    void carregaDadosDoFuncionario(qint32 codigo) override;
+    void esvaziaFuncionario() override;
 
     void datPrimaryRS_MoveComplete() override;
-    // Without a row the question comes first and the missing row's error after it.
-    bool deleteGuard() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -125,16 +106,12 @@ protected:
     static QString plainCode(const QVariant &value); // a stored code as a plain number
 
 private:
-    void emptyEmployee();
     void upperCase(QObject *box);
 
-    BoundChooser *m_cboEmpresaSel = nullptr;
-    BoundChooser *m_cboFuncionarioSel = nullptr;
     BoundChooser *m_listMedicos = nullptr;
     Identificacao m_id;
     QList<QObject *> m_upperCase;
     QList<QPointer<QPlainTextEdit>> m_memos;
-    std::shared_ptr<Recordset> m_adoMedicos;
     QString m_logomarca;
 };
 

@@ -294,9 +294,7 @@ void frmAcuidadeVisual::ClearFields()
         m_combo1[t]->setEditText(Aprovado);
         m_combo2[t]->setEditText(Nao);
     }
-    cboEmpresaSel()->setCurrentIndex(-1);
-    cboFuncionarioSel()->setCurrentIndex(-1);
-    CarregaFuncionariosPorEmpresa(QString());
+    esvaziaEscolhas();
 }
 
 void frmAcuidadeVisual::WriteFields()
@@ -473,13 +471,11 @@ bool frmAcuidadeVisual::eventFilter(QObject *watched, QEvent *event)
 
 void frmAcuidadeVisual::AtualizaComboEmpresaAAV(qint32 codigo)
 {
-    Form_Load();
     atualizaComboEmpresa(codigo);
 }
 
 void frmAcuidadeVisual::AtualizaComboFuncionarioAAV(qint32 codigo)
 {
-    Form_Load();
     atualizaComboFuncionario(codigo);
 }
 

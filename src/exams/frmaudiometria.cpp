@@ -417,9 +417,7 @@ void frmAudiometria::ClearFields()
         c->setEditText(Normal);
     m_opt[1]->setChecked(true);
     m_mebDataNasc->clear();
-    cboEmpresaSel()->setCurrentIndex(-1);
-    cboFuncionarioSel()->setCurrentIndex(-1);
-    CarregaFuncionariosPorEmpresa(QString());
+    esvaziaEscolhas();
 }
 
 void frmAudiometria::WriteFields()
@@ -620,13 +618,11 @@ bool frmAudiometria::eventFilter(QObject *watched, QEvent *event)
 
 void frmAudiometria::AtualizaComboEmpresaAudiometria(qint32 codigo)
 {
-    Form_Load();
     atualizaComboEmpresa(codigo);
 }
 
 void frmAudiometria::AtualizaComboFuncionarioAudiometria(qint32 codigo)
 {
-    Form_Load();
     atualizaComboFuncionario(codigo);
 }
 

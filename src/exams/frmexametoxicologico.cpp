@@ -45,12 +45,6 @@ void ignoringErrors(Fn fn)
 // A code given as text or number, as a 32-bit whole number when it reads as one.
 using Values::codigo;
 
-QString textoDoCodigo(const QVariant &v)
-{
-    const auto c = codigo(v);
-    return c ? QString::number(*c) : (Values::isNull(v) ? QString() : v.toString());
-}
-
 // A date box holds a date when all eight digits are typed and they make a real day.
 std::optional<QDate> dataDaCaixa(const QLineEdit *box)
 {
@@ -94,7 +88,8 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
     setWindowTitle(QStringLiteral("Exame Toxicologico do Motorista - S-2221"));
     setKeyboardRules(false);
     setConfirmaSaida(false);
-    setMensagemErroSemAcentos(true);
+    setTextosSemAcentos(true);
+    setValidaEmpresaAoSair(true);
     setPlacedOnLoad(false);
     setPerguntaAntesDeFalharExclusao(true);
     setTextosExclusao(QStringLiteral("Confirmacao de exclusao..."), QStringLiteral("Registro excluido com sucesso!"), Atencao);
@@ -128,13 +123,12 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
     auto *fraEmpresa = new QGroupBox(QStringLiteral("Empresa / Funcionario"), body());
     fraEmpresa->setObjectName(QStringLiteral("fraEmpresa"));
     auto *ge = new QGridLayout(fraEmpresa);
-    m_cboEmpresaSel = chooser("cboEmpresaSel", fraEmpresa);
-    m_cboFuncionarioSel = chooser("cboFuncionarioSel", fraEmpresa);
+    criaEscolhas(fraEmpresa);
     ge->addWidget(label(QStringLiteral("Empresa:"), fraEmpresa), 0, 0);
-    ge->addWidget(m_cboEmpresaSel, 0, 1);
+    ge->addWidget(cboEmpresaSel(), 0, 1);
     ge->addWidget(cmdNovaEmpresa(), 0, 2);
     ge->addWidget(label(QStringLiteral("Funcionario:"), fraEmpresa), 1, 0);
-    ge->addWidget(m_cboFuncionarioSel, 1, 1);
+    ge->addWidget(cboFuncionarioSel(), 1, 1);
     ge->addWidget(cmdNovoFuncionario(), 1, 2);
     ge->setColumnStretch(1, 1);
     layout->addWidget(fraEmpresa);
@@ -213,14 +207,12 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
     if (auto *strip = qobject_cast<QHBoxLayout *>(picButtons()->layout()))
         strip->insertWidget(strip->indexOf(cmdQuit()), m_cmdGerarXML);
 
-    connect(m_cboEmpresaSel, qOverload<int>(&QComboBox::activated), this, [this] { cboEmpresaSel_Click(); });
     connect(m_cboPrestadora, qOverload<int>(&QComboBox::activated), this, [this] { cboPrestadora_Click(); });
     connect(m_cboMedico, qOverload<int>(&QComboBox::activated), this, [this] { cboMedico_Click(); });
     connect(m_cmdGerarXML, &QPushButton::clicked, this, &frmExameToxicologico::cmdGerarXML_Click);
-    m_cboEmpresaSel->installEventFilter(this);
     // Each "+" right after its chooser; the rest keeps the order the controls were made in.
-    setTabOrder(m_cboEmpresaSel, cmdNovaEmpresa());
-    setTabOrder(m_cboFuncionarioSel, cmdNovoFuncionario());
+    setTabOrder(cboEmpresaSel(), cmdNovaEmpresa());
+    setTabOrder(cboFuncionarioSel(), cmdNovoFuncionario());
 
     QStringList columns;
     if (const Schema::TableDef *table = Schema::table(Tabela))
@@ -233,9 +225,9 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
             listColumns << c;
     }
     setDocumentSource(Tabela, columns, QStringLiteral("id"), listColumns, QStringLiteral("id"), neverRead);
-    setFirstField(m_cboEmpresaSel);
+    setFirstField(cboEmpresaSel());
 
-    CarregaEmpresas();
+    carregaEmpresas();
     CarregaFuncionariosPorEmpresa(QString());
     ignoringErrors([this] {
         m_cboPrestadora->fill(QStringLiteral("SELECT Emp_Codigo, Nome_Fantasia FROM Cadastro_Prestadoras ORDER BY Nome_Fantasia"));
@@ -247,35 +239,10 @@ frmExameToxicologico::~frmExameToxicologico() = default;
 
 // ---- lists ----
 
-void frmExameToxicologico::CarregaEmpresas()
-{
-    ignoringErrors([this] {
-        m_cboEmpresaSel->fill(QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro ORDER BY Razao_Social"));
-    });
-}
-
 void frmExameToxicologico::CarregaMedicos()
 {
     m_medicoAvulso = false;
     ignoringErrors([this] { m_cboMedico->fill(QStringLiteral("SELECT CodMedico, Nome FROM Cadastro_Medicos ORDER BY Nome")); });
-}
-
-void frmExameToxicologico::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
-{
-    const auto code = codigo(empresa);
-    m_funcionariosDe = code ? QString::number(*code) : QString();
-    fillEmployees(m_cboFuncionarioSel, empresa);
-}
-
-void frmExameToxicologico::recarregaFuncionarios(const QVariant &empresa)
-{
-    const QString antes = m_funcionariosDe;
-    const QVariant escolhido = m_cboFuncionarioSel->boundValue();
-    CarregaFuncionariosPorEmpresa(empresa);
-    // The same company's list read again keeps its employee; another company's list has none chosen, so
-    // that no employee code is paired with a company it does not belong to.
-    if (!antes.isEmpty() && antes == m_funcionariosDe && escolhido.isValid())
-        m_cboFuncionarioSel->setBoundValue(escolhido);
 }
 
 // ---- the record form's members ----
@@ -293,17 +260,11 @@ void frmExameToxicologico::WriteFields()
         return Values::isNull(v) ? QString() : Values::text(v);
     };
 
-    CarregandoCombos = true;
-    ignoringErrors([&] {
-        const QVariant empresa = value("empresa_codigo");
-        m_cboEmpresaSel->setBoundValue(empresa);
-        m_empresaLembrada = textoDoCodigo(empresa);
-    });
-    ignoringErrors([&] {
-        CarregaFuncionariosPorEmpresa(value("empresa_codigo"));
-        m_cboFuncionarioSel->setBoundValue(value("funcionario_codigo"));
-    });
-    CarregandoCombos = false;
+    QVariant empresa;
+    QVariant funcionario;
+    ignoringErrors([&] { empresa = value("empresa_codigo"); });
+    ignoringErrors([&] { funcionario = value("funcionario_codigo"); });
+    mostraEscolhidos(empresa, funcionario);
     for (int i = 0; i < 2; ++i) {
         ignoringErrors([&] {
             const QString d = dataDoValor(value(i == 0 ? "data_coleta" : "data_resultado"));
@@ -329,14 +290,9 @@ void frmExameToxicologico::WriteFields()
 
 void frmExameToxicologico::ClearFields()
 {
-    CarregandoCombos = true;
-    m_cboEmpresaSel->setCurrentIndex(-1);
-    m_empresaLembrada.clear();
-    m_cboFuncionarioSel->setCurrentIndex(-1);
-    CarregaFuncionariosPorEmpresa(QString());
+    esvaziaEscolhas();
     m_cboPrestadora->setCurrentIndex(-1);
     SelecionaMedicoTox(QString());
-    CarregandoCombos = false;
     for (QLineEdit *d : m_mebDatas)
         d->setText(EmptyDate);
     for (QLineEdit *e : {m_txtCodExame, m_txtCnpjLab, m_txtCrmMedico, m_txtUfCrm, m_txtStatusEsocial})
@@ -346,7 +302,7 @@ void frmExameToxicologico::ClearFields()
 
 void frmExameToxicologico::LockedFields(bool editable)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cboEmpresaSel, cmdNovaEmpresa(), m_cboFuncionarioSel,
+    for (QWidget *w : std::initializer_list<QWidget *>{cboEmpresaSel(), cmdNovaEmpresa(), cboFuncionarioSel(),
                                                        cmdNovoFuncionario(), m_mebDatas[0], m_mebDatas[1], m_txtCodExame,
                                                        m_cboPrestadora, m_cboMedico, m_optApto[0], m_optApto[1]})
         w->setEnabled(editable);
@@ -364,12 +320,12 @@ bool frmExameToxicologico::refuse(const QString &text, QWidget *field)
 bool frmExameToxicologico::UpdateData()
 {
     Form_Load();
-    const QVariant empresa = m_cboEmpresaSel->boundValue();
-    const QVariant funcionario = m_cboFuncionarioSel->boundValue();
+    const QVariant empresa = cboEmpresaSel()->boundValue();
+    const QVariant funcionario = cboFuncionarioSel()->boundValue();
     if (textoDoCodigo(empresa).trimmed().isEmpty())
-        return refuse(QStringLiteral("O campo 'Empresa' nao pode ficar vazio!"), m_cboEmpresaSel);
+        return refuse(QStringLiteral("O campo 'Empresa' nao pode ficar vazio!"), cboEmpresaSel());
     if (textoDoCodigo(funcionario).trimmed().isEmpty())
-        return refuse(QStringLiteral("O campo 'Funcionario' nao pode ficar vazio!"), m_cboFuncionarioSel);
+        return refuse(QStringLiteral("O campo 'Funcionario' nao pode ficar vazio!"), cboFuncionarioSel());
     const auto coleta = dataDaCaixa(m_mebDatas[0]);
     if (!coleta)
         return refuse(QStringLiteral("A 'Data do exame' esta vazia ou invalida!"), m_mebDatas[0]);
@@ -458,47 +414,7 @@ void frmExameToxicologico::datPrimaryRS_Error(int /*number*/, const QString & /*
     // No message is tied to the data control: a set that cannot be read stays empty.
 }
 
-// ---- choosers ----
-
-QVariant frmExameToxicologico::empresaEscolhida() const
-{
-    return m_cboEmpresaSel->boundValue();
-}
-
-QString frmExameToxicologico::mensagemSemEmpresa() const
-{
-    return QStringLiteral("Selecione uma empresa antes de cadastrar um funcionario!");
-}
-
-QString frmExameToxicologico::tituloSemEmpresa() const
-{
-    return QStringLiteral("Atencao!");
-}
-
-void frmExameToxicologico::cboEmpresaSel_Click()
-{
-    SelecionaEmpresaTox();
-}
-
-void frmExameToxicologico::cboEmpresaSel_Validate()
-{
-    if (CarregandoCombos)
-        return;
-    if (m_empresaLembrada.trimmed() != textoDoCodigo(m_cboEmpresaSel->boundValue()).trimmed())
-        SelecionaEmpresaTox();
-}
-
-void frmExameToxicologico::SelecionaEmpresaTox()
-{
-    if (CarregandoCombos)
-        return;
-    ignoringErrors([this] {
-        const QVariant empresa = m_cboEmpresaSel->boundValue();
-        m_empresaLembrada = textoDoCodigo(empresa);
-        m_cboFuncionarioSel->setCurrentIndex(-1);
-        CarregaFuncionariosPorEmpresa(empresa);
-    });
-}
+// ---- the laboratory and the doctor ----
 
 void frmExameToxicologico::SelecionaMedicoTox(const QString &nome)
 {
@@ -566,57 +482,16 @@ void frmExameToxicologico::cboMedico_Click()
     });
 }
 
-bool frmExameToxicologico::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_cboEmpresaSel && event->type() == QEvent::FocusOut)
-        cboEmpresaSel_Validate();
-    return FormularioDocumento::eventFilter(watched, event);
-}
-
 // ---- refreshers ----
 
 void frmExameToxicologico::AtualizaComboEmpresaTox(qint32 codigoEmpresa)
 {
-    Form_Load();
-    ignoringErrors([&] {
-        const QVariant antes = m_cboEmpresaSel->boundValue();
-        CarregaEmpresas();
-        if (modo() == Modo::ModoConsulta) {
-            // Browsing, the window shows its row as stored: a closing company window changes no exam.
-            WriteFields();
-            return;
-        }
-        if (codigoEmpresa <= 0) {
-            CarregandoCombos = true;
-            m_cboEmpresaSel->setBoundValue(antes);
-            CarregandoCombos = false;
-            return;
-        }
-        CarregandoCombos = true;
-        m_cboEmpresaSel->setBoundValue(codigoEmpresa);
-        m_empresaLembrada = QString::number(codigoEmpresa);
-        recarregaFuncionarios(codigoEmpresa);
-        CarregandoCombos = false;
-    });
-    CarregandoCombos = false;
+    atualizaComboEmpresa(codigoEmpresa);
 }
 
 void frmExameToxicologico::AtualizaComboFuncionarioTox(qint32 codigoFuncionario)
 {
-    Form_Load();
-    ignoringErrors([&] {
-        if (modo() == Modo::ModoConsulta) {
-            WriteFields();
-            return;
-        }
-        recarregaFuncionarios(m_cboEmpresaSel->boundValue());
-        if (codigoFuncionario > 0) {
-            CarregandoCombos = true;
-            m_cboFuncionarioSel->setBoundValue(codigoFuncionario);
-            CarregandoCombos = false;
-        }
-    });
-    CarregandoCombos = false;
+    atualizaComboFuncionario(codigoFuncionario);
 }
 
 // ---- the S-2221 event ----

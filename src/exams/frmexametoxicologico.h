@@ -28,11 +28,6 @@ public:
     explicit frmExameToxicologico(QWidget *parent = nullptr);
     ~frmExameToxicologico() override;
 
-    // True while the window itself sets the company or employee chooser.
-    bool CarregandoCombos = false;
-
-    // The employee list of a company given as text or number; anything not numeric empties it.
-    Q_INVOKABLE void CarregaFuncionariosPorEmpresa(const QVariant &empresa);
     void WriteFields() override;
     void ClearFields() override;
     void LockedFields(bool editable) override;
@@ -41,11 +36,6 @@ public:
     bool UpdateData() override;
     void Form_Activate() override;
 
-    // The company whose employees the employee list holds; "" when none.
-    QString empresaLembrada() const { return m_empresaLembrada; }
-
-    BoundChooser *cboEmpresaSel() const { return m_cboEmpresaSel; }
-    BoundChooser *cboFuncionarioSel() const { return m_cboFuncionarioSel; }
     BoundChooser *cboPrestadora() const { return m_cboPrestadora; }
     BoundChooser *cboMedico() const { return m_cboMedico; }
     QLineEdit *mebDatas(int index) const { return index == 0 || index == 1 ? m_mebDatas[index] : nullptr; }
@@ -58,8 +48,6 @@ public:
     QPushButton *cmdGerarXML() const { return m_cmdGerarXML; }
 
     // The handlers, as the choosers and buttons call them.
-    void cboEmpresaSel_Click();
-    void cboEmpresaSel_Validate();
     void cboPrestadora_Click();
     void cboMedico_Click();
     void cmdGerarXML_Click();
@@ -68,23 +56,12 @@ protected:
     void datPrimaryRS_MoveComplete() override;
     void datPrimaryRS_Error(int number, const QString &description) override;
     void afterLoad() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    // The company chooser's company; the refusal of the employee "+" without accents, as all of this window.
-    QVariant empresaEscolhida() const override;
-    QString mensagemSemEmpresa() const override;
-    QString tituloSemEmpresa() const override;
 
 private:
-    void SelecionaEmpresaTox();
     void SelecionaMedicoTox(const QString &nome);
-    void CarregaEmpresas();
     void CarregaMedicos();
-    // Reloads the employees of `empresa`, keeping the chosen employee when the list is that company's again.
-    void recarregaFuncionarios(const QVariant &empresa);
     bool refuse(const QString &text, QWidget *field);
 
-    BoundChooser *m_cboEmpresaSel = nullptr;
-    BoundChooser *m_cboFuncionarioSel = nullptr;
     BoundChooser *m_cboPrestadora = nullptr;
     BoundChooser *m_cboMedico = nullptr;
     QLineEdit *m_mebDatas[2] = {};
@@ -96,8 +73,6 @@ private:
     QRadioButton *m_optApto[2] = {};
     QPushButton *m_cmdGerarXML = nullptr;
     QList<QWidget *> m_labels;
-    QString m_empresaLembrada;
-    QString m_funcionariosDe;  // the company the employee list was last read for
     bool m_medicoAvulso = false;  // the doctor list starts with a stored name no doctor of the register has
 };
 

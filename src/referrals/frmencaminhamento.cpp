@@ -39,7 +39,6 @@ using namespace Encaminhamento;
 namespace {
 
 const QString Tabela = QStringLiteral("Encaminhamento");
-const QString EmpresasSql = QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro ORDER BY Razao_Social");
 
 template <typename Fn>
 void ignoringErrors(Fn fn)
@@ -53,14 +52,6 @@ void ignoringErrors(Fn fn)
 // A code box's text or a bound value as a whole number of 32 bits; nullopt for anything else, so that no
 // typed text reaches a query.
 using Values::codigo;
-
-QString textoDoCodigo(const QVariant &value)
-{
-    if (Values::isNull(value))
-        return QString();
-    const auto n = codigo(value);
-    return n ? QString::number(*n) : value.toString();
-}
 
 } // namespace
 
@@ -92,8 +83,6 @@ frmEncaminhamento::frmEncaminhamento(QWidget *parent) : FormularioDocumento(pare
         strip->insertWidget(strip->indexOf(cmdQuit()), m_btGerarGuia);
     connect(m_btGerarGuia, &QPushButton::clicked, this, [this] { btGerarGuia_Click(); });
 
-    connect(m_cboEmpresaSel, &QComboBox::activated, this, [this] { cboEmpresaSel_Click(); });
-    connect(m_cboFuncionarioSel, &QComboBox::activated, this, [this] { cboFuncionarioSel_Click(); });
     connect(m_cboLaboratorio, &QComboBox::activated, this, [this] { cboLaboratorio_Click(); });
     connect(m_cboLaboratorio, &QComboBox::editTextChanged, this, [this](const QString &t) { cboLaboratorio_Change(t); });
     connect(m_justificativa, &QPlainTextEdit::textChanged, this, [this] { limitaJustificativa(); });
@@ -176,15 +165,13 @@ QWidget *frmEncaminhamento::buildIdentificacao(QWidget *parent)
 
     m_listMedicos = new BoundChooser(f);
     m_listMedicos->setObjectName(QStringLiteral("listMedicos"));
-    m_cboEmpresaSel = new BoundChooser(f);
-    m_cboEmpresaSel->setObjectName(QStringLiteral("cboEmpresaSel"));
-    m_cboFuncionarioSel = new BoundChooser(f);
-    m_cboFuncionarioSel->setObjectName(QStringLiteral("cboFuncionarioSel"));
+    criaEscolhas(f);
 
     QLineEdit *numero = makeBox(Numero, f);
     numero->setFixedWidth(numero->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 14);
     QLineEdit *empresa = makeBox(EmpresaCodigo, f);
     QLineEdit *funcionario = makeBox(FuncionarioCodigo, f);
+    setCaixasDeCodigo(empresa, funcionario);
     for (QLineEdit *code : {empresa, funcionario})
         code->setFixedWidth(code->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 14);
     // The names that are saved lie hidden beneath their lists.
@@ -209,11 +196,11 @@ QWidget *frmEncaminhamento::buildIdentificacao(QWidget *parent)
     g->addWidget(makeLabel(0, QStringLiteral("Médico:"), f), 1, 0);
     g->addWidget(m_listMedicos, 1, 1, 1, 3);
     g->addWidget(makeLabel(1, QStringLiteral("Empresa:"), f), 2, 0);
-    g->addWidget(pair(empresa, m_cboEmpresaSel, cmdNovaEmpresa()), 2, 1, 1, 3);
+    g->addWidget(pair(empresa, cboEmpresaSel(), cmdNovaEmpresa()), 2, 1, 1, 3);
     g->addWidget(makeLabel(2, QStringLiteral("Funcionário:"), f), 3, 0);
-    g->addWidget(pair(funcionario, m_cboFuncionarioSel, cmdNovoFuncionario()), 3, 1, 1, 3);
-    QWidget::setTabOrder(m_cboEmpresaSel, cmdNovaEmpresa());
-    QWidget::setTabOrder(m_cboFuncionarioSel, cmdNovoFuncionario());
+    g->addWidget(pair(funcionario, cboFuncionarioSel(), cmdNovoFuncionario()), 3, 1, 1, 3);
+    QWidget::setTabOrder(cboEmpresaSel(), cmdNovaEmpresa());
+    QWidget::setTabOrder(cboFuncionarioSel(), cmdNovoFuncionario());
     g->addWidget(makeLabel(3, QStringLiteral("CPF:"), f), 4, 0);
     g->addWidget(makeBox(Cpf, f), 4, 1);
     g->addWidget(makeLabel(4, QStringLiteral("RG:"), f), 4, 2);
@@ -332,48 +319,24 @@ QWidget *frmEncaminhamento::buildPrazo(QWidget *parent)
 
 // ---- lists ----
 
-void frmEncaminhamento::carregaEmpresas()
-{
-    ignoringErrors([this] { m_cboEmpresaSel->fill(EmpresasSql); });
-}
-
 void frmEncaminhamento::carregaListas()
 {
     carregaEmpresas();
     CarregaFuncionariosPorEmpresa(QString());
-    // The doctors in stored order, the lowest code first; the guide reads the CRM from this set.
-    ignoringErrors([this] {
-        m_adoMedicos = Recordset::open(
-            {QStringLiteral("SELECT * FROM Cadastro_Medicos ORDER BY CodMedico"), {}, QString(), {QStringLiteral("CodMedico")}});
-        QList<BoundRowsModel::Row> rows;
-        const int code = m_adoMedicos->fieldIndex(QStringLiteral("CodMedico"));
-        const int name = m_adoMedicos->fieldIndex(QStringLiteral("nome"));
-        for (int r = 0; r < m_adoMedicos->recordCount(); ++r) {
-            const QVariant shown = m_adoMedicos->valueAt(r, name);
-            rows.append({m_adoMedicos->valueAt(r, code), Values::isNull(shown) ? QString() : Values::text(shown)});
-        }
-        m_listMedicos->setRows(rows);
-    });
+    // The guide reads the CRM from the doctors' set.
+    carregaMedicos(m_listMedicos);
     ignoringErrors([this] {
         m_cboLaboratorio->fill(QStringLiteral("SELECT Emp_Codigo, Razao_Social FROM Cadastro_Prestadoras ORDER BY Razao_Social"));
     });
-}
-
-void frmEncaminhamento::CarregaFuncionariosPorEmpresa(const QVariant &empresa)
-{
-    fillEmployees(m_cboFuncionarioSel, empresa);
 }
 
 void frmEncaminhamento::CarregaEmpresaEncaminhamento(qint32 code)
 {
     m_txt[EmpresaNome]->clear();
     ignoringErrors([&] {
-        QSqlQuery q = Database::run(QStringLiteral("SELECT Codigo, Razao_Social FROM Cadastro WHERE Codigo = ?"), {code});
-        if (!Database::next(q))
-            return;
-        const QVariant nome = Database::readValue(q, 1);
-        if (!Values::isNull(nome))
-            m_txt[EmpresaNome]->setText(Values::text(nome));
+        const auto empresa = leEmpresa(code);
+        if (empresa && !Values::isNull(empresa->nome))
+            m_txt[EmpresaNome]->setText(Values::text(empresa->nome));
     });
 }
 
@@ -384,18 +347,8 @@ void frmEncaminhamento::CarregaFuncionarioEncaminhamento(qint32 code)
     m_datas[Nascimento]->clear();
     bool encontrado = true;
     ignoringErrors([&] {
-        const auto empresa = codigo(m_cboEmpresaSel->boundValue());
-        QVariantList row;
-        if (empresa) {
-            QSqlQuery q = Database::run(QStringLiteral("SELECT Cod_Func, Nome, CPF, rg, data_nasc FROM Cadastro_Funcionario "
-                                                       "WHERE Cod_Func = ? AND Empresa = ?"),
-                                        {code, *empresa});
-            if (Database::next(q)) {
-                for (int c = 0; c < 5; ++c)
-                    row << Database::readValue(q, c);
-            }
-        }
-        if (row.isEmpty()) {
+        const auto funcionario = leFuncionario(code, cboEmpresaSel()->boundValue());
+        if (!funcionario) {
             encontrado = false;
             return;
         }
@@ -403,10 +356,10 @@ void frmEncaminhamento::CarregaFuncionarioEncaminhamento(qint32 code)
             if (!Values::isNull(v))
                 box->setText(Values::text(v));
         };
-        put(m_txt[FuncionarioNome], row.at(1));
-        put(m_txt[Cpf], row.at(2));
-        put(m_txt[Rg], row.at(3));
-        const QVariant nasc = row.at(4);
+        put(m_txt[FuncionarioNome], funcionario->nome);
+        put(m_txt[Cpf], funcionario->cpf);
+        put(m_txt[Rg], funcionario->rg);
+        const QVariant nasc = funcionario->nascimento;
         if (nasc.typeId() == QMetaType::QDate)
             m_datas[Nascimento]->setText(BrFormat::date(nasc.toDate()));
         else if (nasc.typeId() == QMetaType::QDateTime)
@@ -436,43 +389,29 @@ void frmEncaminhamento::CarregaLaboratorio(qint32 code)
 
 QVariant frmEncaminhamento::PesquisaMedico(qint32 code)
 {
-    ignoringErrors([&] {
-        if (!m_adoMedicos)
-            return;
-        const int row = m_adoMedicos->indexOf(QStringLiteral("CodMedico"), code);
-        m_adoMedicos->moveTo(row >= 0 ? row : m_adoMedicos->recordCount());
-    });
+    moveMedico(code);
     return QVariant();
 }
 
 // ---- choosers ----
 
-void frmEncaminhamento::cboEmpresaSel_Click()
+void frmEncaminhamento::carregaDadosDaEmpresa(const QVariant &empresa)
 {
-    if (CarregandoRegistro)
-        return;
-    ignoringErrors([this] {
-        const QVariant bound = m_cboEmpresaSel->boundValue();
-        m_txt[EmpresaCodigo]->setText(textoDoCodigo(bound));
-        CarregaEmpresaEncaminhamento(codigo(bound).value_or(0));
-        m_cboFuncionarioSel->setCurrentIndex(-1);
-        for (int i : {int(FuncionarioCodigo), int(FuncionarioNome), int(Cpf), int(Rg)})
-            m_txt[i]->clear();
-        m_datas[Nascimento]->clear();
-        CarregaFuncionariosPorEmpresa(bound);
-    });
+    CarregaEmpresaEncaminhamento(codigo(empresa).value_or(0));
 }
 
-void frmEncaminhamento::cboFuncionarioSel_Click()
+void frmEncaminhamento::carregaDadosDoFuncionario(qint32 code)
 {
-    if (CarregandoRegistro)
-        return;
-    ignoringErrors([this] {
-        const QVariant bound = m_cboFuncionarioSel->boundValue();
-        m_txt[FuncionarioCodigo]->setText(textoDoCodigo(bound));
-        if (const auto code = codigo(bound))
-            CarregaFuncionarioEncaminhamento(*code);
-    });
+    CarregaFuncionarioEncaminhamento(code);
+}
+
+void frmEncaminhamento::esvaziaFuncionario()
+{
+    FormularioDocumento::esvaziaFuncionario();
+    // The sector and the job keep their text.
+    for (int i : {int(FuncionarioNome), int(Cpf), int(Rg)})
+        m_txt[i]->clear();
+    m_datas[Nascimento]->clear();
 }
 
 void frmEncaminhamento::cboLaboratorio_Click()
@@ -539,17 +478,6 @@ void frmEncaminhamento::mostraTela(const TelaEncaminhamento &t)
     m_cboLaboratorio->setDisplayedText(t.campos[LabNome]);
 }
 
-void frmEncaminhamento::mostraEscolhidos()
-{
-    CarregandoRegistro = true;
-    ignoringErrors([this] {
-        m_cboEmpresaSel->setBoundValue(m_txt[EmpresaCodigo]->text());
-        CarregaFuncionariosPorEmpresa(m_txt[EmpresaCodigo]->text());
-        m_cboFuncionarioSel->setBoundValue(m_txt[FuncionarioCodigo]->text());
-    });
-    CarregandoRegistro = false;
-}
-
 // ---- the record form's members ----
 
 void frmEncaminhamento::WriteFields()
@@ -562,7 +490,7 @@ void frmEncaminhamento::WriteFields()
     if (!RegistroParaTela(*rs, t))
         return;
     mostraTela(t);
-    mostraEscolhidos();
+    mostraEscolhidos(m_txt[EmpresaCodigo]->text(), m_txt[FuncionarioCodigo]->text());
 }
 
 void frmEncaminhamento::ClearFields()
@@ -576,13 +504,9 @@ void frmEncaminhamento::ClearFields()
         c->setChecked(false);
     for (QCheckBox *c : std::as_const(m_complementar))
         c->setChecked(false);
-    CarregandoRegistro = true;
     m_listMedicos->setCurrentIndex(-1);
-    m_cboEmpresaSel->setCurrentIndex(-1);
-    m_cboFuncionarioSel->setCurrentIndex(-1);
     m_cboLaboratorio->setDisplayedText(QString());
-    CarregandoRegistro = false;
-    CarregaFuncionariosPorEmpresa(QString());
+    esvaziaEscolhas();
 }
 
 void frmEncaminhamento::novoDefaults()
@@ -603,15 +527,10 @@ void frmEncaminhamento::LockedFields(bool editable)
         c->setEnabled(editable);
     for (QCheckBox *c : std::as_const(m_complementar))
         c->setEnabled(editable);
-    for (BoundChooser *b : {m_listMedicos, m_cboEmpresaSel, m_cboFuncionarioSel, m_cboLaboratorio})
+    for (BoundChooser *b : {m_listMedicos, cboEmpresaSel(), cboFuncionarioSel(), m_cboLaboratorio})
         b->setEnabled(editable);
     cmdNovaEmpresa()->setEnabled(editable);
     cmdNovoFuncionario()->setEnabled(editable);
-}
-
-QVariant frmEncaminhamento::empresaEscolhida() const
-{
-    return m_cboEmpresaSel->boundValue();
 }
 
 bool frmEncaminhamento::UpdateData()
@@ -658,66 +577,12 @@ void frmEncaminhamento::datPrimaryRS_MoveComplete()
 
 void frmEncaminhamento::AtualizaComboEmpresaEncaminhamento(qint32 code)
 {
-    Form_Load();
-    carregaEmpresas();
-    if (cmdUpdate()->text() != CaptionSalvar) {
-        // Browsing: the referral shows what it stored, with the lists read again.
-        WriteFields();
-        return;
-    }
-    ignoringErrors([&] {
-        if (code <= 0) {
-            CarregandoRegistro = true;
-            m_cboEmpresaSel->setBoundValue(m_txt[EmpresaCodigo]->text());
-            CarregandoRegistro = false;
-            return;
-        }
-        const QString before = m_txt[EmpresaCodigo]->text();
-        CarregandoRegistro = true;
-        m_cboEmpresaSel->setBoundValue(code);
-        CarregandoRegistro = false;
-        const QVariant bound = m_cboEmpresaSel->boundValue();
-        m_txt[EmpresaCodigo]->setText(textoDoCodigo(bound));
-        CarregaEmpresaEncaminhamento(codigo(bound).value_or(0));
-        CarregaFuncionariosPorEmpresa(bound);
-        // The employee's boxes stay; its list shows it again only for the same company, where its code
-        // names the same person.
-        if (m_txt[EmpresaCodigo]->text() == before) {
-            CarregandoRegistro = true;
-            m_cboFuncionarioSel->setBoundValue(m_txt[FuncionarioCodigo]->text());
-            CarregandoRegistro = false;
-        }
-    });
-    CarregandoRegistro = false;
+    atualizaComboEmpresa(code);
 }
 
 void frmEncaminhamento::AtualizaComboFuncionarioEncaminhamento(qint32 code)
 {
-    Form_Load();
-    if (cmdUpdate()->text() != CaptionSalvar) {
-        WriteFields();
-        return;
-    }
-    CarregaFuncionariosPorEmpresa(m_cboEmpresaSel->boundValue());
-    ignoringErrors([&] {
-        CarregandoRegistro = true;
-        if (code > 0)
-            m_cboFuncionarioSel->setBoundValue(code);
-        else
-            m_cboFuncionarioSel->setBoundValue(m_txt[FuncionarioCodigo]->text());
-        CarregandoRegistro = false;
-        if (code <= 0)
-            return;
-        // Only an employee of the chosen company: the same code in another company is another person.
-        const QVariant bound = m_cboFuncionarioSel->boundValue();
-        if (Values::isNull(bound)) {
-            m_cboFuncionarioSel->setBoundValue(m_txt[FuncionarioCodigo]->text());
-            return;
-        }
-        m_txt[FuncionarioCodigo]->setText(textoDoCodigo(bound));
-        CarregaFuncionarioEncaminhamento(code);
-    });
-    CarregandoRegistro = false;
+    atualizaComboFuncionario(code);
 }
 
 // ---- the guide ----

@@ -31,11 +31,6 @@ public:
     explicit frmEncaminhamento(QWidget *parent = nullptr);
     ~frmEncaminhamento() override;
 
-    // True only while WriteFields selects the stored company and employee: their choice handlers then do
-    // nothing.
-    bool CarregandoRegistro = false;
-
-    Q_INVOKABLE void CarregaFuncionariosPorEmpresa(const QVariant &empresa);
     Q_INVOKABLE void AtualizaComboEmpresaEncaminhamento(qint32 codigo);
     Q_INVOKABLE void AtualizaComboFuncionarioEncaminhamento(qint32 codigo);
     // Moves the doctors' set to that doctor, past its last row when none has the code.
@@ -59,15 +54,10 @@ public:
     QCheckBox *chkComplementar(int index) const { return m_complementar.value(index); }
     QLabel *lblLabels(int index) const { return m_labels.value(index); }
     BoundChooser *listMedicos() const { return m_listMedicos; }
-    BoundChooser *cboEmpresaSel() const { return m_cboEmpresaSel; }
-    BoundChooser *cboFuncionarioSel() const { return m_cboFuncionarioSel; }
     BoundChooser *cboLaboratorio() const { return m_cboLaboratorio; }
     QPushButton *btGerarGuia() const { return m_btGerarGuia; }
-    std::shared_ptr<Recordset> adoMedicos() const { return m_adoMedicos; }
 
-    // The choosers' handlers, as a pick runs them; the laboratory's change as typing runs it.
-    void cboEmpresaSel_Click();
-    void cboFuncionarioSel_Click();
+    // The laboratory chooser's handlers, as a pick runs them; its change as typing runs it.
     void cboLaboratorio_Click();
     void cboLaboratorio_Change(const QString &text);
     // "&Gerar Guia": the preview it showed, nullptr when it refused or failed.
@@ -75,7 +65,9 @@ public:
 
 protected:
     void novoDefaults() override;
-    QVariant empresaEscolhida() const override;
+    void carregaDadosDaEmpresa(const QVariant &empresa) override;
+    void carregaDadosDoFuncionario(qint32 codigo) override;
+    void esvaziaFuncionario() override;
     void datPrimaryRS_MoveComplete() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -90,12 +82,10 @@ private:
     QLineEdit *makeDate(int index, QWidget *parent);
     QLabel *makeLabel(int index, const QString &caption, QWidget *parent);
     void carregaListas();
-    void carregaEmpresas();
     void CarregaEmpresaEncaminhamento(qint32 codigo);
     void CarregaFuncionarioEncaminhamento(qint32 codigo);
     void CarregaLaboratorio(qint32 codigo);
     void mostraTela(const Encaminhamento::TelaEncaminhamento &t);
-    void mostraEscolhidos();
     void limitaJustificativa();
 
     QList<QLineEdit *> m_txt;  // 0 to 14
@@ -105,11 +95,8 @@ private:
     QList<QCheckBox *> m_complementar;
     QList<QLabel *> m_labels;
     BoundChooser *m_listMedicos = nullptr;
-    BoundChooser *m_cboEmpresaSel = nullptr;
-    BoundChooser *m_cboFuncionarioSel = nullptr;
     BoundChooser *m_cboLaboratorio = nullptr;
     QPushButton *m_btGerarGuia = nullptr;
-    std::shared_ptr<Recordset> m_adoMedicos;
 };
 
 // The referral window, made known to the window registry.
