@@ -68,6 +68,8 @@ private slots:
         QVERIFY(main);
         auto *area = qobject_cast<WallpaperArea *>(main->mdiArea());
         QVERIFY(area);
+        // Built hidden before the login, the window has not read the picture yet.
+        QVERIFY(!area->wallpaperDecoded());
         if (replaced) {
             QCOMPARE(main->wallpaperSource(), value.toString());
             QCOMPARE(area->wallpaper().size(), QSize(40, 30));
@@ -82,6 +84,40 @@ private slots:
             main->showSession();
             QCOMPARE(area->wallpaper().size(), replaced ? QSize(40, 30) : QSize(1600, 1120));
         }
+    }
+
+    // The picture is read when the window is first drawn; a file that turns out unreadable then gives the
+    // built-in picture.
+    void readWhenFirstShown_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a picture file") << true;
+        QTest::newRow("a damaged picture file") << false;
+    }
+    void readWhenFirstShown()
+    {
+        QFETCH(bool, readable);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString path = ProgramFolder::file(QStringLiteral("parede.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        if (!readable) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.resize(40);  // the header stays, the picture is cut off
+        }
+        Database::run(QStringLiteral("CREATE TABLE Utilitarios (VersaoDB INTEGER, background VARCHAR(250))"));
+        Database::run(QStringLiteral("INSERT INTO Utilitarios (VersaoDB, background) VALUES (170, ?)"), {path});
+
+        WindowRegistry::discardMainWindow();
+        auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+        QVERIFY(main);
+        auto *area = qobject_cast<WallpaperArea *>(main->mdiArea());
+        QVERIFY(!area->wallpaperDecoded());
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY(area->wallpaperDecoded());
+        QCOMPARE(area->wallpaper().size(), readable ? QSize(40, 30) : QSize(1600, 1120));
     }
 };
 
