@@ -7,10 +7,31 @@
 #include "program/program.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+
+// For the start-up benchmark only (bench/bench_inicio): with TALVORA_BENCH_EXIT_WHEN_DRAWN set, the run ends
+// as soon as its first window has been drawn. Without it nothing is installed.
+static void exitWhenFirstDrawnForBench()
+{
+    if (qEnvironmentVariableIsEmpty("TALVORA_BENCH_EXIT_WHEN_DRAWN"))
+        return;
+    struct Watch : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                QTimer::singleShot(0, [] { std::_Exit(0); });  // once this paint has reached the screen
+            return false;
+        }
+    };
+    qApp->installEventFilter(new Watch);
+}
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    exitWhenFirstDrawnForBench();
     QApplication::setApplicationName(QStringLiteral("talvora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talvora"));
     talvora::Program::setApplicationIcon();

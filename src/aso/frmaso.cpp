@@ -5,6 +5,7 @@
 #include "common/boundchooser.h"
 #include "common/datacontrol.h"
 #include "common/gridcolours.h"
+#include "common/maskedbox.h"
 #include "common/navigation.h"
 #include "common/searchhandoff.h"
 #include "common/windowregistry.h"
@@ -274,7 +275,7 @@ QLineEdit *frmASO::makeDate(int index, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(index));
-    e->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(e, QStringLiteral("99/99/9999; "));
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14);
     m_mask[index] = e;
     return e;

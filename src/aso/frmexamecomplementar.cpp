@@ -1,5 +1,6 @@
 #include "aso/frmexamecomplementar.h"
 
+#include "common/maskedbox.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
 #include "platform/clock.h"
@@ -61,7 +62,7 @@ frmExameComplementar::frmExameComplementar(QWidget *parent) : QDialog(parent)
 
     mebDataExame = new QLineEdit(this);
     mebDataExame->setObjectName(QStringLiteral("mebDataExame"));
-    mebDataExame->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(mebDataExame, QStringLiteral("99/99/9999; "));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

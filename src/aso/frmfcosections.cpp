@@ -1,6 +1,7 @@
 #include "aso/frmfcosections.h"
 
 #include "aso/frmfcocontrols.h"
+#include "common/maskedbox.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -81,7 +82,7 @@ QWidget *options(QWidget *parent, const QStringList &captions, Qt::Orientation o
 // A frame holding nothing but options.
 QGroupBox *optionFrame(QWidget *parent, const QString &title, const QStringList &captions)
 {
-    QGroupBox *frame = Parts::frame(parent, title);
+    QGroupBox *frame = QuestionnaireFields::frame(parent, title);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(6, 2, 6, 4);
     layout->addWidget(options(frame, captions, Qt::Vertical));
@@ -126,13 +127,13 @@ QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets, bool pac
 // A frame of risks: its check boxes in two rows in their order, "Especificar:" at the right.
 QGroupBox *riskFrame(QWidget *parent, const QString &title, const QStringList &captions, int index)
 {
-    QGroupBox *frame = Parts::frame(parent, title);
+    QGroupBox *frame = QuestionnaireFields::frame(parent, title);
     QGridLayout *g = grid(frame);
     const int perRow = int((captions.size() + 1) / 2);
     for (int i = 0; i < captions.size(); ++i)
         g->addWidget(check(frame, captions.at(i)), i / perRow, i % perRow);
-    QWidget *especificar = Parts::text(frame, index);
-    g->addWidget(Parts::label(frame, QStringLiteral("Especificar:"), especificar), 0, perRow);
+    QWidget *especificar = QuestionnaireFields::text(frame, index);
+    g->addWidget(QuestionnaireFields::label(frame, QStringLiteral("Especificar:"), especificar), 0, perRow);
     g->addWidget(especificar, 1, perRow);
     g->setColumnStretch(perRow, 1);
     return frame;
@@ -149,11 +150,11 @@ QWidget *page(QWidget *parent)
 
 // ---- the pieces ----
 
-namespace Parts {
+namespace QuestionnaireFields {
 
 QWidget *text(QWidget *parent, int index, const QString &initial, int lines)
 {
-    QWidget *box = lines > 1 ? static_cast<QWidget *>(Parts::lines(parent, lines)) : plainText(parent);
+    QWidget *box = lines > 1 ? static_cast<QWidget *>(QuestionnaireFields::lines(parent, lines)) : plainText(parent);
     box->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     if (auto *edit = qobject_cast<QLineEdit *>(box))
         edit->setText(initial);
@@ -182,7 +183,7 @@ QLineEdit *date(QWidget *parent, int index)
     auto *box = new QLineEdit(parent);
     if (index >= 0)
         box->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(index));
-    box->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(box, QStringLiteral("99/99/9999; "));
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     return box;
 }
@@ -220,15 +221,15 @@ QGroupBox *frame(QWidget *parent, const QString &title)
     return new QGroupBox(title, parent);
 }
 
-} // namespace Parts
+} // namespace QuestionnaireFields
 
-using namespace Parts;
+using namespace QuestionnaireFields;
 
 // ---- the identification across the top ----
 
 QGroupBox *identificacao(QWidget *parent)
 {
-    QGroupBox *frame = Parts::frame(parent, u("Identificação Funcionário:"));
+    QGroupBox *frame = QuestionnaireFields::frame(parent, u("Identificação Funcionário:"));
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFont(questionnaireFont());
     QGridLayout *g = grid(frame);

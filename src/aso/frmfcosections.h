@@ -39,7 +39,7 @@ QWidget *conclusao(QWidget *parent);              // tab 7
 QWidget *recomendacoes(QWidget *parent);          // tab 8
 
 // The pieces the sections are made of, for the section windows that carry content of their own.
-namespace Parts {
+namespace QuestionnaireFields {
 
 // The text box `txtFields(index)`; with `lines` above 1 a box of that many lines.
 QWidget *text(QWidget *parent, int index, const QString &initial = QString(), int lines = 1);
@@ -55,7 +55,7 @@ QComboBox *fixedList(QWidget *parent, const QStringList &items);
 QComboBox *editableList(QWidget *parent, const QStringList &items, const QString &initial);
 QGroupBox *frame(QWidget *parent, const QString &title);
 
-} // namespace Parts
+} // namespace QuestionnaireFields
 
 } // namespace FcoSections
 

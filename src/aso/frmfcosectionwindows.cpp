@@ -18,7 +18,7 @@
 
 namespace talvora {
 
-using namespace FcoSections::Parts;
+using namespace FcoSections::QuestionnaireFields;
 
 namespace {
 
@@ -201,7 +201,7 @@ private:
 
 QGroupBox *examFrame(QWidget *parent, const QString &title, const QStringList &rows, bool ocupacional = false)
 {
-    QGroupBox *frame = FcoSections::Parts::frame(parent, title);
+    QGroupBox *frame = FcoSections::QuestionnaireFields::frame(parent, title);
     ExamRows exams(frame, ocupacional);
     for (const QString &caption : rows)
         exams.add(caption);
@@ -252,7 +252,7 @@ frmFCO_ExamesAuxilio::frmFCO_ExamesAuxilio(QWidget *parent)
 
     groups->addWidget(examFrame(panel, QStringLiteral("Acuidade Visual"), texts({"Exame de acuidade visual:"})));
 
-    QGroupBox *audiometria = FcoSections::Parts::frame(panel, QStringLiteral("Audiometria:"));
+    QGroupBox *audiometria = FcoSections::QuestionnaireFields::frame(panel, QStringLiteral("Audiometria:"));
     ExamRows audio(audiometria, false);
     audio.add(QStringLiteral("Exame de audiometria:"));
     auto *ears = new QWidget(audiometria);
@@ -276,7 +276,7 @@ frmFCO_ExamesAuxilio::frmFCO_ExamesAuxilio(QWidget *parent)
                                        "ALAU urinário", "Chumbo sanguíneo", "Outros"})));
     groups->addWidget(examFrame(panel, QStringLiteral("Radiografias:"), texts({"Radiografia do Tórax", "Outras"})));
 
-    QGroupBox *outros = FcoSections::Parts::frame(panel, QString());
+    QGroupBox *outros = FcoSections::QuestionnaireFields::frame(panel, QString());
     outros->setObjectName(QStringLiteral("fraOutrosExames"));
     ExamRows outrosExames(outros, false);
     for (const char *exame : {"Espirometria", "ECG", "EEG", "Outros", "Outros", "Outros"})
@@ -284,7 +284,7 @@ frmFCO_ExamesAuxilio::frmFCO_ExamesAuxilio(QWidget *parent)
     outrosExames.addObservacoes();
     groups->addWidget(outros);
 
-    QGroupBox *analises = FcoSections::Parts::frame(panel, u("Exames de Análises Clínicas:"));
+    QGroupBox *analises = FcoSections::QuestionnaireFields::frame(panel, u("Exames de Análises Clínicas:"));
     ExamRows analisesExames(analises, true);
     for (const QString &exame : texts({"Hemograma", "Glicemia", "Colesterol Total ", "LDL", "HDL", "Triglicérides", "Uréia",
                                        "Creatinina", "TGO/AST", "TGP/ALT", "Gama  GT", "Parcial de urina",
@@ -312,7 +312,7 @@ frmFCO_Recomendacoes::frmFCO_Recomendacoes(QWidget *parent)
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    QGroupBox *frame = FcoSections::Parts::frame(body, u("Anamnese Clínica:"));
+    QGroupBox *frame = FcoSections::QuestionnaireFields::frame(body, u("Anamnese Clínica:"));
     auto *twoColumns = new QHBoxLayout(frame);
     twoColumns->setContentsMargins(6, 2, 6, 4);
     twoColumns->setSpacing(12);

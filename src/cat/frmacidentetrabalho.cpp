@@ -4,6 +4,7 @@
 #include "cat/listascat.h"
 #include "cat/rptcat.h"
 #include "common/boundchooser.h"
+#include "common/maskedbox.h"
 #include "common/windowregistry.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
@@ -228,7 +229,7 @@ QLineEdit *frmAcidenteTrabalho::makeMasked(const char *name, bool date, QWidget 
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setInputMask(date ? QStringLiteral("99/99/9999; ") : QStringLiteral("99:99; "));
+    MaskedBox::setInputMask(e, date ? QStringLiteral("99/99/9999; ") : QStringLiteral("99:99; "));
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(date ? QStringLiteral("00/00/00000") : QStringLiteral("00:000")) + 14);
     m_boxes.insert(e->objectName(), e);
     return e;

@@ -3,6 +3,7 @@
 #include "common/activation.h"
 #include "common/boundchooser.h"
 #include "common/gradelista.h"
+#include "common/maskedbox.h"
 #include "common/windowregistry.h"
 #include "esocial/frmvisualizarxml.h"
 #include "esocial/modesocial.h"
@@ -155,7 +156,7 @@ frmGerenciadorXML::frmGerenciadorXML(QWidget *parent) : QWidget(parent)
     const auto dateBox = [this](const char *name) {
         auto *box = new QLineEdit(m_frame1);
         box->setObjectName(QString::fromLatin1(name));
-        box->setInputMask(QStringLiteral("99/99/9999; "));
+        MaskedBox::setInputMask(box, QStringLiteral("99/99/9999; "));
         box->installEventFilter(this);
         return box;
     };

@@ -1,6 +1,7 @@
 #include "exams/frmacuidadevisual.h"
 
 #include "common/boundchooser.h"
+#include "common/maskedbox.h"
 #include "exams/rptacuidadevisual.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
@@ -199,7 +200,7 @@ QLineEdit *frmAcuidadeVisual::makeDate(int index, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(index));
-    e->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(e, QStringLiteral("99/99/9999; "));
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     m_mask[index] = e;
     return e;

@@ -1,6 +1,7 @@
 #include "exams/frmaudiometria.h"
 
 #include "common/boundchooser.h"
+#include "common/maskedbox.h"
 #include "exams/rptaudiometria.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
@@ -123,7 +124,7 @@ frmAudiometria::frmAudiometria(QWidget *parent) : DocumentoExame(parent)
     ident->addWidget(makeLabel(QStringLiteral("Nasc.:"), area), 1, 7);
     m_mebDataNasc = new QLineEdit(area);
     m_mebDataNasc->setObjectName(QStringLiteral("mebDataNasc"));
-    m_mebDataNasc->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(m_mebDataNasc, QStringLiteral("99/99/9999; "));
     m_mebDataNasc->setFixedWidth(m_mebDataNasc->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     ident->addWidget(m_mebDataNasc, 1, 8);
 

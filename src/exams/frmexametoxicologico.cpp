@@ -1,6 +1,7 @@
 #include "exams/frmexametoxicologico.h"
 
 #include "common/boundchooser.h"
+#include "common/maskedbox.h"
 #include "common/windowregistry.h"
 #include "esocial/s2221.h"
 #include "foundation/schemadefinition.h"
@@ -138,7 +139,7 @@ frmExameToxicologico::frmExameToxicologico(QWidget *parent) : FormularioDocument
     auto *gx = new QGridLayout(fraExame);
     for (int i = 0; i < 2; ++i) {
         QLineEdit *d = box(i == 0 ? "mebDatas_0" : "mebDatas_1", fraExame);
-        d->setInputMask(QStringLiteral("99/99/9999; "));
+        MaskedBox::setInputMask(d, QStringLiteral("99/99/9999; "));
         d->setFixedWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14);
         m_mebDatas[i] = d;
     }

@@ -1,5 +1,6 @@
 #include "finance/frm_recibo.h"
 
+#include "common/maskedbox.h"
 #include "common/placement.h"
 #include "common/session.h"
 #include "common/windowregistry.h"
@@ -76,7 +77,7 @@ frm_Recibo::frm_Recibo(QWidget *parent) : QWidget(parent)
     referencia2 = textBox(Frame1, "referencia2");
     cidade = textBox(Frame1, "cidade");
     mebData = textBox(Frame1, "mebData");
-    mebData->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(mebData, QStringLiteral("99/99/9999; "));
     assinatura = textBox(Frame1, "assinatura");
     cmdPreview = button(Frame1, "cmdPreview", QStringLiteral("&Recibo"));
     LaVolpeButton2 = button(Frame1, "LaVolpeButton2", QStringLiteral("&Em Branco"));

@@ -1,4 +1,5 @@
 #include "finance/frmcaixa.h"
+#include "common/maskedbox.h"
 #include "finance/caixa_listagem.h"
 #include "common/session.h"
 #include "common/windowregistry.h"
@@ -109,7 +110,7 @@ frmCaixa::frmCaixa(QWidget *parent) : QWidget(parent)
     const auto dateBox = [this](const char *name) {
         auto *box = new QLineEdit(m_top);
         box->setObjectName(QString::fromLatin1(name));
-        box->setInputMask(QStringLiteral("99/99/9999; "));
+        MaskedBox::setInputMask(box, QStringLiteral("99/99/9999; "));
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14);
         return box;
     };

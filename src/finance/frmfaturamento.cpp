@@ -1,6 +1,7 @@
 #include "finance/frmfaturamento.h"
 
 #include "common/boundchooser.h"
+#include "common/maskedbox.h"
 #include "common/recordset.h"
 #include "common/session.h"
 #include "finance/financeiro.h"
@@ -144,7 +145,7 @@ void frmFaturamento::buildControls()
     txtFatura->setMaximumWidth(txtFatura->fontMetrics().horizontalAdvance(QStringLiteral("Automático00")) + 14);
     mebData = new QLineEdit(dados);
     mebData->setObjectName(QStringLiteral("mebData"));
-    mebData->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(mebData, QStringLiteral("99/99/9999; "));
     mebData->setMaximumWidth(mebData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14);
     cmbClientes = new BoundChooser(dados);
     cmbClientes->setObjectName(QStringLiteral("cmbClientes"));

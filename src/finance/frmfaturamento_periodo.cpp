@@ -2,6 +2,7 @@
 
 #include "common/boundchooser.h"
 #include "common/formulariocadastro.h"
+#include "common/maskedbox.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
 #include "platform/clock.h"
@@ -29,7 +30,7 @@ frmFaturamento_Periodo::frmFaturamento_Periodo(const QString &className, const Q
     const auto dateBox = [this](const char *name) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setInputMask(QStringLiteral("99/99/9999; "));
+        MaskedBox::setInputMask(box, QStringLiteral("99/99/9999; "));
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14);
         return box;
     };

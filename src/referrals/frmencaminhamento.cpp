@@ -1,6 +1,7 @@
 #include "referrals/frmencaminhamento.h"
 
 #include "common/boundchooser.h"
+#include "common/maskedbox.h"
 #include "common/recordset.h"
 #include "common/windowregistry.h"
 #include "foundation/schemadefinition.h"
@@ -139,7 +140,7 @@ QLineEdit *frmEncaminhamento::makeDate(int index, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(index));
-    e->setInputMask(QStringLiteral("99/99/9999; "));
+    MaskedBox::setInputMask(e, QStringLiteral("99/99/9999; "));
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14);
     while (m_datas.size() <= index)
         m_datas << nullptr;

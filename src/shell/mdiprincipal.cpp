@@ -41,25 +41,47 @@ const char *const CaptionStart = "Vorivazo Vozur Uzodedadizu ROR ";
 const char *const CaptionEnd = " - Talvora Sistemas de Informática Ltda";
 const char *const ContactPageKey = "Suporte/PaginaContato";
 
-QImage builtInWallpaper()
-{
-    return QImage(QStringLiteral(":/shell/fundo.png"));
-}
-
-// A child window that chose its own frame buttons (Qt::CustomizeWindowHint; a fixed panel without minimize
-// and maximize) keeps them in the area; any other gets the usual frame.
-Qt::WindowFlags subWindowFlags(const QWidget *window)
-{
-    const Qt::WindowFlags flags = window->windowFlags();
-    if (!(flags & Qt::CustomizeWindowHint))
-        return Qt::WindowFlags();
-    return Qt::SubWindow | (flags & ~Qt::WindowFlags(Qt::WindowType_Mask));
-}
+const char *const BuiltInWallpaper = ":/shell/fundo.png";
 
 bool hasFixedSize(const QWidget *window)
 {
     return window->minimumSize() == window->maximumSize();
 }
+
+// A child window that chose its own frame buttons (Qt::CustomizeWindowHint; a fixed panel without minimize
+// and maximize) keeps them in the area; a window of fixed size gets the usual frame without maximize; any
+// other gets the usual frame.
+Qt::WindowFlags subWindowFlags(const QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (flags & Qt::CustomizeWindowHint)
+        return Qt::SubWindow | (flags & ~Qt::WindowFlags(Qt::WindowType_Mask));
+    if (hasFixedSize(window))
+        return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    return Qt::WindowFlags();
+}
+
+// The child area maximizes the window activated after a maximized one (a maximized window closing gives the
+// front to the next, which is maximized in turn, and so on to every window opened after). A window of fixed
+// size cannot fill the area: maximized, it would lose its frame and title and float where the area put it.
+// It stays normal, where it placed itself; a window that can grow keeps the area's rule.
+class FixedSizeStaysNormal : public QObject
+{
+public:
+    explicit FixedSizeStaysNormal(QMdiSubWindow *frame) : QObject(frame) { frame->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && watched == parent()) {
+            auto *frame = static_cast<QMdiSubWindow *>(watched);
+            if (frame->windowState() & Qt::WindowMaximized)
+                frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
+        }
+        return false;
+    }
+};
 
 // A child window that closes itself (a button, Esc, the end of its work) calls close() on itself, which
 // would only hide it inside its frame and leave the empty frame behind. Its own closing rules still decide;
@@ -97,16 +119,36 @@ WallpaperArea::WallpaperArea(QWidget *parent) : QMdiArea(parent)
 
 void WallpaperArea::setWallpaper(const QImage &picture)
 {
+    m_pendingFile.clear();
     m_picture = picture;
     viewport()->update();
+}
+
+void WallpaperArea::setWallpaperFile(const QString &path)
+{
+    m_pendingFile = path;
+    m_picture = QImage();
+    viewport()->update();
+}
+
+QImage WallpaperArea::wallpaper() const
+{
+    if (!m_pendingFile.isEmpty()) {
+        m_picture = QImageReader(m_pendingFile).read();
+        if (m_picture.isNull() && m_pendingFile != QLatin1String(BuiltInWallpaper))
+            m_picture = QImageReader(QString::fromLatin1(BuiltInWallpaper)).read();
+        m_pendingFile.clear();
+    }
+    return m_picture;
 }
 
 void WallpaperArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
-    if (!m_picture.isNull())
-        painter.drawImage(QPoint(0, 0), m_picture);
+    const QImage picture = wallpaper();
+    if (!picture.isNull())
+        painter.drawImage(QPoint(0, 0), picture);
     Q_UNUSED(event);
 }
 
@@ -115,10 +157,12 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MDIPrincipal"));
     m_area = new WallpaperArea(this);
     m_area->setObjectName(QStringLiteral("MDIArea"));
-    m_area->setWallpaper(builtInWallpaper());
+    m_area->setWallpaperFile(QString::fromLatin1(BuiltInWallpaper));
     // A child window that closes gives the front back to the one that was active before it (the search
     // window's caller among them).
     m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    connect(m_area, &QMdiArea::subWindowActivated, this,
+            [this] { m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false); });
     setCentralWidget(m_area);
     m_sidePane = SidePane::install(this, m_area);
 
@@ -164,11 +208,11 @@ void MDIPrincipal::MDIForm_Load()
     }
     if (configured.isEmpty())
         return;
+    // Only the file's header is read here; the picture itself when the window is first drawn.
     QImageReader reader(configured);
-    const QImage picture = reader.read();
-    if (picture.isNull())
+    if (!reader.canRead())
         return;
-    m_area->setWallpaper(picture);
+    m_area->setWallpaperFile(configured);
     m_wallpaperSource = configured;
 }
 
@@ -411,9 +455,23 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
     // A window laid out by hand (no layout) gives its size by resize(): keep it, since its size hint says
     // nothing and the frame would shrink to its title bar.
     const QSize designSize = !window->layout() && window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
-    QMdiSubWindow *sub = m_area->addSubWindow(window, subWindowFlags(window));
+    QMdiSubWindow *sub = nullptr;
+    if (hasFixedSize(window)) {
+        // Coming to the front, a window of fixed size leaves a maximized window behind it maximized: the
+        // area would otherwise restore that one and maximize this one. Connected before the area connects
+        // itself, so that the area sees the option when it deactivates the others.
+        sub = new QMdiSubWindow(nullptr, subWindowFlags(window));
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWidget(window);
+        connect(sub, &QMdiSubWindow::aboutToActivate, m_area,
+                [this] { m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true); });
+        m_area->addSubWindow(sub);
+    } else {
+        sub = m_area->addSubWindow(window, subWindowFlags(window));
+    }
     new FrameFollowsWindow(window, sub);
     if (hasFixedSize(window)) {
+        new FixedSizeStaysNormal(sub);
         sub->adjustSize();
         sub->setFixedSize(sub->sizeHint());
     } else if (designSize.isValid()) {

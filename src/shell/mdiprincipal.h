@@ -26,13 +26,19 @@ class WallpaperArea : public QMdiArea
 public:
     explicit WallpaperArea(QWidget *parent = nullptr);
     void setWallpaper(const QImage &picture);
-    QImage wallpaper() const { return m_picture; }
+    // The picture in `path`, read when it is first drawn (or asked for): the main window is built hidden
+    // before the login, which should not wait for a picture nobody sees yet. A file that then cannot be
+    // read gives the built-in picture.
+    void setWallpaperFile(const QString &path);
+    QImage wallpaper() const;
+    bool wallpaperDecoded() const { return m_pendingFile.isEmpty(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_picture;
+    mutable QImage m_picture;
+    mutable QString m_pendingFile;
 };
 
 // The one main window of the run: every other window of a session is a child window of it.

@@ -14,11 +14,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIconEngine>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
 #include <QStyle>
+#include <functional>
 
 namespace talvora {
 
@@ -28,7 +30,7 @@ namespace {
 
 enum class Picture { Operator, Company, Employee, Client, Certificate, CashBook, Search };
 
-QIcon drawn(Picture picture)
+QIcon drawNow(Picture picture)
 {
     constexpr int size = 32;
     QPixmap pixmap(size, size);
@@ -102,9 +104,58 @@ QIcon drawn(Picture picture)
     return QIcon(pixmap);
 }
 
+// An icon made when it is first drawn: the toolbar is built with the main window, hidden, before the login,
+// which should not wait for pictures nobody sees until the main window shows.
+class DeferredIcon : public QIconEngine
+{
+public:
+    explicit DeferredIcon(std::function<QIcon()> make) : m_make(std::move(make)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new DeferredIcon(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (m_make) {
+            m_icon = m_make();
+            m_make = nullptr;
+        }
+        return m_icon;
+    }
+
+    std::function<QIcon()> m_make;
+    QIcon m_icon;
+};
+
+QIcon drawn(Picture picture)
+{
+    return QIcon(new DeferredIcon([picture] { return drawNow(picture); }));
+}
+
 QIcon standard(QStyle::StandardPixmap which)
 {
-    return QApplication::style()->standardIcon(which);
+    return QIcon(new DeferredIcon([which] { return QApplication::style()->standardIcon(which); }));
 }
 
 // ---- the window commands ----

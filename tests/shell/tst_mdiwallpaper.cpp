@@ -11,6 +11,33 @@
 using namespace talvora;
 using namespace talvora::test;
 
+namespace {
+
+// A red picture of 40 × 30 pixels in the program folder.
+QString redPicture()
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = ProgramFolder::file(QStringLiteral("parede.png"));
+    return picture.save(path, "PNG") ? path : QString();
+}
+
+// The settings row with `background` only, as far as the main window reads it.
+void storeWallpaperSetting(const QVariant &value)
+{
+    Database::run(QStringLiteral("CREATE TABLE Utilitarios (VersaoDB INTEGER, background VARCHAR(250))"));
+    Database::run(QStringLiteral("INSERT INTO Utilitarios (VersaoDB, background) VALUES (170, ?)"), {value});
+}
+
+// A main window built afresh, hidden, as before the first login.
+MDIPrincipal *freshMainWindow()
+{
+    WindowRegistry::discardMainWindow();
+    return dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+}
+
+} // namespace
+
 class TestMDIWallpaper : public QObject
 {
     Q_OBJECT
@@ -46,10 +73,8 @@ private slots:
 
         QVariant value = setting;
         if (setting == QLatin1String("<picture>")) {
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::red);
-            value = ProgramFolder::file(QStringLiteral("parede.png"));
-            QVERIFY(picture.save(value.toString(), "PNG"));
+            value = redPicture();
+            QVERIFY(!value.toString().isEmpty());
         } else if (setting == QLatin1String("<text>")) {
             value = ProgramFolder::file(QStringLiteral("parede.txt"));
             QFile f(value.toString());
@@ -58,16 +83,15 @@ private slots:
         } else if (setting == QLatin1String("<null>")) {
             value = QVariant(QMetaType::fromType<QString>());
         }
-        if (table) {
-            Database::run(QStringLiteral("CREATE TABLE Utilitarios (VersaoDB INTEGER, background VARCHAR(250))"));
-            Database::run(QStringLiteral("INSERT INTO Utilitarios (VersaoDB, background) VALUES (170, ?)"), {value});
-        }
+        if (table)
+            storeWallpaperSetting(value);
 
-        WindowRegistry::discardMainWindow();
-        auto *main = dynamic_cast<MDIPrincipal *>(WindowRegistry::mainWindow());
+        MDIPrincipal *main = freshMainWindow();
         QVERIFY(main);
         auto *area = qobject_cast<WallpaperArea *>(main->mdiArea());
         QVERIFY(area);
+        // Built hidden before the login, the window has not read the picture yet.
+        QVERIFY(!area->wallpaperDecoded());
         if (replaced) {
             QCOMPARE(main->wallpaperSource(), value.toString());
             QCOMPARE(area->wallpaper().size(), QSize(40, 30));
@@ -82,6 +106,36 @@ private slots:
             main->showSession();
             QCOMPARE(area->wallpaper().size(), replaced ? QSize(40, 30) : QSize(1600, 1120));
         }
+    }
+
+    // The picture is read when the window is first drawn; a file that turns out unreadable then gives the
+    // built-in picture.
+    void readWhenFirstShown_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a picture file") << true;
+        QTest::newRow("a damaged picture file") << false;
+    }
+    void readWhenFirstShown()
+    {
+        QFETCH(bool, readable);
+        const QString path = redPicture();
+        QVERIFY(!path.isEmpty());
+        if (!readable) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.resize(40);  // the header stays, the picture is cut off
+        }
+        storeWallpaperSetting(path);
+
+        MDIPrincipal *main = freshMainWindow();
+        QVERIFY(main);
+        auto *area = qobject_cast<WallpaperArea *>(main->mdiArea());
+        QVERIFY(!area->wallpaperDecoded());
+        main->showSession();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY(area->wallpaperDecoded());
+        QCOMPARE(area->wallpaper().size(), readable ? QSize(40, 30) : QSize(1600, 1120));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "registries/clinic/formularioempresa.h"
 
 #include "common/datacontrol.h"
+#include "common/maskedbox.h"
 #include "foundation/principal.h"
 #include "platform/apperror.h"
 #include "platform/messagebox.h"
@@ -128,7 +129,7 @@ FormularioEmpresa::FormularioEmpresa(const QString &table, QWidget *parent) : Fo
     const auto mask = [this](int index, const QString &inputMask) {
         auto *e = new QLineEdit(m_dadosGerais);
         e->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(index));
-        e->setInputMask(inputMask);
+        MaskedBox::setInputMask(e, inputMask);
         m_maskEdBox1[index] = e;
         return e;
     };

@@ -2,6 +2,7 @@
 
 #include "common/datacontrol.h"
 #include "common/formulariocadastro.h"
+#include "common/maskedbox.h"
 #include "common/session.h"
 #include "common/windowregistry.h"
 #include "foundation/principal.h"
@@ -257,7 +258,7 @@ QWidget *frmCadastro_Inicial::buildPage2()
     txtFields[0]->setMaximumWidth(60);
     MaskEdBox1[1] = new QLineEdit(frame);
     MaskEdBox1[1]->setObjectName(QStringLiteral("MaskEdBox1_1"));
-    MaskEdBox1[1]->setInputMask(QStringLiteral("(00)0000-0000; "));
+    MaskedBox::setInputMask(MaskEdBox1[1], QStringLiteral("(00)0000-0000; "));
     txtFields[10] = textBox(10, 0, frame);
 
     auto *grid = new QGridLayout(frame);

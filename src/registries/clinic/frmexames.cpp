@@ -584,7 +584,10 @@ void frmEXAMES::loadProviders()
 
 void frmEXAMES::Form_Activate()
 {
+    const bool opening = !m_loaded;
     Form_Load();
+    if (!opening)
+        refreshProviders();
     // The search's pick is taken while browsing; an open exam keeps it for a later activation.
     try {
         QString &pick = SearchHandoff::RetornoPesquisa1;
@@ -593,6 +596,26 @@ void frmEXAMES::Form_Activate()
             if (rs && rs->recordCount() > 0 && rs->findKey(pick))
                 WriteFields();
             pick.clear();
+        }
+    } catch (const AppError &) {
+    }
+}
+
+void frmEXAMES::refreshProviders()
+{
+    // A provider added or renamed in the provider register while this window was open is offered on the
+    // way back; the provider chosen stays chosen, and its exams stay in the grid.
+    try {
+        const QVariant chosen = cmbPrestadoras->currentIndex() >= 0 ? cmbPrestadoras->currentData() : QVariant();
+        loadProviders();
+        if (chosen.isValid()) {
+            selectProvider(chosen);
+        } else if (cmbPrestadoras->count() > 0 && !alterando()) {
+            // Nothing was chosen (there was no provider): the first is chosen, as at opening.
+            cmbPrestadoras->setCurrentIndex(0);
+            const QVariant provider = chosenProvider();
+            if (provider.isValid())
+                PreencheExames(providerCode(provider));
         }
     } catch (const AppError &) {
     }

@@ -85,6 +85,7 @@ private:
     QVariant chosenProvider() const;  // the list's bound code; invalid when no provider is chosen
     void selectProvider(const QVariant &code);
     void loadProviders();
+    void refreshProviders();
     void setGridRecordset(const std::shared_ptr<Recordset> &rs);
     void syncGridToRecordset();
     void gridRowChosen(int row);

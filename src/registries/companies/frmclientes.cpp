@@ -3,6 +3,7 @@
 #include "common/boundchooser.h"
 #include "common/datacontrol.h"
 #include "common/esocialevents.h"
+#include "common/maskedbox.h"
 #include "common/session.h"
 #include "common/windowcalls.h"
 #include "common/windowregistry.h"
@@ -345,7 +346,7 @@ void frmClientes::buildEmpresaPage(QWidget *page)
     const auto mask = [this](int index, const QString &inputMask, QWidget *parent) {
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(index));
-        e->setInputMask(inputMask);
+        MaskedBox::setInputMask(e, inputMask);
         m_maskEdBox1[index] = e;
         return e;
     };

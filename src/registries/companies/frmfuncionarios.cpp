@@ -2,6 +2,7 @@
 
 #include "common/boundchooser.h"
 #include "common/datacontrol.h"
+#include "common/maskedbox.h"
 #include "common/searchhandoff.h"
 #include "common/windowcalls.h"
 #include "foundation/principal.h"
@@ -284,7 +285,7 @@ void frmFuncionarios::buildDadosPessoais(QWidget *page)
     const auto masked = [page](const QString &name, const QString &mask, const QString &widthOf) {
         auto *e = new QLineEdit(page);
         e->setObjectName(name);
-        e->setInputMask(mask);
+        MaskedBox::setInputMask(e, mask);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(widthOf) + 12);
         return e;
     };
@@ -336,7 +337,7 @@ void frmFuncionarios::buildDadosESocial(QWidget *page)
     const auto masked = [page](const QString &name) {
         auto *e = new QLineEdit(page);
         e->setObjectName(name);
-        e->setInputMask(DateMask);
+        MaskedBox::setInputMask(e, DateMask);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
         return e;
     };

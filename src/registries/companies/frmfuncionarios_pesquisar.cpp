@@ -29,6 +29,13 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+// The pictures are compiled into this static library; the linker keeps them only when something refers to
+// their initialiser.
+static void initCompaniesResources()
+{
+    Q_INIT_RESOURCE(companies);
+}
+
 namespace talvora {
 
 namespace {
@@ -186,22 +193,28 @@ void frmFuncionarios_Pesquisar::CarregaImagensBotoes()
     {
         const char *file;
         QPushButton *button;
+        const char *builtIn;  // the picture of a button that has no caption: it is never left blank
     };
     const Image images[] = {
-        {"btn_novo.bmp", m_cmdCadastrarFuncionario}, {"btn_editar.bmp", m_cmdEditar},
-        {"btn_excluir.bmp", m_cmdExcluir},           {"lupa.bmp", m_cmdPesquisarFuncionario},
-        {"atualizar.bmp", m_cmdAtualizar},
+        {"btn_novo.bmp", m_cmdCadastrarFuncionario, nullptr},
+        {"btn_editar.bmp", m_cmdEditar, nullptr},
+        {"btn_excluir.bmp", m_cmdExcluir, nullptr},
+        {"lupa.bmp", m_cmdPesquisarFuncionario, ":/companies/lupa.png"},
+        {"atualizar.bmp", m_cmdAtualizar, ":/companies/atualizar.png"},
     };
+    initCompaniesResources();
     for (const Image &image : images) {
         const QString path = ProgramFolder::file(QString::fromLatin1(image.file));
-        if (!QFileInfo(path).isFile())
-            continue;
-        const QPixmap pixmap(path);
+        QPixmap pixmap;
+        if (QFileInfo(path).isFile())
+            pixmap.load(path);
+        if (pixmap.isNull() && image.builtIn)
+            pixmap.load(QString::fromLatin1(image.builtIn));
         if (pixmap.isNull())
             continue;
         image.button->setIcon(QIcon(pixmap));
         if (image.button->text().isEmpty())
-            image.button->setIconSize(QSize(pixels(PictureButton) - 6, pixels(PictureButton) - 6));
+            image.button->setIconSize(QSize(pixels(PictureButton) - 8, pixels(PictureButton) - 8));
     }
 }
 

@@ -451,6 +451,26 @@ private slots:
         QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), expected);
     }
 
+    // The phone box as a newcomer uses it: a click in its middle, past the blank mask, then the digits.
+    void phoneTypedAfterAClickInItsMiddle()
+    {
+        updateClinic({{"Telefone", QVariant()}});
+        openForm();
+        focusWindow();
+        fillCompany(QStringLiteral("CLINICA"), QStringLiteral("1"));
+        clickTab(1);
+        QLineEdit *phone = form->MaskEdBox1[1];
+        QCOMPARE(phone->displayText(), BlankPhone);
+        QVERIFY(phone->fontMetrics().horizontalAdvance(BlankPhone) < phone->width() / 2);
+        QTest::mouseClick(phone, Qt::LeftButton, {}, phone->rect().center());
+        QTest::keyClicks(phone, QStringLiteral("1133334444"));
+        QCOMPARE(phone->displayText(), QStringLiteral("(11)3333-4444"));
+        clickTab(3);
+        form->cmdConcluir->click();
+        QVERIFY(closed());
+        QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), QStringLiteral("(11)3333-4444"));
+    }
+
     // With the test-data box checked the fields are written and the set-up stays undone.
     void testDataLeavesTheSetUpUndone()
     {

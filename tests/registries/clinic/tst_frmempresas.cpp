@@ -124,6 +124,35 @@ private slots:
         QCOMPARE(m_form->txtFields(FormularioEmpresa::Codigo)->focusPolicy(), Qt::ClickFocus);
     }
 
+    // A click in the middle of an empty phone box, then the digits: they fill the mask in order and are saved.
+    void phoneTypedAfterAClickInItsMiddle_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Telefone") << 1 << "1133334444" << "Telefone" << "(11)3333-4444";
+        QTest::newRow("Celular") << 2 << "11988887777" << "Celular" << "(11)98888-7777";
+    }
+    void phoneTypedAfterAClickInItsMiddle()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        openWindow();
+        m_form->cmdUpdate()->click();
+        QLineEdit *phone = m_form->MaskEdBox1(box);
+        phone->clear();
+        QTest::mouseClick(phone, Qt::LeftButton, {}, phone->rect().center());
+        QTest::keyClicks(phone, typed);
+        QCOMPARE(phone->displayText(), stored);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(m_form->cmdUpdate()->text(), QStringLiteral("&Editar"));
+        QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT %1 FROM Cadastro_Empresas WHERE Emp_Codigo = 1").arg(column)),
+                 stored);
+    }
+
     void lastClinicCannotBeDeleted_data()
     {
         QTest::addColumn<int>("rows");

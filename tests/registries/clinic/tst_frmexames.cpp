@@ -773,6 +773,55 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 
+    // A provider added while the catalogue is open is offered when the catalogue is activated again; the
+    // chosen provider stays chosen, with its exams, also in the middle of an addition.
+    void providersReadAgainOnActivation_data()
+    {
+        QTest::addColumn<bool>("catalogue");  // the catalogue's providers and exams, or none at all
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("chosen");  // after activation
+        QTest::addColumn<QStringList>("exams");
+        QTest::newRow("the choice kept") << true << false << "Zeta Laboratório" << QStringList{"Audiometria", "Raio X"};
+        QTest::newRow("the choice kept while adding") << true << true << "Zeta Laboratório"
+                                                      << QStringList{"Audiometria", "Raio X"};
+        QTest::newRow("the first provider of an empty list") << false << false << "Beta Exames" << QStringList{};
+    }
+    void providersReadAgainOnActivation()
+    {
+        QFETCH(bool, catalogue);
+        QFETCH(bool, adding);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, exams);
+        if (catalogue)
+            insertCatalogue();
+        QVERIFY(openForm());
+        if (catalogue) {
+            chooseProvider(QStringLiteral("Zeta Laboratório"));
+        } else {
+            QCOMPARE(m_form->cmbPrestadoras->count(), 0);
+        }
+        if (adding)
+            m_form->cmdAdd->click();
+
+        insertProvider(4, QStringLiteral("Beta Exames"));
+        activateAgain();
+
+        QVERIFY(m_form->cmbPrestadoras->findText(QStringLiteral("Beta Exames")) >= 0);
+        QCOMPARE(m_form->cmbPrestadoras->count(), catalogue ? 4 : 1);
+        QCOMPARE(m_form->cmbPrestadoras->currentText(), chosen);
+        QCOMPARE(gridColumn(1), exams);
+        if (adding) {
+            expectAltering();
+            fill(QStringLiteral("Glicemia"), QStringLiteral("10"), QStringLiteral("5"), QString(), 1);
+            m_form->cmdUpdate->click();
+            expectBrowsing();
+            QCOMPARE(storedExam(5)->prestadora.toInt(), 1);
+        } else {
+            expectBrowsing();
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
     void doubleClick()
     {
         insertCatalogue();

@@ -436,20 +436,53 @@ private slots:
         QCOMPARE(column(2).size(), 2);
     }
 
-    // The button images are read from the program folder by their file names; a missing file leaves its
-    // button plain.
+    // The button images are read from the program folder by their file names. A missing file leaves a
+    // captioned button plain; the two picture buttons then show the program's own pictures, never a blank
+    // square, and keep their captions as tooltips.
+    void buttonImages_data()
+    {
+        QTest::addColumn<bool>("files");
+        QTest::newRow("files in the program folder") << true;
+        QTest::newRow("no files") << false;
+    }
     void buttonImages()
     {
+        QFETCH(bool, files);
         QPixmap image(16, 16);
         image.fill(Qt::red);
-        QVERIFY(image.save(ProgramFolder::file(QStringLiteral("lupa.bmp")), "BMP"));
-        QVERIFY(image.save(ProgramFolder::file(QStringLiteral("btn_novo.bmp")), "BMP"));
+        if (files) {
+            QVERIFY(image.save(ProgramFolder::file(QStringLiteral("lupa.bmp")), "BMP"));
+            QVERIFY(image.save(ProgramFolder::file(QStringLiteral("btn_novo.bmp")), "BMP"));
+        }
         QVERIFY(openBrowser());
-        QVERIFY(!m_form->cmdPesquisarFuncionario()->icon().isNull());
-        QVERIFY(!m_form->cmdCadastrarFuncionario()->icon().isNull());
-        QVERIFY(m_form->cmdAtualizar()->icon().isNull());
+        // The colour at the middle of a button's picture: red from the file, the program's teal otherwise.
+        const auto middle = [](QPushButton *button) {
+            const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+            return picture.pixelColor(picture.rect().center());
+        };
+        const auto isBuiltIn = [&](QPushButton *button) {
+            if (button->icon().isNull())
+                return false;
+            const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+            const QColor corner = picture.pixelColor(picture.width() / 2, 2);  // the teal above the sign
+            return corner.green() > corner.red() + 60 && corner.blue() > corner.red() + 60;
+        };
+        QVERIFY(isBuiltIn(m_form->cmdAtualizar()));
+        if (files) {
+            QCOMPARE(middle(m_form->cmdPesquisarFuncionario()), QColor(Qt::red));
+            QVERIFY(!m_form->cmdCadastrarFuncionario()->icon().isNull());
+        } else {
+            QVERIFY(isBuiltIn(m_form->cmdPesquisarFuncionario()));
+            QVERIFY(m_form->cmdCadastrarFuncionario()->icon().isNull());
+        }
         QVERIFY(m_form->cmdEditar()->icon().isNull());
         QVERIFY(m_form->cmdExcluir()->icon().isNull());
+        for (QPushButton *button : {m_form->cmdAtualizar(), m_form->cmdPesquisarFuncionario()}) {
+            QVERIFY(button->text().isEmpty());
+            QVERIFY(button->iconSize().width() > 0 && button->iconSize().width() <= button->width());
+        }
+        QCOMPARE(m_form->cmdAtualizar()->toolTip(), QStringLiteral("Atualizar"));
+        QCOMPARE(m_form->cmdPesquisarFuncionario()->toolTip(), QStringLiteral("Pesquisar Funcionário"));
         QFile::remove(ProgramFolder::file(QStringLiteral("lupa.bmp")));
         QFile::remove(ProgramFolder::file(QStringLiteral("btn_novo.bmp")));
     }
