@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "platform/systemerror.h"
 #include "registries/clinic/clinicrecord.h"
 #include "shell/menucommands.h"
 #include "shell/preview_crystal.h"
@@ -28,6 +29,7 @@
 #include <QSqlRecord>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 
 namespace talvora {
@@ -52,20 +54,32 @@ std::shared_ptr<ReportRows> storedCertificate(const QVariant &id)
 }
 
 // Writes the event's copy whole or not at all: UTF-8 without a byte-order mark, the text and CR LF. The
-// folder is made on first use (one level: the program folder exists). False when anything fails.
-bool writeEventFile(const QString &folder, const QString &path, const QString &event)
+// folder is made on first use (one level: the program folder exists). "" when written; otherwise why not, as
+// a Portuguese phrase read from the system's own error number at once (Qt's texts would come in English).
+QString writeEventFile(const QString &folder, const QString &path, const QString &event)
 {
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = event.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return systemErrorText(ENOTDIR);
+    if (!folderInfo.exists()) {
+        errno = 0;
+        if (!QDir().mkdir(folder))
+            return systemErrorText(errno);
     }
-    return file.commit();
+    if (QFileInfo(path).isDir())
+        return systemErrorText(EISDIR);
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return systemErrorText(errno);
+    const QByteArray bytes = event.toUtf8() + "\r\n";
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const int code = errno;
+        file.cancelWriting();
+        return systemErrorText(code);
+    }
+    return QString();
 }
 
 } // namespace
@@ -182,16 +196,29 @@ void frmASO::cmdGerarXMLESocial_Click()
         const QString folder = ProgramFolder::file(QStringLiteral("eSocial"));
         const QString path = folder + QStringLiteral("/S2220_ASO_") + QString::number(asoId) + QStringLiteral(".xml");
         const QString event = events.MontaXMLS2220(asoId);
-        const bool written = !event.startsWith(QLatin1String("ERRO:")) && writeEventFile(folder, path, event);
-        if (!written)
-            msgBox(QStringLiteral("Não foi possível gravar o arquivo:\r\n") + path, MsgButtons::Ok, MsgIcon::Critical,
-                   QStringLiteral("Erro"));
-
-        QString done = QStringLiteral("XML do S-2220 gerado com sucesso!\r\n\r\n");
-        if (written)
-            done += QStringLiteral("Arquivo: ") + path + QStringLiteral("\r\n\r\n");
-        done += QStringLiteral("Este XML ainda NÃO foi assinado nem enviado ao eSocial ");
-        msgBox(done, MsgButtons::Ok, MsgIcon::Information, QStringLiteral("eSocial - S-2220"));
+        QString notWritten;
+        if (event.startsWith(QLatin1String("ERRO:"))) {
+            notWritten = event.mid(5).trimmed();
+            if (notWritten.isEmpty())
+                notWritten = QStringLiteral("a montagem do XML falhou");
+        } else {
+            notWritten = writeEventFile(folder, path, event);
+        }
+        const QString notSigned = QStringLiteral("Este XML ainda NÃO foi assinado nem enviado ao eSocial ");
+        if (notWritten.isEmpty()) {
+            msgBox(QStringLiteral("XML do S-2220 gerado com sucesso!\r\n\r\nArquivo: ") + path + QStringLiteral("\r\n\r\n")
+                       + notSigned,
+                   MsgButtons::Ok, MsgIcon::Information, QStringLiteral("eSocial - S-2220"));
+        } else {
+            // The event is stored and the manager opens on it: only the copy in the folder is missing.
+            msgBox(QStringLiteral("XML do S-2220 gerado e salvo no sistema, mas o arquivo não foi gravado.\r\n\r\n"
+                                  "Arquivo: ")
+                       + path + QStringLiteral("\r\nMotivo: ") + notWritten
+                       + QStringLiteral("\r\n\r\nO evento está no Gerenciador de XML, de onde também pode ser "
+                                        "exportado.\r\n")
+                       + notSigned,
+                   MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("eSocial - S-2220"));
+        }
 
         QWidget *manager = MenuCommands::openWindow(QStringLiteral("frmGerenciadorXML"), MenuCommands::Show::NoFocus);
         if (!manager)

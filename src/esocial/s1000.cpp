@@ -2,6 +2,7 @@
 
 #include "common/recordset.h"
 #include "esocial/leitura.h"
+#include "esocial/limitesesocial.h"
 #include "esocial/modesocial.h"
 #include "platform/clock.h"
 
@@ -29,6 +30,13 @@ QString build(qint32 codEmpresa, const QDateTime &momento)
     const QString cgcCpf = texto(company->value(QStringLiteral("CGC_CPF")));
     if (cgcCpf.trimmed().isEmpty())
         return QStringLiteral("ERRO: CNPJ/CPF da empresa nao preenchido.");
+    // The only text of this event that can outgrow its element; the service would refuse the event.
+    const QString verProc = VersaoProcesso();
+    const QString longVersion = ItemSeExcede(EventElement, QStringLiteral("ideEvento/verProc"), verProc,
+                                             QStringLiteral("ERRO: Versao do processo (verProc) da configuracao do "
+                                                            "eSocial com mais de %1 caracteres."));
+    if (!longVersion.isEmpty())
+        return longVersion;
 
     QString classTrib = texto(company->value(QStringLiteral("classTrib"))).trimmed();
     if (classTrib.isEmpty())

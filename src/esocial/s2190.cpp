@@ -2,6 +2,7 @@
 
 #include "common/recordset.h"
 #include "esocial/leitura.h"
+#include "esocial/limitesesocial.h"
 #include "esocial/modesocial.h"
 #include "platform/apperror.h"
 #include "platform/clock.h"
@@ -61,6 +62,9 @@ QString validate(qint32 codFunc, qint32 codEmpresa)
         items += QStringLiteral("Data de admissao nao preenchida;");
     if (vazio(*employee, "Matricula_eSocial"))
         items += QStringLiteral("Matricula eSocial nao preenchida;");
+    items += ItemSeExcede(EventElement, QStringLiteral("infoRegPrelim/matricula"),
+                          texto(employee->value(QStringLiteral("Matricula_eSocial"))),
+                          QStringLiteral("Matricula eSocial com mais de %1 caracteres;"));
     if (employee->value(QStringLiteral("Categoria_eSocial")).isNull())
         items += QStringLiteral("Categoria eSocial nao preenchida;");
     if (exigeCTPS(*employee)) {
@@ -77,6 +81,9 @@ QString validate(qint32 codFunc, qint32 codEmpresa)
             items += QStringLiteral("Data de termino do contrato nao preenchida (obrigatoria para contrato por prazo "
                                     "determinado);");
     }
+    items += ItemSeExcede(EventElement, QStringLiteral("ideEvento/verProc"), VersaoProcesso(),
+                          QStringLiteral("Versao do processo (verProc) da configuracao do eSocial com mais de %1 "
+                                         "caracteres;"));
     return items;
 }
 

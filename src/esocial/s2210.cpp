@@ -2,6 +2,7 @@
 
 #include "common/recordset.h"
 #include "esocial/leitura.h"
+#include "esocial/limitesesocial.h"
 #include "esocial/modesocial.h"
 #include "platform/apperror.h"
 #include "platform/clock.h"
@@ -48,6 +49,49 @@ bool semRecibo(const QString &recibo)
 {
     const QString r = recibo.trimmed();
     return r.isEmpty() || r.startsWith(QLatin1String("Rejeitado"), Qt::CaseInsensitive);
+}
+
+// The item when the text is longer than the event's element `caminho` takes.
+QString longo(const char *caminho, const QString &texto, const QString &item)
+{
+    return ItemSeExcede(EventElement, QString::fromLatin1(caminho), texto, item);
+}
+
+// The texts that the event carries as they stand, with the items for those longer than their elements.
+QString textosLongos(const Linha &a, bool atestado)
+{
+    QString items;
+    const auto valor = [&](const char *column) { return texto(a[column]); };
+    if (a.preenchido("observacao"))
+        items += longo("cat/obsCAT", valor("observacao"), QStringLiteral("Observação da CAT com mais de %1 caracteres;"));
+    if (a.preenchido("dsc_local"))
+        items += longo("cat/localAcidente/dscLocal", valor("dsc_local"),
+                       QStringLiteral("Descrição do local do acidente com mais de %1 caracteres;"));
+    items += longo("cat/localAcidente/dscLograd", valor("dsc_lograd"),
+                   QStringLiteral("Logradouro do local do acidente com mais de %1 caracteres;"));
+    items += longo("cat/localAcidente/nrLograd", valor("nr_lograd"),
+                   QStringLiteral("Número do logradouro do local do acidente com mais de %1 caracteres;"));
+    if (a.preenchido("cod_postal_local"))
+        items += longo("cat/localAcidente/codPostal", DigitosESocial(valor("cod_postal_local")),
+                       QStringLiteral("Código postal do local do acidente com mais de %1 dígitos;"));
+    if (!atestado)
+        return items;
+    if (a.preenchido("dsc_comp_lesao"))
+        items += longo("cat/atestado/dscCompLesao", valor("dsc_comp_lesao"),
+                       QStringLiteral("Descrição complementar da lesão com mais de %1 caracteres;"));
+    if (a.preenchido("diag_provavel"))
+        items += longo("cat/atestado/diagProvavel", valor("diag_provavel"),
+                       QStringLiteral("Diagnóstico provável com mais de %1 caracteres;"));
+    items += longo("cat/atestado/codCID", valor("cod_cid"), QStringLiteral("Código CID com mais de %1 caracteres;"));
+    if (a.preenchido("observacao_atestado"))
+        items += longo("cat/atestado/observacao", valor("observacao_atestado"),
+                       QStringLiteral("Observação do atestado com mais de %1 caracteres;"));
+    items += longo("cat/atestado/emitente/nmEmit", valor("nm_emit"),
+                   QStringLiteral("Nome de quem emitiu o atestado com mais de %1 caracteres;"));
+    if (a.preenchido("nr_oc"))
+        items += longo("cat/atestado/emitente/nrOC", valor("nr_oc"),
+                       QStringLiteral("Número de inscrição do emitente no órgão de classe com mais de %1 caracteres;"));
+    return items;
 }
 
 QString validate(qint32 idCAT)
@@ -113,6 +157,8 @@ QString validate(qint32 idCAT)
     if (atestado && a.vazio("nr_oc"))
         items += QStringLiteral("Número de inscrição do emitente no órgão de classe não preenchido;");
 
+    items += textosLongos(a, atestado);
+
     if (a.igual("ind_retif", 2) && semRecibo(texto(a["nr_recibo"])))
         items += QStringLiteral("Marcado como retificação, mas ainda não existe um recibo anterior;");
 
@@ -121,13 +167,23 @@ QString validate(qint32 idCAT)
     if (funcionario <= 0 || empresa <= 0) {
         items += QStringLiteral("Funcionário/empresa não identificados;");
     } else {
-        const auto employee = le(QStringLiteral("SELECT CPF FROM Cadastro_Funcionario WHERE Cod_Func = ? AND Empresa = ?"),
+        const auto employee = le(QStringLiteral("SELECT CPF, Matricula_eSocial FROM Cadastro_Funcionario "
+                                                "WHERE Cod_Func = ? AND Empresa = ?"),
                                  {funcionario, empresa});
-        if (!employee->hasCurrent())
+        if (!employee->hasCurrent()) {
             items += QStringLiteral("Funcionário não encontrado no cadastro;");
-        else if (texto(employee->value(QStringLiteral("CPF"))).trimmed().isEmpty())
-            items += QStringLiteral("CPF do funcionário não preenchido;");
+        } else {
+            if (texto(employee->value(QStringLiteral("CPF"))).trimmed().isEmpty())
+                items += QStringLiteral("CPF do funcionário não preenchido;");
+            // Written only when there is one.
+            const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
+            if (!matricula.trimmed().isEmpty())
+                items += longo("ideVinculo/matricula", matricula,
+                               QStringLiteral("Matrícula eSocial do funcionário com mais de %1 caracteres;"));
+        }
     }
+    items += longo("ideEvento/verProc", VersaoProcesso(),
+                   QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
     return items;
 }
 

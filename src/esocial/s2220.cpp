@@ -2,6 +2,7 @@
 
 #include "common/recordset.h"
 #include "esocial/leitura.h"
+#include "esocial/limitesesocial.h"
 #include "esocial/modesocial.h"
 #include "esocial/modesocialtransmissao.h"
 #include "platform/apperror.h"
@@ -34,6 +35,12 @@ QString slotColumn(int n, const char *suffix)
 
 const QString EventElement = QStringLiteral("evtMonit");
 
+// The item when the text is longer than the event's element `caminho` takes.
+QString longo(const char *caminho, const QString &texto, const QString &item)
+{
+    return ItemSeExcede(EventElement, QString::fromLatin1(caminho), texto, item);
+}
+
 QString validate(qint32 idASO)
 {
     const auto aso = le(QStringLiteral("SELECT apto, Resultado_Branco, documento, data_exame, codigo_medico, "
@@ -57,12 +64,17 @@ QString validate(qint32 idASO)
 
     const qint64 medico = codigo(aso->value(QStringLiteral("codigo_medico")));
     if (medico > 0) {
-        const auto doctor = le(QStringLiteral("SELECT CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico});
+        const auto doctor = le(QStringLiteral("SELECT nome, CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico});
         if (!doctor->hasCurrent()) {
             items += QStringLiteral("Médico examinador não encontrado no cadastro;");
         } else {
-            if (texto(doctor->value(QStringLiteral("CRM"))).trimmed().isEmpty())
+            const QString crm = texto(doctor->value(QStringLiteral("CRM")));
+            items += longo("exMedOcup/aso/medico/nmMed", texto(doctor->value(QStringLiteral("nome"))),
+                           QStringLiteral("Nome do médico com mais de %1 caracteres;"));
+            if (crm.trimmed().isEmpty())
                 items += QStringLiteral("CRM do médico não preenchido;");
+            items += longo("exMedOcup/aso/medico/nrCRM", DigitosESocial(crm),
+                           QStringLiteral("CRM do médico com mais de %1 dígitos;"));
             if (texto(doctor->value(QStringLiteral("UF_CRM"))).trimmed().isEmpty())
                 items += QStringLiteral("UF do CRM do médico não preenchida;");
         }
@@ -81,8 +93,11 @@ QString validate(qint32 idASO)
         if (!employee->hasCurrent()) {
             items += QStringLiteral("Funcionário não encontrado no cadastro;");
         } else {
-            if (texto(employee->value(QStringLiteral("Matricula_eSocial"))).trimmed().isEmpty())
+            const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
+            if (matricula.trimmed().isEmpty())
                 items += QStringLiteral("Matrícula eSocial do funcionário não preenchida;");
+            items += longo("ideVinculo/matricula", matricula,
+                           QStringLiteral("Matrícula eSocial do funcionário com mais de %1 caracteres;"));
             if (employee->value(QStringLiteral("Categoria_eSocial")).isNull())
                 items += QStringLiteral("Categoria eSocial (Tabela 1) do funcionário não preenchida;");
         }
@@ -98,10 +113,28 @@ QString validate(qint32 idASO)
             items += QStringLiteral("Exame '%1' sem código eSocial (procRealizado) válido - cadastre o código eSocial "
                                     "(Tabela 27) para este exame em Cadastro de Exames;")
                          .arg(description);
+        items += longo("exMedOcup/aso/exame/obsProc", description,
+                       QStringLiteral("Descrição do exame %1 do ASO com mais de %2 caracteres;").arg(n));
     }
     // The event's schema requires at least one exam performed.
     if (!anyExam)
         items += QStringLiteral("Nenhum exame informado no ASO - o eSocial exige ao menos um exame realizado (Tabela 27);");
+
+    // The company's coordinating doctor goes into the event whenever the company names one that exists.
+    if (empresa >= 1) {
+        const auto coordinator = le(QStringLiteral("SELECT m.nome, m.CRM FROM Cadastro c "
+                                                   "JOIN Cadastro_Medicos m ON m.CodMedico = c.med_coordenador "
+                                                   "WHERE c.Codigo = ?"),
+                                    {empresa});
+        if (coordinator->hasCurrent()) {
+            items += longo("exMedOcup/respMonit/nmResp", texto(coordinator->value(QStringLiteral("nome"))),
+                           QStringLiteral("Nome do médico coordenador da empresa com mais de %1 caracteres;"));
+            items += longo("exMedOcup/respMonit/nrCRM", DigitosESocial(texto(coordinator->value(QStringLiteral("CRM")))),
+                           QStringLiteral("CRM do médico coordenador da empresa com mais de %1 dígitos;"));
+        }
+    }
+    items += longo("ideEvento/verProc", VersaoProcesso(),
+                   QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
     return items;
 }
 

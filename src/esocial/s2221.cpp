@@ -2,6 +2,7 @@
 
 #include "common/recordset.h"
 #include "esocial/leitura.h"
+#include "esocial/limitesesocial.h"
 #include "esocial/modesocial.h"
 #include "platform/apperror.h"
 #include "platform/clock.h"
@@ -25,6 +26,12 @@ bool codigoExameValido(const QString &code)
     return code.size() == 11 && form.match(code).hasMatch();
 }
 
+// The item when the text is longer than the event's element `caminho` takes.
+QString longo(const char *caminho, const QString &texto, const QString &item)
+{
+    return ItemSeExcede(EventElement, QString::fromLatin1(caminho), texto, item);
+}
+
 QString validate(qint32 idExame)
 {
     const auto exam = le(QStringLiteral("SELECT data_coleta, cnpj_lab, cod_exame_toxicologico, nome_medico, crm_medico, "
@@ -42,10 +49,15 @@ QString validate(qint32 idExame)
     if (!codigoExameValido(texto(exam->value(QStringLiteral("cod_exame_toxicologico"))).trimmed()))
         items += QStringLiteral("Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 "
                                 "caracteres, formato AA999999999);");
-    if (texto(exam->value(QStringLiteral("nome_medico"))).trimmed().isEmpty())
+    const QString nome = texto(exam->value(QStringLiteral("nome_medico")));
+    if (nome.trimmed().isEmpty())
         items += QStringLiteral("Nome do médico responsável não preenchido;");
-    if (texto(exam->value(QStringLiteral("crm_medico"))).trimmed().isEmpty())
+    items += longo("toxicologico/nmMed", nome, QStringLiteral("Nome do médico responsável com mais de %1 caracteres;"));
+    const QString crm = texto(exam->value(QStringLiteral("crm_medico")));
+    if (crm.trimmed().isEmpty())
         items += QStringLiteral("CRM do médico responsável não preenchido;");
+    items += longo("toxicologico/nrCRM", DigitosESocial(crm),
+                   QStringLiteral("CRM do médico responsável com mais de %1 dígitos;"));
     if (texto(exam->value(QStringLiteral("uf_crm_medico"))).trimmed().isEmpty())
         items += QStringLiteral("UF do CRM do médico responsável não preenchida;");
 
@@ -62,10 +74,15 @@ QString validate(qint32 idExame)
         } else {
             if (texto(employee->value(QStringLiteral("CPF"))).trimmed().isEmpty())
                 items += QStringLiteral("CPF do funcionário não preenchido;");
-            if (texto(employee->value(QStringLiteral("Matricula_eSocial"))).trimmed().isEmpty())
+            const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
+            if (matricula.trimmed().isEmpty())
                 items += QStringLiteral("Matrícula eSocial do funcionário não preenchida;");
+            items += longo("ideVinculo/matricula", matricula,
+                           QStringLiteral("Matrícula eSocial do funcionário com mais de %1 caracteres;"));
         }
     }
+    items += longo("ideEvento/verProc", VersaoProcesso(),
+                   QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
     return items;
 }
 

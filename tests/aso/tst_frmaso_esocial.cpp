@@ -1,6 +1,7 @@
 // The S-2220 button of the certificate window, with scripted event operations: the refusal of a certificate
 // not saved, the notice while no operations are installed, the pending items, a failed save, the event's copy
-// in the "eSocial" folder and the XML manager opened on the certificate, and a copy that cannot be written.
+// in the "eSocial" folder and the XML manager opened on the certificate, and a copy that cannot be written
+// (one box, naming the file and why).
 
 #include "aso/frmaso.h"
 #include "common/esocialevents.h"
@@ -327,19 +328,22 @@ private slots:
         QCOMPARE(m_form->modo(), editing ? FormularioCadastro::Modo::ModoEdicao : FormularioCadastro::Modo::ModoConsulta);
     }
 
-    // A copy that cannot be written is reported with its path; the event stays stored, the success message
-    // follows without naming a file, and the manager opens.
+    // A copy that cannot be written: one box says that the event was stored and the file was not, with its
+    // path and why; no success box contradicts it, and the manager opens on the stored event.
     void copyNotWritten_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("a file where the folder goes") << "folder";
-        QTest::newRow("a folder where the file goes") << "file";
-        QTest::newRow("the second build fails") << "build";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file where the folder goes") << "folder" << "uma parte do caminho não é uma pasta";
+        QTest::newRow("a folder where the file goes") << "file" << "o caminho é uma pasta";
+        QTest::newRow("the second build fails") << "build" << "CPF do trabalhador ausente";
+        QTest::newRow("the second build fails without a reason") << "bare build" << "a montagem do XML falhou";
     }
 
     void copyNotWritten()
     {
         QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
         addCertificate(7, QStringLiteral("CARLA DIAS"));
         const QString folder = ProgramFolder::file(QStringLiteral("eSocial"));
         const QString path = eventPath(7);
@@ -352,18 +356,23 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         if (obstacle == QLatin1String("build"))
             m_script.buildError = QStringLiteral("ERRO: CPF do trabalhador ausente");
+        if (obstacle == QLatin1String("bare build"))
+            m_script.buildError = QStringLiteral("ERRO:");
         m_script.install();
         QVERIFY(openWindow());
         MessageBoxes::reset();
         MessageBoxes::answer(MsgResult::Ok);
-        MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdGerarXMLESocial()->click();
-        QCOMPARE(MessageBoxes::shown().size(), 2);
-        expectBox(0, MsgIcon::Critical, QStringLiteral("Erro"), QStringLiteral("Não foi possível gravar o arquivo:\n") + path);
-        expectBox(1, MsgIcon::Information, QStringLiteral("eSocial - S-2220"), Success + QStringLiteral("\n\n") + NotSigned);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Exclamation, QStringLiteral("eSocial - S-2220"),
+                  QStringLiteral("XML do S-2220 gerado e salvo no sistema, mas o arquivo não foi gravado.\n\nArquivo: ")
+                      + path + QStringLiteral("\nMotivo: ") + reason
+                      + QStringLiteral("\n\nO evento está no Gerenciador de XML, de onde também pode ser exportado.\n")
+                      + NotSigned);
         QVERIFY(storedEvent(7).startsWith(QStringLiteral("<?xml")));
         QVERIFY(!QFileInfo(path).isFile());
         QCOMPARE(ManagerRecorder::calls, QList<QVariantList>{QVariantList{7}});
+        QCOMPARE(activeWindow(), Manager);
     }
 
     // With the program's own operations: a certificate whose result is "EM BRANCO" is refused with their

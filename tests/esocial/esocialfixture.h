@@ -4,9 +4,13 @@
 // are built for, rows written and read column by column, the texts of whole documents built from lines, and
 // the checks that every event's procedures answer alike.
 
+#include "esocial/limitesesocial.h"
+#include "esocial/modesocial.h"
 #include "foundation/schemadefinition.h"
+#include "platform/apperror.h"
 #include "platform/database.h"
 #include "support/testdb.h"
+#include "support/xsdcheck.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -246,4 +250,92 @@ inline void compareProcessedKept(const QVariantList &row, int first, const QDate
     QCOMPARE(row.at(first + 4).toDateTime(), processed);
 }
 
+// One column of one row that an event reads a text from; Config_eSocial is its first row, made anew.
+struct StoredText
+{
+    QString table;
+    QString keyColumn;
+    QVariant key;
+    QString column;
+
+    void store(const QString &value) const
+    {
+        if (table == QLatin1String("Config_eSocial")) {
+            Database::run(QStringLiteral("DELETE FROM Config_eSocial"));
+            insertRow(table, {{column, value}});
+        } else {
+            updateRow(table, keyColumn, key, {{column, value}});
+        }
+    }
+
+    // False where the column's width cannot hold the text: PostgreSQL keeps the width, SQLite does not.
+    bool holds(int length) const
+    {
+        const Schema::ColumnDef *def = Schema::column(table, column);
+        return Database::engine() != Engine::PostgreSQL || !def || def->width == 0 || def->width >= length;
+    }
+};
+
+// The columns of a table of long texts: the element below the event (`caminho`), whether it takes digits, the
+// column the text is stored in (`target`) and the pending item, "%1" standing for the limit.
+inline void addLengthColumns()
+{
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<bool>("digits");
+    QTest::addColumn<StoredText>("target");
+    QTest::addColumn<QString>("item");
+}
+
+// A text of `length` characters that reads back as that many from the event: accented letters and an
+// ampersand among them, no blank at its start; or only digits, for the elements that take a number's digits.
+inline QString textOfLength(int length, bool digits)
+{
+    const QString pattern = digits ? QStringLiteral("1234567890") : QStringLiteral("JOÃO & CONCEIÇÃO ");
+    QString text;
+    while (text.size() < length)
+        text += pattern;
+    text.truncate(length);
+    return text;
+}
+
+// The limit of one element, end to end: a text of exactly the limit in every column of `targets` leaves no
+// pending item and the event built validates against `schemaFile`; a character more gives `item` (the limit
+// in place of "%1") as the only pending item, the builder's "ERRO: " with it, and no save. Where a column is
+// narrower than the text (PostgreSQL), the database itself refuses it.
+inline void verifyLengthLimit(const EventProcedures &event, const QString &schemaFile, const QString &evento,
+                              const QString &caminho, bool digits, const QList<StoredText> &targets,
+                              const QString &item)
+{
+    const int limit = modESocial::LimiteDe(evento, caminho);
+    QVERIFY(limit > 0);
+    for (const int length : {limit, limit + 1}) {
+        const QString value = textOfLength(length, digits);
+        bool held = true;
+        for (const StoredText &target : targets) {
+            if (target.holds(length)) {
+                target.store(value);
+            } else {
+                QVERIFY_THROWS_EXCEPTION(AppError, target.store(value));
+                held = false;
+            }
+        }
+        if (!held)
+            return;
+        if (length == limit) {
+            QCOMPARE(event.valida(), QString());
+            const QString xml = event.monta();
+            QVERIFY2(!xml.startsWith(QLatin1String("ERRO:")), qPrintable(xml));
+            QVERIFY(xml.contains(QLatin1Char('>') + (digits ? value : modESocial::EscapaXML(value)) + QLatin1Char('<')));
+            TALVORA_VERIFY_SCHEMA(schemaFile, xml);
+        } else {
+            const QString expected = QString(item).arg(limit);
+            QCOMPARE(event.valida(), expected);
+            QCOMPARE(event.monta(), QStringLiteral("ERRO: ") + expected);
+            QVERIFY(!event.salva());
+        }
+    }
+}
+
 } // namespace esocialtest
+
+Q_DECLARE_METATYPE(esocialtest::StoredText)

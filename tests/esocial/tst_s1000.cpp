@@ -223,6 +223,29 @@ private slots:
         QCOMPARE(rowCount(), 0);
     }
 
+    // The only text of this event that can outgrow its element: a verProc at its limit is built and valid, one
+    // character more is refused by the builder's own check and nothing is stored.
+    void longVersion()
+    {
+        const StoredText config{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
+        const int limit = LimiteDe(QStringLiteral("evtInfoEmpregador"), QStringLiteral("ideEvento/verProc"));
+        config.store(textOfLength(limit, false));
+        const QString xml = MontaXMLS1000(Company);
+        QVERIFY2(xml.contains(QStringLiteral("<verProc>") + EscapaXML(textOfLength(limit, false)) + QStringLiteral("</verProc>")),
+                 qPrintable(xml));
+        TALVORA_VERIFY_SCHEMA(Schema1000, xml);
+
+        if (!config.holds(limit + 1)) {
+            QVERIFY_THROWS_EXCEPTION(AppError, config.store(textOfLength(limit + 1, false)));
+            return;
+        }
+        config.store(textOfLength(limit + 1, false));
+        QCOMPARE(MontaXMLS1000(Company),
+                 QStringLiteral("ERRO: Versao do processo (verProc) da configuracao do eSocial com mais de 20 caracteres."));
+        QVERIFY(!SalvaXMLS1000(Company));
+        QCOMPARE(rowCount(), 0);
+    }
+
     void failedRead()
     {
         Database::run(QStringLiteral("DROP TABLE Cadastro"));

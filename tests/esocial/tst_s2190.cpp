@@ -281,6 +281,33 @@ private slots:
         }
     }
 
+    // Each text the event carries, at its element's limit and one character over; the register keeps no row.
+    void longTexts_data()
+    {
+        addLengthColumns();
+        QTest::newRow("registration")
+            << "infoRegPrelim/matricula" << false
+            << StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), Employee,
+                          QStringLiteral("Matricula_eSocial")}
+            << "Matricula eSocial com mais de %1 caracteres;";
+        QTest::newRow("verProc") << "ideEvento/verProc" << false
+                                 << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
+                                 << "Versao do processo (verProc) da configuracao do eSocial com mais de %1 caracteres;";
+    }
+
+    void longTexts()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(bool, digits);
+        QFETCH(StoredText, target);
+        QFETCH(QString, item);
+        verifyLengthLimit(s2190(Employee, Company), Schema2190, QStringLiteral("evtAdmPrelim"), caminho, digits, {target},
+                          item);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(rowCount(), 0);
+    }
+
     void notFound_data()
     {
         QTest::addColumn<int>("employee");

@@ -564,6 +564,58 @@ private slots:
         }
     }
 
+    // Each text the event carries, at its element's limit and one character over.
+    void longTexts_data()
+    {
+        addLengthColumns();
+        const auto accident = [](const char *column) {
+            return StoredText{QStringLiteral("Acidente_Trabalho"), QStringLiteral("id"), AccidentId, QString::fromLatin1(column)};
+        };
+        QTest::newRow("registration")
+            << "ideVinculo/matricula" << false
+            << StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
+                          QStringLiteral("Matricula_eSocial")}
+            << "Matrícula eSocial do funcionário com mais de %1 caracteres;";
+        QTest::newRow("observation") << "cat/obsCAT" << false << accident("observacao")
+                                     << "Observação da CAT com mais de %1 caracteres;";
+        QTest::newRow("place") << "cat/localAcidente/dscLocal" << false << accident("dsc_local")
+                               << "Descrição do local do acidente com mais de %1 caracteres;";
+        QTest::newRow("street") << "cat/localAcidente/dscLograd" << false << accident("dsc_lograd")
+                                << "Logradouro do local do acidente com mais de %1 caracteres;";
+        QTest::newRow("street number") << "cat/localAcidente/nrLograd" << false << accident("nr_lograd")
+                                       << "Número do logradouro do local do acidente com mais de %1 caracteres;";
+        QTest::newRow("postal code") << "cat/localAcidente/codPostal" << true << accident("cod_postal_local")
+                                     << "Código postal do local do acidente com mais de %1 dígitos;";
+        QTest::newRow("injury detail") << "cat/atestado/dscCompLesao" << false << accident("dsc_comp_lesao")
+                                       << "Descrição complementar da lesão com mais de %1 caracteres;";
+        QTest::newRow("probable diagnosis") << "cat/atestado/diagProvavel" << false << accident("diag_provavel")
+                                            << "Diagnóstico provável com mais de %1 caracteres;";
+        QTest::newRow("CID") << "cat/atestado/codCID" << false << accident("cod_cid")
+                             << "Código CID com mais de %1 caracteres;";
+        QTest::newRow("certificate observation") << "cat/atestado/observacao" << false << accident("observacao_atestado")
+                                                 << "Observação do atestado com mais de %1 caracteres;";
+        QTest::newRow("issuer's name") << "cat/atestado/emitente/nmEmit" << false << accident("nm_emit")
+                                       << "Nome de quem emitiu o atestado com mais de %1 caracteres;";
+        QTest::newRow("issuer's number") << "cat/atestado/emitente/nrOC" << false << accident("nr_oc")
+                                         << "Número de inscrição do emitente no órgão de classe com mais de %1 caracteres;";
+        QTest::newRow("verProc") << "ideEvento/verProc" << false
+                                 << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
+                                 << "Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;";
+    }
+
+    void longTexts()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(bool, digits);
+        QFETCH(StoredText, target);
+        QFETCH(QString, item);
+        verifyLengthLimit(s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"), caminho, digits, {target}, item);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId}).toString(),
+                 QStringLiteral("Pendente"));
+    }
+
     void notFound()
     {
         verifyNotFound(s2210(99), QStringLiteral("Acidente não encontrado (id=99)."));

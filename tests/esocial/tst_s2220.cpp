@@ -332,6 +332,58 @@ private slots:
         }
     }
 
+    // Each text the event carries, at its element's limit and one character over.
+    void longTexts_data()
+    {
+        addLengthColumns();
+        const auto doctor = [](int code, const char *column) {
+            return StoredText{QStringLiteral("Cadastro_Medicos"), QStringLiteral("CodMedico"), code, QString::fromLatin1(column)};
+        };
+        QTest::newRow("registration")
+            << "ideVinculo/matricula" << false
+            << StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), 3, QStringLiteral("Matricula_eSocial")}
+            << "Matrícula eSocial do funcionário com mais de %1 caracteres;";
+        QTest::newRow("exam description")
+            << "exMedOcup/aso/exame/obsProc" << false
+            << StoredText{QStringLiteral("ASO"), QStringLiteral("id"), AsoId, QStringLiteral("exame1_descricao")}
+            << "Descrição do exame 1 do ASO com mais de %1 caracteres;";
+        QTest::newRow("doctor's name") << "exMedOcup/aso/medico/nmMed" << false << doctor(1, "nome")
+                                       << "Nome do médico com mais de %1 caracteres;";
+        QTest::newRow("doctor's CRM") << "exMedOcup/aso/medico/nrCRM" << true << doctor(1, "CRM")
+                                      << "CRM do médico com mais de %1 dígitos;";
+        QTest::newRow("coordinator's name") << "exMedOcup/respMonit/nmResp" << false << doctor(2, "nome")
+                                            << "Nome do médico coordenador da empresa com mais de %1 caracteres;";
+        QTest::newRow("coordinator's CRM") << "exMedOcup/respMonit/nrCRM" << true << doctor(2, "CRM")
+                                           << "CRM do médico coordenador da empresa com mais de %1 dígitos;";
+        QTest::newRow("verProc") << "ideEvento/verProc" << false << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
+                                 << "Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;";
+    }
+
+    void longTexts()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(bool, digits);
+        QFETCH(StoredText, target);
+        QFETCH(QString, item);
+        QList<StoredText> targets{target};
+        // The exam keeps its procedure code only while the catalogue holds the same description.
+        if (target.column == QLatin1String("exame1_descricao"))
+            targets << StoredText{QStringLiteral("Cadastro_Exames"), QStringLiteral("CodExame"), 1, QStringLiteral("Descricao")};
+        verifyLengthLimit(s2220(AsoId), Schema2220, QStringLiteral("evtMonit"), caminho, digits, targets, item);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(valueOf(QStringLiteral("SELECT status_esocial FROM ASO WHERE id = ?"), {AsoId}).isNull());
+    }
+
+    // A coordinator whom the company no longer names is not in the event, however long the name.
+    void longNameOfAFormerCoordinator()
+    {
+        runAll({QStringLiteral("UPDATE Cadastro SET med_coordenador = NULL")});
+        updateRow(QStringLiteral("Cadastro_Medicos"), QStringLiteral("CodMedico"), 2, {{QStringLiteral("nome"), QString(80, QLatin1Char('A'))}});
+        QCOMPARE(ValidaS2220(AsoId), QString());
+        TALVORA_VERIFY_SCHEMA(Schema2220, MontaXMLS2220(AsoId));
+    }
+
     void notFound()
     {
         verifyNotFound(s2220(999), QStringLiteral("ASO não encontrado (id=999)."));

@@ -252,6 +252,40 @@ private slots:
         }
     }
 
+    // Each text the event carries, at its element's limit and one character over.
+    void longTexts_data()
+    {
+        addLengthColumns();
+        const auto exam = [](const char *column) {
+            return StoredText{QStringLiteral("Exame_Toxicologico"), QStringLiteral("id"), ExamId, QString::fromLatin1(column)};
+        };
+        QTest::newRow("registration")
+            << "ideVinculo/matricula" << false
+            << StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
+                          QStringLiteral("Matricula_eSocial")}
+            << "Matrícula eSocial do funcionário com mais de %1 caracteres;";
+        QTest::newRow("doctor's name") << "toxicologico/nmMed" << false << exam("nome_medico")
+                                       << "Nome do médico responsável com mais de %1 caracteres;";
+        QTest::newRow("doctor's CRM") << "toxicologico/nrCRM" << true << exam("crm_medico")
+                                      << "CRM do médico responsável com mais de %1 dígitos;";
+        QTest::newRow("verProc") << "ideEvento/verProc" << false
+                                 << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
+                                 << "Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;";
+    }
+
+    void longTexts()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(bool, digits);
+        QFETCH(StoredText, target);
+        QFETCH(QString, item);
+        verifyLengthLimit(s2221(ExamId), Schema2221, QStringLiteral("evtToxic"), caminho, digits, {target}, item);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(valueOf(QStringLiteral("SELECT status_esocial FROM Exame_Toxicologico WHERE id = ?"), {ExamId}).toString(),
+                 QStringLiteral("Pendente"));
+    }
+
     void notFound()
     {
         verifyNotFound(s2221(99), QStringLiteral("Exame toxicologico nao encontrado (id=99)."));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlversion.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
@@ -161,6 +162,137 @@ QStringList validate(const QString &schemaFile, const QString &document, Signatu
     if (result != 0 && messages.isEmpty())
         messages << QStringLiteral("the document is not valid (libxml2 code %1)").arg(result);
     return messages;
+}
+
+namespace {
+
+// A schema file read as a tree with those it includes, its named types found by name.
+class SchemaTree
+{
+public:
+    explicit SchemaTree(const QString &schemaFile) { read(schemaFile); }
+    ~SchemaTree()
+    {
+        for (xmlDocPtr doc : m_docs)
+            xmlFreeDoc(doc);
+    }
+    SchemaTree(const SchemaTree &) = delete;
+    SchemaTree &operator=(const SchemaTree &) = delete;
+
+    xmlNodePtr topElement(const QString &name) const { return m_elements.value(name); }
+
+    // The child element `name` of an element's content (its inline or named complex type), not looking into
+    // the content of other elements.
+    xmlNodePtr childElement(xmlNodePtr element, const QString &name) const
+    {
+        xmlNodePtr content = firstChild(element, "complexType");
+        if (!content)
+            content = m_complexTypes.value(localType(attribute(element, "type")));
+        return content ? findElement(content, name) : nullptr;
+    }
+
+    // The maxLength of an element's simple type, inline or named, following the named bases it restricts.
+    int maxLength(xmlNodePtr element) const
+    {
+        xmlNodePtr type = firstChild(element, "simpleType");
+        if (!type)
+            type = m_simpleTypes.value(localType(attribute(element, "type")));
+        for (int depth = 0; type && depth < 16; ++depth) {
+            xmlNodePtr restriction = firstChild(type, "restriction");
+            if (!restriction)
+                return -1;
+            if (xmlNodePtr facet = firstChild(restriction, "maxLength"))
+                return attribute(facet, "value").toInt();
+            type = m_simpleTypes.value(localType(attribute(restriction, "base")));
+        }
+        return -1;
+    }
+
+private:
+    QList<xmlDocPtr> m_docs;
+    QHash<QString, xmlNodePtr> m_elements;
+    QHash<QString, xmlNodePtr> m_complexTypes;
+    QHash<QString, xmlNodePtr> m_simpleTypes;
+
+    static bool isXs(xmlNodePtr node, const char *name)
+    {
+        return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, reinterpret_cast<const xmlChar *>(name));
+    }
+
+    static QString attribute(xmlNodePtr node, const char *name)
+    {
+        xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+        const QString text = value ? QString::fromUtf8(reinterpret_cast<const char *>(value)) : QString();
+        xmlFree(value);
+        return text;
+    }
+
+    // A type's name without its prefix; "" for the built-in types of XML Schema, which have no facets here.
+    static QString localType(const QString &qualified)
+    {
+        if (qualified.isEmpty() || qualified.startsWith(QLatin1String("xs:")))
+            return QString();
+        return qualified.section(QLatin1Char(':'), -1);
+    }
+
+    static xmlNodePtr firstChild(xmlNodePtr node, const char *name)
+    {
+        for (xmlNodePtr child = node->children; child; child = child->next)
+            if (isXs(child, name))
+                return child;
+        return nullptr;
+    }
+
+    static xmlNodePtr findElement(xmlNodePtr node, const QString &name)
+    {
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE || isXs(child, "annotation"))
+                continue;
+            if (isXs(child, "element")) {
+                if (attribute(child, "name") == name)
+                    return child;
+                continue;
+            }
+            if (xmlNodePtr found = findElement(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void read(const QString &schemaFile)
+    {
+        const QByteArray path = QFile::encodeName(QDir(sharedSchemaFolder()).filePath(schemaFile));
+        xmlDocPtr doc = xmlReadFile(path.constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        if (!doc)
+            return;
+        m_docs << doc;
+        const xmlNodePtr root = xmlDocGetRootElement(doc);
+        for (xmlNodePtr child = root ? root->children : nullptr; child; child = child->next) {
+            const QString name = attribute(child, "name");
+            if (isXs(child, "element"))
+                m_elements.insert(name, child);
+            else if (isXs(child, "complexType"))
+                m_complexTypes.insert(name, child);
+            else if (isXs(child, "simpleType"))
+                m_simpleTypes.insert(name, child);
+            else if (isXs(child, "include"))
+                read(QFileInfo(schemaFile).dir().filePath(attribute(child, "schemaLocation")));
+        }
+    }
+};
+
+} // namespace
+
+int maxLength(const QString &schemaFile, const QString &elementPath)
+{
+    if (!available())
+        return -1;
+    const SchemaTree tree(schemaFile);
+    const QStringList names = elementPath.split(QLatin1Char('/'));
+    xmlNodePtr element = tree.topElement(names.value(0));
+    for (int i = 1; element && i < names.size(); ++i)
+        element = tree.childElement(element, names.at(i));
+    return element ? tree.maxLength(element) : -1;
 }
 
 } // namespace talvora::test::XsdCheck

@@ -21,6 +21,12 @@ QString unavailableReason();
 // that cannot be read, gives its messages too.
 QStringList validate(const QString &schemaFile, const QString &document, Signature signature = Signature::Optional);
 
+// The maxLength facet of an element of a schema in the schema folder: `elementPath` names the elements from
+// the schema's top element down ("eSocial/evtMonit/ideVinculo/matricula"), through the named types of the
+// schema and of the files it includes, and the facet is looked up in the element's type and the types it
+// restricts. -1 when the path leads nowhere or the type has no maxLength.
+int maxLength(const QString &schemaFile, const QString &elementPath);
+
 } // namespace talvora::test::XsdCheck
 
 // Fails the running test when the document does not validate; without the schema folder it says so and
