@@ -58,6 +58,11 @@ enum class ReportAlignment { Left, Center, Right };
 // One element of a band. Its position is in twips from the left of the report's area (the left margin) and
 // from the top of its band.
 //
+// A text (a label's caption, a field's or a sum's value) prints from the top of its area, wrapped at words.
+// It is never silently lost: in an area lower than two lines of its font, a text that does not fit prints in
+// a smaller size of the font, down to 70 %, on one line, and only then wrapped; what still does not fit, in
+// any area, is cut at a word and ends in "…".
+//
 // A label's caption may hold the placeholders "%d" (the print date, dd/MM/yyyy), "%t" (the print time,
 // HH:mm:ss), "%p" (the page's number) and "%P" (the number of pages). The document is laid out before a
 // page is painted, so the number of pages is known on the first page too.
