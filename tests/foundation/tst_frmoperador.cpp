@@ -15,6 +15,7 @@
 #include "shell/frmpesquisa.h"
 #include "shell/mdiprincipal.h"
 #include "shell/toolbarpadrao.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -395,8 +396,9 @@ private slots:
         Session::instance().clear();
     }
 
-    // A save that the database refuses is reported and leaves the window as it was, to save again or cancel.
-    void refusedSaveKeepsTheMode()
+    // Another workstation saved the code this window shows first: the operator is saved under the next free
+    // code with what was typed, and told so.
+    void codeTakenByAnotherWorkstation()
     {
         openForm();
         form->cmdAdd()->click();
@@ -404,33 +406,21 @@ private slots:
         form->txtFields[1]->setText(QStringLiteral("JOANA"));
         form->txtFields[2]->setText(QStringLiteral("pw1"));
         form->txtFields[3]->setText(QStringLiteral("pw1"));
-        // Another workstation saved operator 3 first.
-        insertOperator(3, QStringLiteral("OUTRA ESTAÇÃO"), QStringLiteral("zzz"));
-
+        {
+            OtherWorkstation other;
+            other.exec(QStringLiteral("INSERT INTO Operador (CodOperador, nome, Senha, InAtivo) VALUES (3, ?, ?, 0)"),
+                       {QStringLiteral("OUTRA ESTAÇÃO"), QStringLiteral("zzz")});
+        }
         MessageBoxes::answer(MsgResult::Ok);
         form->cmdUpdate()->click();
         QCOMPARE(MessageBoxes::shown().size(), 1);
-        const MessageBoxCall box = MessageBoxes::last();
-        QCOMPARE(box.icon, MsgIcon::Critical);
-        QCOMPARE(box.title, QString());
-        QVERIFY2(QRegularExpression(QStringLiteral("^Código do Erro: -?\\d+\nDescrição: .+\nSe o erro persistir contate o "
-                                                   "desenvolvedor do software...$"),
-                                    QRegularExpression::DotMatchesEverythingOption)
-                     .match(box.text)
-                     .hasMatch(),
-                 qPrintable(box.text));
-        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Salvar"));
-        QCOMPARE(form->cmdAdd()->text(), QStringLiteral("&Cancelar"));
-        QVERIFY(!form->cmdDelete()->isEnabled());
-        QCOMPARE(texts(), (QStringList{"3", "JOANA", "pw1", "pw1"}));
-        QCOMPARE(storedOperator(3)->nome, QStringLiteral("OUTRA ESTAÇÃO"));
-
-        // Once the other row is gone, the same click saves.
-        Database::run(QStringLiteral("DELETE FROM Operador WHERE CodOperador = 3"));
-        form->cmdUpdate()->click();
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O código 3 foi usado por outra estação; o registro foi salvo com o código 4."));
         expectBrowsing();
-        QCOMPARE(storedOperator(3)->nome, QStringLiteral("JOANA"));
-        QVERIFY(passwordIs(3, QStringLiteral("pw1")));
+        QCOMPARE(form->txtFields[0]->text(), QStringLiteral("4"));
+        QCOMPARE(storedOperator(3)->nome, QStringLiteral("OUTRA ESTAÇÃO"));
+        QCOMPARE(storedOperator(4)->nome, QStringLiteral("JOANA"));
+        QVERIFY(passwordIs(4, QStringLiteral("pw1")));
     }
 
     void closesWithoutAsking_data()

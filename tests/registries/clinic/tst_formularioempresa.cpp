@@ -9,6 +9,7 @@
 #include "registries/clinic/frmempresas.h"
 #include "registries/clinic/frmprestadoras.h"
 #include "shell/mdiprincipal.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -613,37 +614,35 @@ private slots:
         QCOMPARE(atividade->cursorPosition(), 0);
     }
 
-    void failedSaveKeepsWhatWasTyped_data()
+    void codeTakenByAnotherWorkstation_data()
     {
         addWindows();
         QTest::newRow("clinic") << "frmEmpresas";
         QTest::newRow("providers") << "frmPrestadoras";
     }
-    // Another station saved the same new code first: the database refuses, the window stays adding.
-    void failedSaveKeepsWhatWasTyped()
+    // Another station saved the same new code first, between the save's reading of the codes and its row:
+    // the record is stored under the next free code with what was typed. The box showed no code before the
+    // save, so nothing is said.
+    void codeTakenByAnotherWorkstation()
     {
         QFETCH(QString, window);
         QVERIFY(openWindow(window, {1}));
         m_form->cmdAdd()->click();
         fillRequired(m_form, QStringLiteral("NOVA"));
-        // The code comes from the copy read at the save; the other station's row lands in between.
         QObject::connect(m_form->findChild<DataControl *>(QStringLiteral("AdoEmpr"))->recordset().get(),
                          &Recordset::rowsChanged, m_form, [this] {
-                             if (storedCodes(m_table).size() == 1)
-                                 insertNamed(m_table, 2, QStringLiteral("OUTRA ESTAÇÃO"));
+                             if (storedCodes(m_table).size() == 1) {
+                                 OtherWorkstation other;
+                                 other.exec(QStringLiteral("INSERT INTO %1 (Emp_Codigo, Nome_Fantasia) VALUES (2, ?)").arg(m_table),
+                                            {QStringLiteral("OUTRA ESTAÇÃO")});
+                             }
                          });
-        MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdUpdate()->click();
-        QCOMPARE(MessageBoxes::shown().size(), 1);
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QVERIFY(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: ")));
-        QVERIFY(isAltering(m_form));
-        QCOMPARE(txt(FormularioEmpresa::Fantasia)->text(), QStringLiteral("NOVA"));
-        QCOMPARE(storedRow(m_table, 2).value("nome_fantasia").toString(), QStringLiteral("OUTRA ESTAÇÃO"));
-
-        m_form->cmdAdd()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 0);
         QVERIFY(isBrowsing(m_form));
-        QCOMPARE(txt(FormularioEmpresa::Fantasia)->text(), QStringLiteral("EMPRESA 1"));
+        QCOMPARE(txt(FormularioEmpresa::Codigo)->text(), QStringLiteral("00003"));
+        QCOMPARE(storedRow(m_table, 2).value("nome_fantasia").toString(), QStringLiteral("OUTRA ESTAÇÃO"));
+        QCOMPARE(storedRow(m_table, 3).value("nome_fantasia").toString(), QStringLiteral("NOVA"));
     }
 
     void searchPick_data()
