@@ -1,15 +1,22 @@
 // Signing one S-2220 built from an ASO of a SQLite database, as a command that sends many events does it: the
-// PKCS#12 file (a 2048-bit RSA key) opened once, then each event signed with the key kept in memory. Its cost
-// per event is set against xmlsec1's own cost per signature, as `xmlsec1 --sign --repeat N` times it inside
-// one process (so that the start of a process does not hide the difference), for the same document with the
-// same key and certificate as PEM files. Run by hand in a Release build:
+// PKCS#12 file (a 2048-bit RSA key) opened once, then each event signed with the key kept in memory, from the
+// event's text to the signed element's bytes (parsing, the signature's template, the key, the signature, the
+// serialisation: all a send needs). Its cost per event is set against xmlsec1's own cost per signature, as
+// `xmlsec1 --sign --repeat N` times it inside one process (so that the start of a process does not hide the
+// difference), for the same document with the same key and certificate as PEM files.
+//
+// xmlsec1 times only its signing call (not reading the template nor writing the result) and with `clock()`,
+// the processor time of its process. Ours is taken the same way, as the processor time of this process: on a
+// machine shared with other work the wall clock counts the time the bench waits for a processor, which
+// xmlsec1's figure leaves out, and the ratio would then measure the load instead of the signer. The wall time
+// is printed beside it. The rounds of the two alternate, so that both meet the same load; the figures are the
+// medians of the rounds. Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
 //   cmake --build build-release --target bench_assinatura && build-release/bench/bench_assinatura [signatures]
 //
 // Needs the `openssl` and `xmlsec1` programs and the eSocial schemas beside the checkout (the signed event is
-// validated against evtMonit.xsd once, outside the timing). It prints the median cost per event of five
-// rounds of each and their ratio; it fails when the ratio is above 2.
+// validated against evtMonit.xsd once, outside the timing). It fails when the ratio is above 2.
 
 #include "benchsupport.h"
 #include "esocial/s2220.h"
@@ -30,6 +37,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace talvora;
@@ -120,6 +128,14 @@ void fill()
     insert(QStringLiteral("ASO"), columns, values);
 }
 
+// Milliseconds of processor time this process has used, the measure of xmlsec1's `clock()`.
+double processorMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 // The cost per signature that xmlsec1 reports for `repeat` signatures of the template in one process.
@@ -163,16 +179,9 @@ int main(int argc, char **argv)
         qFatal("the certificate could not be opened: %s", qPrintable(erro));
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
 
-    std::vector<double> ours;
     QByteArray signedEvent;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < signatures; ++i)
-            if (!assinador.assinar(xml, signedEvent, erro))
-                qFatal("the event was not signed: %s", qPrintable(erro));
-        ours.push_back(double(t.nsecsElapsed()) / 1e6 / signatures);
-    }
+    if (!assinador.assinar(xml, signedEvent, erro))
+        qFatal("the event was not signed: %s", qPrintable(erro));
 
     xmlSchemaParserCtxtPtr parser =
         xmlSchemaNewParserCtxt(QFile::encodeName(QStringLiteral(TALVORA_SHARED_DIR "/esocial/xsd/evtMonit.xsd")).constData());
@@ -196,15 +205,28 @@ int main(int argc, char **argv)
                          QStringLiteral("<%1></%1>").arg(QLatin1String(element)));
     if (!writeFile(QStringLiteral("modelo.xml"), document.toUtf8()))
         qFatal("the template could not be written");
-    std::vector<double> xmlsec;
-    for (int round = 0; round < Rounds; ++round)
+    std::vector<double> ours, oursWall, xmlsec, ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = processorMs();
+        for (int i = 0; i < signatures; ++i)
+            if (!assinador.assinar(xml, signedEvent, erro))
+                qFatal("the event was not signed: %s", qPrintable(erro));
+        ours.push_back((processorMs() - cpu) / signatures);
+        oursWall.push_back(double(wall.nsecsElapsed()) / 1e6 / signatures);
         xmlsec.push_back(xmlsecPerSignature(signatures));
+        ratios.push_back(ours.back() / xmlsec.back());
+    }
 
     const double a = median(ours);
     const double b = median(xmlsec);
+    const double ratio = median(ratios);
     std::printf("signatures per round: %d, rounds: %d (median ms per event)\n", signatures, Rounds);
     std::printf("opening the PKCS#12 file, once per command:          %8.3f\n", openMs);
-    std::printf("xmlsec1 --sign --repeat, PEM key and certificate:     %8.3f\n", b);
-    std::printf("S-2220 signed with the certificate opened once:       %8.3f  ratio %.2f\n", a, a / b);
-    return a / b <= 2.0 ? 0 : 1;
+    std::printf("xmlsec1 --sign --repeat, PEM key, processor time:     %8.3f\n", b);
+    std::printf("S-2220 signed, certificate opened once, processor:    %8.3f  ratio %.2f (median of the rounds' ratios)\n",
+                a, ratio);
+    std::printf("S-2220 signed, certificate opened once, wall clock:   %8.3f\n", median(oursWall));
+    return ratio <= 2.0 ? 0 : 1;
 }

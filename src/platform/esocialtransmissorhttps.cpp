@@ -352,18 +352,18 @@ bool assinar(const QString &xml, const Certificado &c, Assinado &out, QString &e
     xmlSecKeyDataPtr dadosX509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
     if (!dadosX509)
         return falha();
-    X509 *doSignatario = X509_dup(c.certificado);
-    X509 *paraEscrever = X509_dup(c.certificado);
-    const bool adotado = doSignatario && paraEscrever
-                         && xmlSecOpenSSLKeyDataX509AdoptKeyCert(dadosX509, doSignatario) >= 0;
-    if (!adotado) {
-        X509_free(doSignatario);
-        X509_free(paraEscrever);
+    // Two references to the one parsed certificate (the signer's, and the one written into KeyInfo), never
+    // copies: in OpenSSL 3 a copy decodes its public key again through the providers' decoders, which costs
+    // about as much as the RSA signature itself.
+    X509_up_ref(c.certificado);
+    if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(dadosX509, c.certificado) < 0) {
+        X509_free(c.certificado);
         xmlSecKeyDataDestroy(dadosX509);
         return falha();
     }
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(dadosX509, paraEscrever) < 0) {
-        X509_free(paraEscrever);
+    X509_up_ref(c.certificado);
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(dadosX509, c.certificado) < 0) {
+        X509_free(c.certificado);
         xmlSecKeyDataDestroy(dadosX509);
         return falha();
     }
