@@ -460,12 +460,14 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
         // Coming to the front, a window of fixed size leaves a maximized window behind it maximized: the
         // area would otherwise restore that one and maximize this one. Connected before the area connects
         // itself, so that the area sees the option when it deactivates the others.
+        // The window goes into a frame already in the area, so that what follows its frame (its activation)
+        // finds the area when the window changes parent.
         sub = new QMdiSubWindow(nullptr, subWindowFlags(window));
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWidget(window);
         connect(sub, &QMdiSubWindow::aboutToActivate, m_area,
                 [this] { m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true); });
         m_area->addSubWindow(sub);
+        sub->setWidget(window);
     } else {
         sub = m_area->addSubWindow(window, subWindowFlags(window));
     }
