@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace talvora {
 
@@ -163,6 +164,7 @@ public:
             return;
         LayoutKey key{text, font.family, font.points, font.bold, font.italic, font.underline, alignment, area.size()};
         const QTextLayout *layout = nullptr;
+        std::unique_ptr<QTextLayout> once;
         if (auto found = m_recent.find(key); found != m_recent.end()) {
             layout = found->second.get();
         } else {
@@ -175,12 +177,24 @@ public:
                 if (shown.isEmpty())
                     return;
                 made = fit(shown, area.size(), font, alignment);
+                // A text met for the first time is drawn and dropped: most of a long report's texts (a
+                // number, a name) print once, and keeping them would only push out the ones that repeat.
+                const size_t hash = LayoutHash()(key);
+                size_t &seen = m_seen[hash % m_seen.size()];
+                if (seen != hash) {
+                    seen = hash;
+                    once = std::move(made);
+                }
             }
-            if (m_recent.size() >= Generation) {
-                m_older = std::move(m_recent);
-                m_recent.clear();
+            if (once) {
+                layout = once.get();
+            } else {
+                if (m_recent.size() >= Generation) {
+                    m_older = std::move(m_recent);
+                    m_recent.clear();
+                }
+                layout = m_recent.emplace(std::move(key), std::move(made)).first->second.get();
             }
-            layout = m_recent.emplace(std::move(key), std::move(made)).first->second.get();
         }
         painter.setPen(Qt::black);
         // At least one line: in an area lower than a line of the smallest size, the first.
@@ -191,6 +205,7 @@ public:
 
 private:
     static constexpr size_t Generation = 4096;
+    static constexpr size_t SeenSlots = 1 << 16;
 
     const QFont &font(const ReportFont &font, int pixels = 0)
     {
@@ -289,6 +304,9 @@ private:
     std::unordered_map<FontKey, QFont, FontHash> m_fonts;
     Layouts m_recent;
     Layouts m_older;
+    // The hashes of texts met once, each in the slot its hash picks: a text whose hash is found there
+    // again is kept. A clash only keeps a text too many or draws one once more.
+    std::vector<size_t> m_seen = std::vector<size_t>(SeenSlots, 0);
 };
 
 void drawImage(QPainter &painter, const ReportElement &element)
