@@ -162,6 +162,7 @@ public:
     {
         if (text.isEmpty() || area.width() <= 0 || area.height() <= 0)
             return;
+        ++m_drawn;
         LayoutKey key{text, font.family, font.points, font.bold, font.italic, font.underline, alignment, area.size()};
         const QTextLayout *layout = nullptr;
         std::unique_ptr<QTextLayout> once;
@@ -177,14 +178,14 @@ public:
                 if (shown.isEmpty())
                     return;
                 made = fit(shown, area.size(), font, alignment);
-                // A text met for the first time is drawn and dropped: most of a long report's texts (a
-                // number, a name) print once, and keeping them would only push out the ones that repeat.
+                // A text not met lately is drawn and dropped: most of a long report's texts (a number, a
+                // name) print once per copy, and keeping them would only push out the ones that repeat, in
+                // this copy and in the next one (the PDF written after the pages were shown).
                 const size_t hash = LayoutHash()(key);
-                size_t &seen = m_seen[hash % m_seen.size()];
-                if (seen != hash) {
-                    seen = hash;
+                Sighting &seen = m_seen[hash % m_seen.size()];
+                if (seen.hash != hash || m_drawn - seen.at > SeenWithin)
                     once = std::move(made);
-                }
+                seen = Sighting{hash, m_drawn};
             }
             if (once) {
                 layout = once.get();
@@ -206,6 +207,8 @@ public:
 private:
     static constexpr size_t Generation = 4096;
     static constexpr size_t SeenSlots = 1 << 16;
+    // Texts drawn between two sightings of a text that is kept: some hundred pages of a listing.
+    static constexpr quint64 SeenWithin = 16 * Generation;
 
     const QFont &font(const ReportFont &font, int pixels = 0)
     {
@@ -304,9 +307,15 @@ private:
     std::unordered_map<FontKey, QFont, FontHash> m_fonts;
     Layouts m_recent;
     Layouts m_older;
-    // The hashes of texts met once, each in the slot its hash picks: a text whose hash is found there
-    // again is kept. A clash only keeps a text too many or draws one once more.
-    std::vector<size_t> m_seen = std::vector<size_t>(SeenSlots, 0);
+    // The last sighting of a text, in the slot its hash picks: a text found there again, drawn lately, is
+    // kept. A clash only keeps a text too many or lays one out once more.
+    struct Sighting
+    {
+        size_t hash = 0;
+        quint64 at = 0;  // m_drawn then
+    };
+    std::vector<Sighting> m_seen = std::vector<Sighting>(SeenSlots);
+    quint64 m_drawn = 0;  // the texts asked for so far
 };
 
 void drawImage(QPainter &painter, const ReportElement &element)
