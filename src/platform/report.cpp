@@ -404,9 +404,9 @@ private:
     QSize m_paper;                    // in twips, turned with the orientation
     qreal m_scale = 1;                // of everything inside the margins
     QDateTime m_printed;              // the moment of "%d" and "%t"
-    QHash<QString, int> m_columns;    // each bound column (lower case): its place in a row of m_values
+    QHash<QString, int> m_columns;    // each bound column (lower case): its place in a row of m_rows, -1 none
     int m_rowCount = 0;
-    QList<QVariant> m_values;         // the bound values, row after row
+    QList<QVariantList> m_rows;       // the rows' values
     QHash<QString, QVariant> m_sums;  // each summed column (lower case): its sum over the rows
     QList<QList<PlacedBand>> m_pages;
     mutable TextSetter m_texts;
@@ -430,8 +430,10 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
             m_scale = qMin(m_scale, qreal(availableHeight) / height);
     }
 
-    // The values are copied now: the rows' source may be closed as soon as the report is shown. They are
-    // formatted when a page is painted, so laying out a long report costs no text at all.
+    // The values are kept now: the rows' source may be closed as soon as the report is shown. Rows the
+    // report holds itself are shared, not copied (a later row added to them leaves this copy as it is);
+    // another source's bound values are copied. They are formatted when a page is painted, so laying out a
+    // long report costs no text at all.
     QStringList columns;
     QStringList summed;
     for (int b = 0; b < BandCount; ++b)
@@ -444,24 +446,38 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
             if (element.kind == ReportElementKind::Sum && !summed.contains(column))
                 summed << column;
         }
-    const int rows = source ? source->rowCount() : 0;
-    QList<int> places;
-    for (int i = 0; i < columns.size(); ++i) {
-        m_columns.insert(columns.at(i), i);
-        places << (source && source->hasColumn(columns.at(i)) ? source->columnIndex(columns.at(i)) : -2);
-    }
-    m_rowCount = rows;
-    m_values.reserve(qsizetype(rows) * columns.size());
-    for (int row = 0; row < rows; ++row)
+    if (const auto *held = dynamic_cast<const ReportRows *>(source)) {
+        m_rows = held->rows();
+        for (const QString &column : std::as_const(columns))
+            m_columns.insert(column, held->columnIndex(column));
+    } else if (source) {
+        QList<int> places;
         for (int i = 0; i < columns.size(); ++i) {
-            const int place = places.at(i);
-            m_values << (place >= 0 ? source->valueAt(row, place) : place == -1 ? source->value(row, columns.at(i)) : QVariant());
+            m_columns.insert(columns.at(i), source->hasColumn(columns.at(i)) ? i : -1);
+            places << (source->hasColumn(columns.at(i)) ? source->columnIndex(columns.at(i)) : -2);
         }
-    for (const QString &column : std::as_const(summed)) {
-        const int i = m_columns.value(column);
-        Total total;
+        const int rows = source->rowCount();
+        m_rows.reserve(rows);
         for (int row = 0; row < rows; ++row) {
-            const QVariant &value = m_values.at(qsizetype(row) * columns.size() + i);
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i) {
+                const int place = places.at(i);
+                values << (place >= 0 ? source->valueAt(row, place) : place == -1 ? source->value(row, columns.at(i)) : QVariant());
+            }
+            m_rows << values;
+        }
+    }
+    m_rowCount = int(m_rows.size());
+    for (const QString &column : std::as_const(summed)) {
+        const int place = m_columns.value(column, -1);
+        if (place < 0) {
+            m_sums.insert(column, QVariant());
+            continue;
+        }
+        Total total;
+        for (const QVariantList &row : std::as_const(m_rows)) {
+            const QVariant &value = row.at(place);
             if (Values::isNull(value))
                 continue;
             if (Values::isNumber(value))
@@ -469,10 +485,10 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
             else if (const std::optional<double> amount = BrFormat::parseAmount(value.toString()))
                 total.add(*amount);
         }
-        m_sums.insert(column, places.at(i) == -2 ? QVariant() : QVariant(total.value()));
+        m_sums.insert(column, QVariant(total.value()));
     }
     // Without a data source the detail prints once, as a form with nothing bound.
-    paginate(source ? rows : 1);
+    paginate(source ? m_rowCount : 1);
 }
 
 const ReportSection &ReportDocument::band(int band) const
@@ -537,8 +553,9 @@ QString ReportDocument::fieldText(const ReportElement &element, int row) const
         return formatValue(m_sums.value(column), element.format);
     if (row < 0 || row >= m_rowCount)
         return QString();
-    const qsizetype place = qsizetype(row) * m_columns.size() + m_columns.value(column);
-    return formatValue(m_values.at(place), element.format);
+    const int place = m_columns.value(column, -1);
+    const QVariantList &values = m_rows.at(row);
+    return place >= 0 && place < values.size() ? formatValue(values.at(place), element.format) : QString();
 }
 
 QString ReportDocument::captionText(const QString &caption, int page) const
