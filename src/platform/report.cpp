@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace talvora {
 
@@ -161,8 +162,10 @@ public:
     {
         if (text.isEmpty() || area.width() <= 0 || area.height() <= 0)
             return;
+        ++m_drawn;
         LayoutKey key{text, font.family, font.points, font.bold, font.italic, font.underline, alignment, area.size()};
         const QTextLayout *layout = nullptr;
+        std::unique_ptr<QTextLayout> once;
         if (auto found = m_recent.find(key); found != m_recent.end()) {
             layout = found->second.get();
         } else {
@@ -175,12 +178,24 @@ public:
                 if (shown.isEmpty())
                     return;
                 made = fit(shown, area.size(), font, alignment);
+                // A text not met lately is drawn and dropped: most of a long report's texts (a number, a
+                // name) print once per copy, and keeping them would only push out the ones that repeat, in
+                // this copy and in the next one (the PDF written after the pages were shown).
+                const size_t hash = LayoutHash()(key);
+                Sighting &seen = m_seen[hash % m_seen.size()];
+                if (seen.hash != hash || m_drawn - seen.at > SeenWithin)
+                    once = std::move(made);
+                seen = Sighting{hash, m_drawn};
             }
-            if (m_recent.size() >= Generation) {
-                m_older = std::move(m_recent);
-                m_recent.clear();
+            if (once) {
+                layout = once.get();
+            } else {
+                if (m_recent.size() >= Generation) {
+                    m_older = std::move(m_recent);
+                    m_recent.clear();
+                }
+                layout = m_recent.emplace(std::move(key), std::move(made)).first->second.get();
             }
-            layout = m_recent.emplace(std::move(key), std::move(made)).first->second.get();
         }
         painter.setPen(Qt::black);
         // At least one line: in an area lower than a line of the smallest size, the first.
@@ -191,6 +206,9 @@ public:
 
 private:
     static constexpr size_t Generation = 4096;
+    static constexpr size_t SeenSlots = 1 << 16;
+    // Texts drawn between two sightings of a text that is kept: some hundred pages of a listing.
+    static constexpr quint64 SeenWithin = 16 * Generation;
 
     const QFont &font(const ReportFont &font, int pixels = 0)
     {
@@ -289,6 +307,15 @@ private:
     std::unordered_map<FontKey, QFont, FontHash> m_fonts;
     Layouts m_recent;
     Layouts m_older;
+    // The last sighting of a text, in the slot its hash picks: a text found there again, drawn lately, is
+    // kept. A clash only keeps a text too many or lays one out once more.
+    struct Sighting
+    {
+        size_t hash = 0;
+        quint64 at = 0;  // m_drawn then
+    };
+    std::vector<Sighting> m_seen = std::vector<Sighting>(SeenSlots);
+    quint64 m_drawn = 0;  // the texts asked for so far
 };
 
 void drawImage(QPainter &painter, const ReportElement &element)
@@ -377,9 +404,9 @@ private:
     QSize m_paper;                    // in twips, turned with the orientation
     qreal m_scale = 1;                // of everything inside the margins
     QDateTime m_printed;              // the moment of "%d" and "%t"
-    QHash<QString, int> m_columns;    // each bound column (lower case): its place in a row of m_values
+    QHash<QString, int> m_columns;    // each bound column (lower case): its place in a row of m_rows, -1 none
     int m_rowCount = 0;
-    QList<QVariant> m_values;         // the bound values, row after row
+    QList<QVariantList> m_rows;       // the rows' values
     QHash<QString, QVariant> m_sums;  // each summed column (lower case): its sum over the rows
     QList<QList<PlacedBand>> m_pages;
     mutable TextSetter m_texts;
@@ -403,8 +430,10 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
             m_scale = qMin(m_scale, qreal(availableHeight) / height);
     }
 
-    // The values are copied now: the rows' source may be closed as soon as the report is shown. They are
-    // formatted when a page is painted, so laying out a long report costs no text at all.
+    // The values are kept now: the rows' source may be closed as soon as the report is shown. Rows the
+    // report holds itself are shared, not copied (a later row added to them leaves this copy as it is);
+    // another source's bound values are copied. They are formatted when a page is painted, so laying out a
+    // long report costs no text at all.
     QStringList columns;
     QStringList summed;
     for (int b = 0; b < BandCount; ++b)
@@ -417,24 +446,38 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
             if (element.kind == ReportElementKind::Sum && !summed.contains(column))
                 summed << column;
         }
-    const int rows = source ? source->rowCount() : 0;
-    QList<int> places;
-    for (int i = 0; i < columns.size(); ++i) {
-        m_columns.insert(columns.at(i), i);
-        places << (source && source->hasColumn(columns.at(i)) ? source->columnIndex(columns.at(i)) : -2);
-    }
-    m_rowCount = rows;
-    m_values.reserve(qsizetype(rows) * columns.size());
-    for (int row = 0; row < rows; ++row)
+    if (const auto *held = dynamic_cast<const ReportRows *>(source)) {
+        m_rows = held->rows();
+        for (const QString &column : std::as_const(columns))
+            m_columns.insert(column, held->columnIndex(column));
+    } else if (source) {
+        QList<int> places;
         for (int i = 0; i < columns.size(); ++i) {
-            const int place = places.at(i);
-            m_values << (place >= 0 ? source->valueAt(row, place) : place == -1 ? source->value(row, columns.at(i)) : QVariant());
+            m_columns.insert(columns.at(i), source->hasColumn(columns.at(i)) ? i : -1);
+            places << (source->hasColumn(columns.at(i)) ? source->columnIndex(columns.at(i)) : -2);
         }
-    for (const QString &column : std::as_const(summed)) {
-        const int i = m_columns.value(column);
-        Total total;
+        const int rows = source->rowCount();
+        m_rows.reserve(rows);
         for (int row = 0; row < rows; ++row) {
-            const QVariant &value = m_values.at(qsizetype(row) * columns.size() + i);
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i) {
+                const int place = places.at(i);
+                values << (place >= 0 ? source->valueAt(row, place) : place == -1 ? source->value(row, columns.at(i)) : QVariant());
+            }
+            m_rows << values;
+        }
+    }
+    m_rowCount = int(m_rows.size());
+    for (const QString &column : std::as_const(summed)) {
+        const int place = m_columns.value(column, -1);
+        if (place < 0) {
+            m_sums.insert(column, QVariant());
+            continue;
+        }
+        Total total;
+        for (const QVariantList &row : std::as_const(m_rows)) {
+            const QVariant &value = row.at(place);
             if (Values::isNull(value))
                 continue;
             if (Values::isNumber(value))
@@ -442,10 +485,10 @@ ReportDocument::ReportDocument(const ReportDefinition &definition, const ReportD
             else if (const std::optional<double> amount = BrFormat::parseAmount(value.toString()))
                 total.add(*amount);
         }
-        m_sums.insert(column, places.at(i) == -2 ? QVariant() : QVariant(total.value()));
+        m_sums.insert(column, QVariant(total.value()));
     }
     // Without a data source the detail prints once, as a form with nothing bound.
-    paginate(source ? rows : 1);
+    paginate(source ? m_rowCount : 1);
 }
 
 const ReportSection &ReportDocument::band(int band) const
@@ -510,8 +553,9 @@ QString ReportDocument::fieldText(const ReportElement &element, int row) const
         return formatValue(m_sums.value(column), element.format);
     if (row < 0 || row >= m_rowCount)
         return QString();
-    const qsizetype place = qsizetype(row) * m_columns.size() + m_columns.value(column);
-    return formatValue(m_values.at(place), element.format);
+    const int place = m_columns.value(column, -1);
+    const QVariantList &values = m_rows.at(row);
+    return place >= 0 && place < values.size() ? formatValue(values.at(place), element.format) : QString();
 }
 
 QString ReportDocument::captionText(const QString &caption, int page) const

@@ -188,6 +188,8 @@ public:
     void addRow(const QVariantList &values);  // in the order of the columns; missing values are Null
 
     QStringList columns() const { return m_columns; }
+    // Every row, each holding a value for every column; shared, not copied.
+    QList<QVariantList> rows() const { return m_rows; }
     int rowCount() const override { return int(m_rows.size()); }
     bool hasColumn(const QString &column) const override;
     QVariant value(int row, const QString &column) const override;
