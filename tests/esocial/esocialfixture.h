@@ -276,6 +276,14 @@ struct StoredText
     }
 };
 
+// The row of a long-text table for the version label that every event carries in ideEvento/verProc, worded
+// as the event's other pending items (`item`, with %1 for the limit).
+inline void addVersionRow(const QString &item)
+{
+    QTest::newRow("verProc") << QStringLiteral("ideEvento/verProc") << false
+                             << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")} << item;
+}
+
 // The columns of a table of long texts: the element below the event (`caminho`), whether it takes digits, the
 // column the text is stored in (`target`) and the pending item, "%1" standing for the limit.
 inline void addLengthColumns()

@@ -290,9 +290,7 @@ private slots:
             << StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), Employee,
                           QStringLiteral("Matricula_eSocial")}
             << "Matricula eSocial com mais de %1 caracteres;";
-        QTest::newRow("verProc") << "ideEvento/verProc" << false
-                                 << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
-                                 << "Versao do processo (verProc) da configuracao do eSocial com mais de %1 caracteres;";
+        addVersionRow(QStringLiteral("Versao do processo (verProc) da configuracao do eSocial com mais de %1 caracteres;"));
     }
 
     void longTexts()

@@ -598,9 +598,7 @@ private slots:
                                        << "Nome de quem emitiu o atestado com mais de %1 caracteres;";
         QTest::newRow("issuer's number") << "cat/atestado/emitente/nrOC" << false << accident("nr_oc")
                                          << "Número de inscrição do emitente no órgão de classe com mais de %1 caracteres;";
-        QTest::newRow("verProc") << "ideEvento/verProc" << false
-                                 << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
-                                 << "Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;";
+        addVersionRow(QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
     }
 
     void longTexts()

@@ -355,8 +355,7 @@ private slots:
                                             << "Nome do médico coordenador da empresa com mais de %1 caracteres;";
         QTest::newRow("coordinator's CRM") << "exMedOcup/respMonit/nrCRM" << true << doctor(2, "CRM")
                                            << "CRM do médico coordenador da empresa com mais de %1 dígitos;";
-        QTest::newRow("verProc") << "ideEvento/verProc" << false << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
-                                 << "Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;";
+        addVersionRow(QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
     }
 
     void longTexts()

@@ -268,9 +268,7 @@ private slots:
                                        << "Nome do médico responsável com mais de %1 caracteres;";
         QTest::newRow("doctor's CRM") << "toxicologico/nrCRM" << true << exam("crm_medico")
                                       << "CRM do médico responsável com mais de %1 dígitos;";
-        QTest::newRow("verProc") << "ideEvento/verProc" << false
-                                 << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")}
-                                 << "Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;";
+        addVersionRow(QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
     }
 
     void longTexts()
