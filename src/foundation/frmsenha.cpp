@@ -15,6 +15,7 @@
 #include "platform/units.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
@@ -251,8 +253,6 @@ void FrmSenha::fillLists()
 
 void FrmSenha::applySettings()
 {
-    // The main window is created here, hidden, for its toolbar and for this window's placement.
-    MainWindow *main = WindowRegistry::mainWindow();
     try {
         QSqlQuery q = Database::run(QStringLiteral("SELECT logomarca, ferramentas FROM Utilitarios"));
         if (!Database::next(q))
@@ -265,10 +265,33 @@ void FrmSenha::applySettings()
                 Image1->setPixmap(QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
         const QVariant hide = Database::readValue(q, 1);
-        if (main && hide.isValid())
-            main->setToolbarVisible(hide.toLongLong() == 0);
+        if (hide.isValid())
+            m_toolbarVisible = hide.toLongLong() == 0;
     } catch (const AppError &) {
     }
+    if (WindowRegistry::existingMainWindow())
+        preparedMainWindow();
+}
+
+MainWindow *FrmSenha::preparedMainWindow()
+{
+    MainWindow *main = WindowRegistry::mainWindow();
+    if (main && m_toolbarVisible) {
+        main->setToolbarVisible(*m_toolbarVisible);
+        m_toolbarVisible.reset();
+    }
+    return main;
+}
+
+bool FrmSenha::event(QEvent *event)
+{
+    // The first login of a run is drawn before the main window exists: its menus, side pane and toolbar are
+    // built just after, while the operator types, or at once when the login is accepted sooner.
+    if (event->type() == QEvent::Paint && !m_drawn) {
+        m_drawn = true;
+        QTimer::singleShot(0, this, [this] { preparedMainWindow(); });
+    }
+    return QDialog::event(event);
 }
 
 void FrmSenha::showEvent(QShowEvent *event)
@@ -279,9 +302,12 @@ void FrmSenha::showEvent(QShowEvent *event)
 
 void FrmSenha::Form_Activate()
 {
-    // Near the lower right corner of the main window's area (the screen's, while it is still hidden).
-    if (MainWindow *main = WindowRegistry::mainWindow()) {
-        const QRect area = main->placementGeometry();
+    // Near the lower right corner of the main window's area (the screen's, while it is still hidden or not yet
+    // built).
+    const MainWindow *main = WindowRegistry::existingMainWindow();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (main || screen) {
+        const QRect area = main ? main->placementGeometry() : screen->availableGeometry();
         const QSize own = frameGeometry().size();
         const int dpi = logicalDpiX();
         const int top = area.y() + area.height() - own.height() - twipsToPixels(700, dpi);
@@ -419,7 +445,7 @@ bool FrmSenha::startSession(qint16 codOperador, const QString &nome, bool limita
 
     // The main window is shown before this window closes, so that the run never finds itself without a
     // visible window in between.
-    MainWindow *main = WindowRegistry::mainWindow();
+    MainWindow *main = preparedMainWindow();
     if (main)
         main->showSession();
     done(QDialog::Accepted);

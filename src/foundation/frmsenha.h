@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -11,6 +12,8 @@ class QListWidget;
 class QPushButton;
 
 namespace talvora {
+
+class MainWindow;
 
 // The login window: the operator, the password and the clinic record of the session. The first login of a
 // run comes before the main window is shown; "Trocar de Usuário..." and "Trocar de Empresa..." show it again,
@@ -49,6 +52,7 @@ public slots:
     void reject() override;
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -62,6 +66,11 @@ private:
     bool startSession(qint16 codOperador, const QString &nome, bool limitado);
     void fillLists();
     void applySettings();
+    MainWindow *preparedMainWindow();
+
+    // The stored toolbar setting, until it has been applied to the main window.
+    std::optional<bool> m_toolbarVisible;
+    bool m_drawn = false;
 };
 
 } // namespace talvora

@@ -23,7 +23,9 @@
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
 
+#include <dlfcn.h>
 #include <memory>
+#include <type_traits>
 
 namespace talvora {
 
@@ -426,18 +428,67 @@ size_t receber(char *dados, size_t tamanho, size_t n, void *destino)
     return total;
 }
 
+// libcurl brings some thirty libraries of its own (TLS, Kerberos, LDAP, SSH...); linked, they were loaded and
+// relocated at every start of the program, a third of the time to the login window. The exchange with the
+// service is the only user, so the library is loaded when the first exchange needs it.
+struct Curl
+{
+    CURLcode (*globalInit)(long);
+    CURL *(*easyInit)();
+    CURLcode (*easySetopt)(CURL *, CURLoption, ...);
+    CURLcode (*easyPerform)(CURL *);
+    CURLcode (*easyGetinfo)(CURL *, CURLINFO, ...);
+    void (*easyCleanup)(CURL *);
+    const char *(*easyStrerror)(CURLcode);
+    curl_slist *(*slistAppend)(curl_slist *, const char *);
+    void (*slistFreeAll)(curl_slist *);
+};
+
+// Null when the library or one of its functions is missing.
+const Curl *curlLoaded()
+{
+    static const Curl *const loaded = []() -> const Curl * {
+        void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static Curl api;
+        bool complete = true;
+        const auto bind = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            complete = complete && function;
+        };
+        bind(api.globalInit, "curl_global_init");
+        bind(api.easyInit, "curl_easy_init");
+        bind(api.easySetopt, "curl_easy_setopt");
+        bind(api.easyPerform, "curl_easy_perform");
+        bind(api.easyGetinfo, "curl_easy_getinfo");
+        bind(api.easyCleanup, "curl_easy_cleanup");
+        bind(api.easyStrerror, "curl_easy_strerror");
+        bind(api.slistAppend, "curl_slist_append");
+        bind(api.slistFreeAll, "curl_slist_free_all");
+        return complete ? &api : nullptr;  // the library stays loaded for the rest of the run
+    }();
+    return loaded;
+}
+
+// Only reached after initialiseLibraries() succeeded.
+const Curl &curl()
+{
+    return *curlLoaded();
+}
+
 struct CurlFree
 {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    void operator()(CURL *c) const { curl().easyCleanup(c); }
 };
 struct SlistFree
 {
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist *l) const { curl().slistFreeAll(l); }
 };
 
 QString causaDaConexao(CURLcode codigo, const char *detalhe)
 {
-    const QString d = QString::fromUtf8(detalhe[0] ? detalhe : curl_easy_strerror(codigo)).trimmed();
+    const QString d = QString::fromUtf8(detalhe[0] ? detalhe : curl().easyStrerror(codigo)).trimmed();
     switch (codigo) {
     case CURLE_PEER_FAILED_VERIFICATION:
         return QStringLiteral("O servidor do eSocial nao foi reconhecido como confiavel: %1").arg(d);
@@ -474,14 +525,15 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
         erro = QStringLiteral("Endereco do servico do eSocial invalido: %1").arg(url);
         return false;
     }
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-    if (!curl) {
+    const Curl &api = curl();
+    std::unique_ptr<CURL, CurlFree> handle(api.easyInit());
+    if (!handle) {
         erro = QStringLiteral("Nao foi possivel preparar a comunicacao com o servico do eSocial.");
         return false;
     }
     std::unique_ptr<curl_slist, SlistFree> cabecalhos;
     const auto cabecalho = [&cabecalhos](const QByteArray &linha) {
-        curl_slist *l = curl_slist_append(cabecalhos.get(), linha.constData());
+        curl_slist *l = curl().slistAppend(cabecalhos.get(), linha.constData());
         if (l) {
             (void)cabecalhos.release();
             cabecalhos.reset(l);
@@ -495,34 +547,34 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
     const QByteArray ca = QFile::encodeName(arquivoCA);
     char detalhe[CURL_ERROR_SIZE] = {};
     curl_blob blob{const_cast<char *>(c.pkcs12.constData()), size_t(c.pkcs12.size()), CURL_BLOB_NOCOPY};
-    CURL *h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, endereco.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(prazos.conexaoMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(prazos.totalMs));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    CURL *h = handle.get();
+    api.easySetopt(h, CURLOPT_URL, endereco.constData());
+    api.easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    api.easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(prazos.conexaoMs));
+    api.easySetopt(h, CURLOPT_TIMEOUT_MS, long(prazos.totalMs));
+    api.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(h, CURLOPT_SSLCERT_BLOB, &blob);
-    curl_easy_setopt(h, CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(h, CURLOPT_KEYPASSWD, senha.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpo.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receber);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalhe);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Talvora");
+        api.easySetopt(h, CURLOPT_CAINFO, ca.constData());
+    api.easySetopt(h, CURLOPT_SSLCERT_BLOB, &blob);
+    api.easySetopt(h, CURLOPT_SSLCERTTYPE, "P12");
+    api.easySetopt(h, CURLOPT_KEYPASSWD, senha.c_str());
+    api.easySetopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
+    api.easySetopt(h, CURLOPT_POST, 1L);
+    api.easySetopt(h, CURLOPT_POSTFIELDS, corpo.constData());
+    api.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpo.size()));
+    api.easySetopt(h, CURLOPT_WRITEFUNCTION, receber);
+    api.easySetopt(h, CURLOPT_WRITEDATA, &resposta);
+    api.easySetopt(h, CURLOPT_ERRORBUFFER, detalhe);
+    api.easySetopt(h, CURLOPT_USERAGENT, "Talvora");
 
-    const CURLcode codigo = curl_easy_perform(h);
+    const CURLcode codigo = api.easyPerform(h);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     // curl holds its own copy of the password while the handle lives: end it now.
-    curl.reset();
+    handle.reset();
     if (codigo != CURLE_OK) {
         erro = causaDaConexao(codigo, detalhe);
         geral = true;
@@ -738,7 +790,7 @@ bool ESocialTransmissorHttps::initialiseLibraries()
         // Certificates exported by older Windows tools still encrypt with RC2 or 3DES, which OpenSSL 3 keeps in
         // its legacy provider; without it such a file would read as a wrong password. The default provider stays.
         OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        if (!curlLoaded() || curl().globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return false;
         xmlInitParser();
         if (xmlSecInit() < 0)

@@ -153,11 +153,13 @@ private slots:
         QCOMPARE(window.cmdOK->text(), QStringLiteral("&OK"));
         QCOMPARE(window.CmdCancel->text(), QStringLiteral("&Cancelar"));
 
-        // The main window exists now, hidden, and the login stands near the lower right corner of its area.
-        QVERIFY(mainWindow());
-        QVERIFY(!mainWindow()->isVisible());
+        // The main window is built once the login has been drawn, hidden, and the login stands near the lower
+        // right corner of its area.
+        QVERIFY(!mainWindow());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(mainWindow());
+        QVERIFY(!mainWindow()->isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("Talvora ASO ") + Run::programVersion());
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QSize own = window.frameGeometry().size();
@@ -525,6 +527,43 @@ private slots:
         auto *toolbar = mainWindow()->findChild<QToolBar *>(QStringLiteral("ToolbarPadrao"));
         QCOMPARE(!toolbar->isHidden(), visible);
         QVERIFY(!window.Image1->pixmap().isNull());
+    }
+
+    // The first login of a run comes before the main window: the setting reaches the window built after
+    // the login is drawn, and the one built at once when the login is accepted before that.
+    void settingsReachTheMainWindowBuiltLater_data()
+    {
+        QTest::addColumn<QVariant>("ferramentas");
+        QTest::addColumn<bool>("acceptedAtOnce");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("hide, built after drawing") << QVariant(1) << false << false;
+        QTest::newRow("show, built after drawing") << QVariant(0) << false << true;
+        QTest::newRow("hide, accepted before drawing") << QVariant(1) << true << false;
+        QTest::newRow("show, accepted before drawing") << QVariant(0) << true << true;
+    }
+    void settingsReachTheMainWindowBuiltLater()
+    {
+        QFETCH(QVariant, ferramentas);
+        QFETCH(bool, acceptedAtOnce);
+        QFETCH(bool, visible);
+        Database::run(QStringLiteral("UPDATE Utilitarios SET ferramentas = ?"), {ferramentas});
+
+        login = new FrmSenha;
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        QVERIFY(!mainWindow());
+        if (acceptedAtOnce) {
+            typeLogin(login, QStringLiteral("MARIA"), QStringLiteral("maria"));
+            QVERIFY(mainWindow());
+            QVERIFY(mainWindow()->isVisible());
+        } else {
+            login->show();
+            QVERIFY(QTest::qWaitForWindowExposed(login));
+            QTRY_VERIFY(mainWindow());
+            QVERIFY(!mainWindow()->isVisible());
+        }
+        auto *toolbar = mainWindow()->findChild<QToolBar *>(QStringLiteral("ToolbarPadrao"));
+        QVERIFY(toolbar);
+        QCOMPARE(!toolbar->isHidden(), visible);
     }
 
     void olderPasswordFormIsReplacedByAHash_data()
