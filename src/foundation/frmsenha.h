@@ -25,7 +25,7 @@ class FrmSenha : public QDialog
 public:
     explicit FrmSenha(QWidget *parent = nullptr);
 
-    // The first login of the run, over the hidden main window, shown without waiting.
+    // The first login of the run, shown without waiting; the hidden main window is built once it is drawn.
     static FrmSenha *showFirstLogin();
     // A login over the running session, modal over the main window; true when someone logged in.
     static bool showOverSession();
