@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <curl/curl.h>
 #include <libxml/parser.h>
@@ -23,7 +24,6 @@
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
 
-#include <dlfcn.h>
 #include <memory>
 #include <type_traits>
 
@@ -448,13 +448,11 @@ struct Curl
 const Curl *curlLoaded()
 {
     static const Curl *const loaded = []() -> const Curl * {
-        void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
+        QLibrary library(QStringLiteral("curl"), 4);  // stays loaded for the rest of the run
         static Curl api;
         bool complete = true;
         const auto bind = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
             complete = complete && function;
         };
         bind(api.globalInit, "curl_global_init");
@@ -466,7 +464,7 @@ const Curl *curlLoaded()
         bind(api.easyStrerror, "curl_easy_strerror");
         bind(api.slistAppend, "curl_slist_append");
         bind(api.slistFreeAll, "curl_slist_free_all");
-        return complete ? &api : nullptr;  // the library stays loaded for the rest of the run
+        return complete ? &api : nullptr;
     }();
     return loaded;
 }
