@@ -344,6 +344,19 @@ inline void verifyLengthLimit(const EventProcedures &event, const QString &schem
     }
 }
 
+// verifyLengthLimit for the current row of a table made by addLengthColumns(); `sameText` are further columns
+// that must hold the row's text for the element to carry it.
+inline void verifyLengthLimitOfRow(const EventProcedures &event, const QString &schemaFile, const QString &evento,
+                                   QList<StoredText> sameText = {})
+{
+    QFETCH(QString, caminho);
+    QFETCH(bool, digits);
+    QFETCH(StoredText, target);
+    QFETCH(QString, item);
+    sameText.prepend(target);
+    verifyLengthLimit(event, schemaFile, evento, caminho, digits, sameText, item);
+}
+
 } // namespace esocialtest
 
 Q_DECLARE_METATYPE(esocialtest::StoredText)

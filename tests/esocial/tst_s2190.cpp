@@ -295,12 +295,7 @@ private slots:
 
     void longTexts()
     {
-        QFETCH(QString, caminho);
-        QFETCH(bool, digits);
-        QFETCH(StoredText, target);
-        QFETCH(QString, item);
-        verifyLengthLimit(s2190(Employee, Company), Schema2190, QStringLiteral("evtAdmPrelim"), caminho, digits, {target},
-                          item);
+        verifyLengthLimitOfRow(s2190(Employee, Company), Schema2190, QStringLiteral("evtAdmPrelim"));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(rowCount(), 0);

@@ -603,11 +603,7 @@ private slots:
 
     void longTexts()
     {
-        QFETCH(QString, caminho);
-        QFETCH(bool, digits);
-        QFETCH(StoredText, target);
-        QFETCH(QString, item);
-        verifyLengthLimit(s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"), caminho, digits, {target}, item);
+        verifyLengthLimitOfRow(s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId}).toString(),

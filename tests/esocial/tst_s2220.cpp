@@ -360,15 +360,12 @@ private slots:
 
     void longTexts()
     {
-        QFETCH(QString, caminho);
-        QFETCH(bool, digits);
         QFETCH(StoredText, target);
-        QFETCH(QString, item);
-        QList<StoredText> targets{target};
+        QList<StoredText> sameText;
         // The exam keeps its procedure code only while the catalogue holds the same description.
         if (target.column == QLatin1String("exame1_descricao"))
-            targets << StoredText{QStringLiteral("Cadastro_Exames"), QStringLiteral("CodExame"), 1, QStringLiteral("Descricao")};
-        verifyLengthLimit(s2220(AsoId), Schema2220, QStringLiteral("evtMonit"), caminho, digits, targets, item);
+            sameText << StoredText{QStringLiteral("Cadastro_Exames"), QStringLiteral("CodExame"), 1, QStringLiteral("Descricao")};
+        verifyLengthLimitOfRow(s2220(AsoId), Schema2220, QStringLiteral("evtMonit"), sameText);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(valueOf(QStringLiteral("SELECT status_esocial FROM ASO WHERE id = ?"), {AsoId}).isNull());

@@ -273,11 +273,7 @@ private slots:
 
     void longTexts()
     {
-        QFETCH(QString, caminho);
-        QFETCH(bool, digits);
-        QFETCH(StoredText, target);
-        QFETCH(QString, item);
-        verifyLengthLimit(s2221(ExamId), Schema2221, QStringLiteral("evtToxic"), caminho, digits, {target}, item);
+        verifyLengthLimitOfRow(s2221(ExamId), Schema2221, QStringLiteral("evtToxic"));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(valueOf(QStringLiteral("SELECT status_esocial FROM Exame_Toxicologico WHERE id = ?"), {ExamId}).toString(),
