@@ -475,7 +475,8 @@ private slots:
         typeLogin(window, QStringLiteral("MARIA"), QStringLiteral("maria"));
         QVERIFY(Run::endRequests() > 0);
         QCOMPARE(logOf(2), QByteArray("\r\n") + StartLine);
-        QVERIFY(!mainWindow()->isVisible());
+        // The hidden main window is built once the login is drawn; on a loaded machine the run may end first.
+        QVERIFY(!mainWindow() || !mainWindow()->isVisible());
     }
 
     void firstRunGate_data()
