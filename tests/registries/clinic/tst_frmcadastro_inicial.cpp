@@ -15,6 +15,8 @@
 #include "support/testmain.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -469,6 +471,38 @@ private slots:
         form->cmdConcluir->click();
         QVERIFY(closed());
         QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), QStringLiteral("(11)3333-4444"));
+    }
+
+    // A phone copied from an e-mail or a spreadsheet and pasted into "Telefone:" after a click in its middle
+    // is stored as it was copied; one that does not fit leaves the box, and the stored phone, blank.
+    void phonePasted_data()
+    {
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("formatted") << "(11) 3285-1234" << "(11)3285-1234";
+        QTest::newRow("blanks") << "11 3285 1234" << "(11)3285-1234";
+        QTest::newRow("digits only") << "1132851234" << "(11)3285-1234";
+        QTest::newRow("with the country code") << "+55 11 3285-1234" << BlankPhone;
+    }
+    void phonePasted()
+    {
+        QFETCH(QString, copied);
+        QFETCH(QString, stored);
+        updateClinic({{"Telefone", QVariant()}});
+        openForm();
+        focusWindow();
+        fillCompany(QStringLiteral("CLINICA"), QStringLiteral("1"));
+        clickTab(1);
+        QLineEdit *phone = form->MaskEdBox1[1];
+        QTest::mouseClick(phone, Qt::LeftButton, {}, phone->rect().center());
+        QVERIFY(phone->hasFocus());
+        QGuiApplication::clipboard()->setText(copied);
+        QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(phone->displayText(), stored);
+        clickTab(3);
+        form->cmdConcluir->click();
+        QVERIFY(closed());
+        QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), stored);
     }
 
     // With the test-data box checked the fields are written and the set-up stays undone.
