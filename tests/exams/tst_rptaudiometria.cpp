@@ -379,9 +379,7 @@ private slots:
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         addExam();
-        Preview_Crystal *preview = print(IdExame, 2);
-        QVERIFY(preview);
-        const QString pdf = writePdf(preview, QStringLiteral("legenda"));
+        const QString pdf = printToPdf(2, QStringLiteral("legenda"));
         QVERIFY(!pdf.isEmpty());
         // At 144 dpi a pixel of the page is ten twips, as a pixel of the audiogram is.
         const QImage page = Pdf::render(pdf, 1, 144);

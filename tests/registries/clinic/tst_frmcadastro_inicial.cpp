@@ -453,9 +453,25 @@ private slots:
         QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), expected);
     }
 
-    // The phone box as a newcomer uses it: a click in its middle, past the blank mask, then the digits.
-    void phoneTypedAfterAClickInItsMiddle()
+    // The phone box as a newcomer uses it: a click in its middle, past the blank mask, then the digits typed,
+    // or a phone copied from an e-mail or a spreadsheet pasted; it is stored as given. A pasted one that does
+    // not fit leaves the box, and the stored phone, blank.
+    void phoneGivenAfterAClickInItsMiddle_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed") << "1133334444" << "" << "(11)3333-4444";
+        QTest::newRow("pasted, formatted") << "" << "(11) 3285-1234" << "(11)3285-1234";
+        QTest::newRow("pasted, blanks") << "" << "11 3285 1234" << "(11)3285-1234";
+        QTest::newRow("pasted, digits only") << "" << "1132851234" << "(11)3285-1234";
+        QTest::newRow("pasted with the country code") << "" << "+55 11 3285-1234" << BlankPhone;
+    }
+    void phoneGivenAfterAClickInItsMiddle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
         updateClinic({{"Telefone", QVariant()}});
         openForm();
         focusWindow();
@@ -465,39 +481,12 @@ private slots:
         QCOMPARE(phone->displayText(), BlankPhone);
         QVERIFY(phone->fontMetrics().horizontalAdvance(BlankPhone) < phone->width() / 2);
         QTest::mouseClick(phone, Qt::LeftButton, {}, phone->rect().center());
-        QTest::keyClicks(phone, QStringLiteral("1133334444"));
-        QCOMPARE(phone->displayText(), QStringLiteral("(11)3333-4444"));
-        clickTab(3);
-        form->cmdConcluir->click();
-        QVERIFY(closed());
-        QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), QStringLiteral("(11)3333-4444"));
-    }
-
-    // A phone copied from an e-mail or a spreadsheet and pasted into "Telefone:" after a click in its middle
-    // is stored as it was copied; one that does not fit leaves the box, and the stored phone, blank.
-    void phonePasted_data()
-    {
-        QTest::addColumn<QString>("copied");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("formatted") << "(11) 3285-1234" << "(11)3285-1234";
-        QTest::newRow("blanks") << "11 3285 1234" << "(11)3285-1234";
-        QTest::newRow("digits only") << "1132851234" << "(11)3285-1234";
-        QTest::newRow("with the country code") << "+55 11 3285-1234" << BlankPhone;
-    }
-    void phonePasted()
-    {
-        QFETCH(QString, copied);
-        QFETCH(QString, stored);
-        updateClinic({{"Telefone", QVariant()}});
-        openForm();
-        focusWindow();
-        fillCompany(QStringLiteral("CLINICA"), QStringLiteral("1"));
-        clickTab(1);
-        QLineEdit *phone = form->MaskEdBox1[1];
-        QTest::mouseClick(phone, Qt::LeftButton, {}, phone->rect().center());
         QVERIFY(phone->hasFocus());
-        QGuiApplication::clipboard()->setText(copied);
-        QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTest::keyClicks(phone, typed);
         QCOMPARE(phone->displayText(), stored);
         clickTab(3);
         form->cmdConcluir->click();
