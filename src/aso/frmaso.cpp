@@ -1025,11 +1025,13 @@ void frmASO::carregaDadosDoFuncionario(qint32 codigo)
 
 void frmASO::esvaziaFuncionario()
 {
-    // The employee belongs to the company named before. The age, department and function are the operator's.
+    // The employee belongs to the company named before, and the age is that employee's as much as the CPF
+    // and the birth date are. The department and function are the operator's.
     FormularioDocumento::esvaziaFuncionario();
     setFieldText(13, QString());
     setFieldText(11, QString());
     m_mask[8]->clear();
+    setFieldText(0, QString());
 }
 
 void frmASO::CarregaEmpresaASO()
@@ -1081,9 +1083,11 @@ void frmASO::CarregaFuncionarioASO(qint32 codigo)
 {
     if (fieldText(14).trimmed().isEmpty())
         return;
+    // The age goes with the birth date it was counted from: an employee without one shows none.
     setFieldText(13, QString());
     setFieldText(11, QString());
     m_mask[8]->clear();
+    setFieldText(0, QString());
     ignoringErrors([&] {
         const auto funcionario = leFuncionario(codigo, fieldText(14));
         if (!funcionario) {

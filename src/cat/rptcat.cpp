@@ -416,7 +416,10 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
         } else if (const std::optional<double> valor = BrFormat::parseAmount(salario.toString())) {
             set("lblCatAciRemuneracao", BrFormat::amount(*valor));
         }
-        set("lblCatAciCtps", v("Ctps_Numero") + QLatin1Char('/') + v("Ctps_Serie") + QLatin1Char('-') + v("Ctps_Uf"));
+        // Only the parts that were given, with the marks between them: nothing at all for an empty CTPS.
+        set("lblCatAciCtps", Values::joinFilled({Values::joinFilled({v("Ctps_Numero"), v("Ctps_Serie")}, QStringLiteral("/")),
+                                                 v("Ctps_Uf")},
+                                                QStringLiteral("-")));
         set("lblCatAciIdentidade", v("rg"));
         set("lblCatAciPis", v("Pis_Pasep"));
         set("lblCatAciCep", m(v("Cep")));
@@ -458,8 +461,9 @@ void PreencheCAT(rptCAT &report, const QVariant &id, const TelaCAT &tela, const 
                                                                  : tela.dscLesao + QStringLiteral(" - ") + tela.dscCompLesao);
     set("lblCatCid10", tela.codCid);
     set("lblCatObservacoes", tela.obsAtestado);
-    set("lblCatCrm", TextoDaLista(QStringLiteral("cboIdeOC"), tela.ideOC) + QLatin1Char(' ') + tela.nrOc + QLatin1Char('/')
-                         + tela.ufOc);
+    set("lblCatCrm", Values::joinFilled({TextoDaLista(QStringLiteral("cboIdeOC"), tela.ideOC),
+                                         Values::joinFilled({tela.nrOc, tela.ufOc}, QStringLiteral("/"))},
+                                        QStringLiteral(" ")));
     set("lblCatCadastradaEm", QStringLiteral("Cadastrada em: ") + BrFormat::formatDate(agora, QStringLiteral("dd/MM/yyyy HH:mm")));
 }
 

@@ -402,8 +402,10 @@ QString GeraAudiograma(const Registro &record, QImage &canvas)
 
         const float largura = float(canvas.width());
         const float altura = float(canvas.height());
+        // Ten pixels before the right edge as before the left panel: a legend reaching the edge loses its right
+        // side off the picture, and its right column falls on the report's frame.
         const float legenda = qMax(0.19f * largura, 150.0f);
-        const float painel = (largura - legenda - 30) / 2;
+        const float painel = (largura - legenda - 40) / 2;
 
         DesenhaOrelha(pintor, record, QStringLiteral("OD"), Vermelho, false, QStringLiteral("O"), QStringLiteral("<"),
                       colunasAerea("od_"), colunasOssea("od_"), 10, painel, altura);

@@ -276,8 +276,13 @@ void PreencheGuia(rptEncaminhamento &report, const QVariant &id, const TelaEncam
     QString crm;
     bool numerico = false;
     const int medico = tela.medicoCodigo.toInt(&numerico);
+    // Under "CRM/UF:" the number and, when the doctor's state is stored, "/" and the state.
     if (numerico && !Values::isNull(tela.medicoCodigo))
-        crm = Principal::RetornaTextoSQL(QStringLiteral("SELECT CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico});
+        crm = Values::joinFilled(
+            {Principal::RetornaTextoSQL(QStringLiteral("SELECT CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico}).trimmed(),
+             Principal::RetornaTextoSQL(QStringLiteral("SELECT UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico})
+                 .trimmed()},
+            QStringLiteral("/"));
     report.setText(QStringLiteral("lblMedicoNome"), tela.medicoTexto);
     report.setText(QStringLiteral("lblMedicoCRM"), crm);
 

@@ -241,9 +241,41 @@ private slots:
             QCOMPARE(txt(11), QStringLiteral("222.222.222-22"));
             QCOMPARE(date(8), QStringLiteral("15/03/1990"));
         }
-        // The age, the department and the function are the operator's: no way of naming a company empties them.
-        QCOMPARE(txt(0), QStringLiteral("36 anos"));
+        // The age goes with the employee it belongs to; the department and the function are the operator's.
+        QCOMPARE(txt(0), employeeEmptied ? QString() : QStringLiteral("36 anos"));
         QCOMPARE(txt(15), QStringLiteral("MANUTENCAO"));
+    }
+
+    // A new certificate where the operator changes their mind: the previous employee's age never stays
+    // beside another company or an employee whose birth date is not known.
+    void ageGoesWithTheEmployee()
+    {
+        QVERIFY(openWindow());
+        m_form->cmdAdd()->click();
+        pick(m_form->cboEmpresaSel(), Fixture::World::Beta);
+        pick(m_form->cboFuncionarioSel(), 1);
+        QCOMPARE(txt(0), QStringLiteral("36 anos"));
+
+        // ELISA MOURA has no birth date stored.
+        pick(m_form->cboFuncionarioSel(), 2);
+        QCOMPARE(txt(13), QStringLiteral("ELISA MOURA"));
+        QCOMPARE(date(8), frmASO::EmptyDate);
+        QCOMPARE(txt(0), QString());
+
+        pick(m_form->cboFuncionarioSel(), 1);
+        QCOMPARE(txt(0), QStringLiteral("36 anos"));
+        pick(m_form->cboEmpresaSel(), Fixture::World::Alfa);
+        QCOMPARE(txt(11), QString());
+        QCOMPARE(date(8), frmASO::EmptyDate);
+        QCOMPARE(txt(0), QString());
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+
+        // The next employee's age comes with them.
+        Database::run(QStringLiteral("UPDATE Cadastro_Funcionario SET data_nasc = ? WHERE Empresa = 1 AND Cod_Func = 2"),
+                      {QDate(1985, 1, 10)});
+        pick(m_form->cboFuncionarioSel(), 2);
+        QCOMPARE(date(8), QStringLiteral("10/01/1985"));
+        QCOMPARE(txt(0), QString::number(frmASO::idadeEm(QDate(1985, 1, 10), Clock::today())) + QStringLiteral(" anos"));
     }
 
     // Employee code 1 names ANA SOUZA in ALFA and DANIEL ROCHA in BETA: every way of naming the employee

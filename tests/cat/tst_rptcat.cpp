@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace talvora;
@@ -330,7 +331,7 @@ private slots:
             t.ideOC = QString();
             t.nrOc = QString();
             t.ufOc = QString();
-        }) << Rotulos{{QStringLiteral("lblCatCrm"), QStringLiteral(" /")}};
+        }) << Rotulos{{QStringLiteral("lblCatCrm"), QString()}};
         QTest::newRow("list codes that no item has")
             << QVariantMap() << QVariant(Acidente) << com([](TelaCAT &t) {
                    t.iniciativa = QStringLiteral("7");
@@ -519,6 +520,59 @@ private slots:
         const QList<Pdf::Word> palavras = Pdf::find(Pdf::words(pdf), QStringLiteral("acidentario."));
         QCOMPARE(palavras.size(), 1);
         QVERIFY(palavras.first().box.bottom() < size.height() - 360 / 20.0);
+    }
+
+    // The CTPS and the council line read back from the printed CAT: the parts given, with the marks between
+    // them only; nothing after the caption when no part is given.
+    void partesImpressas_data()
+    {
+        QTest::addColumn<QVariantMap>("ctps");
+        QTest::addColumn<TelaCAT>("tela");
+        QTest::addColumn<QString>("aposCtps");
+        QTest::addColumn<QString>("aposCrm");
+        const QString n = QStringLiteral("Ctps_Numero"), s = QStringLiteral("Ctps_Serie"), u = QStringLiteral("Ctps_Uf");
+        const auto conselho = [](const QString &ide, const QString &nr, const QString &uf) {
+            return com([=](TelaCAT &t) {
+                t.ideOC = ide;
+                t.nrOc = nr;
+                t.ufOc = uf;
+            });
+        };
+        QTest::newRow("every part given") << QVariantMap() << completa() << "12345/001-SP" << "1 - CRM 123456/SP";
+        QTest::newRow("nothing given") << QVariantMap{{n, QVariant()}, {s, QVariant()}, {u, QVariant()}}
+                                       << conselho(QString(), QString(), QString()) << "" << "";
+        QTest::newRow("empty texts and blanks") << QVariantMap{{n, QString()}, {s, QStringLiteral(" ")}, {u, QString()}}
+                                                << conselho(QString(), QStringLiteral(" "), QString()) << "" << "";
+        QTest::newRow("no series, council without state")
+            << QVariantMap{{s, QVariant()}} << conselho(QStringLiteral("1"), QStringLiteral("123456"), QString())
+            << "12345-SP" << "1 - CRM 123456";
+        QTest::newRow("number only, council item only") << QVariantMap{{s, QString()}, {u, QString()}}
+                                                        << conselho(QStringLiteral("1"), QString(), QString()) << "12345"
+                                                        << "1 - CRM";
+    }
+    void partesImpressas()
+    {
+        QFETCH(QVariantMap, ctps);
+        QFETCH(TelaCAT, tela);
+        QFETCH(QString, aposCtps);
+        QFETCH(QString, aposCrm);
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        seed(ctps);
+        QVERIFY(openSession(m_main));
+        Preview_Crystal *preview = cmdImprimirCAT_Click(Modo::ModoConsulta, true, Acidente, tela);
+        QVERIFY(preview);
+        const QString pdf = m_out.filePath(QStringLiteral("partes.pdf"));
+        QVERIFY(preview->CRViewer->writePdf(pdf));
+        const QString pagina = Pdf::lines(pdf, 1).join(QLatin1Char('\n'));
+        const QRegularExpression linhaCtps(QStringLiteral("^ *CTPS:(.*)Identidade:"), QRegularExpression::MultilineOption);
+        const QRegularExpression linhaCrm(QStringLiteral("^ *CRM:(.*)$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch ctpsLida = linhaCtps.match(pagina);
+        const QRegularExpressionMatch crmLido = linhaCrm.match(pagina);
+        QVERIFY2(ctpsLida.hasMatch() && crmLido.hasMatch(), qPrintable(pagina));
+        QCOMPARE(ctpsLida.captured(1).simplified(), aposCtps);
+        QCOMPARE(crmLido.captured(1).simplified(), aposCrm);
     }
 
     // The salary read back from the printed CAT, whichever column holds it.

@@ -28,11 +28,12 @@ namespace {
 constexpr double W = 1053;
 constexpr double H = 564;
 constexpr double L = 0.19 * W;             // 200.07
-constexpr double P = (W - L - 30) / 2;     // 411.465
+constexpr double P = (W - L - 40) / 2;     // 406.465: margins of 10 at both edges and between the parts
 constexpr double GY = 22;
 constexpr double GW = P - 34 - 4;          // 373.465
 constexpr double GH = H - 22 - 42;         // 500
-constexpr double LegendaX = 2 * P + 30;    // 852.93
+constexpr double LegendaX = 2 * P + 30;    // 842.93
+constexpr double LegendaDireita = LegendaX + L;  // 1043, ten pixels inside the right edge
 constexpr double LegendaTopo = 22;
 
 const QColor Branco(255, 255, 255);
@@ -552,7 +553,7 @@ private slots:
         QVERIFY2(ink.top() <= topo + h / 2, qPrintable(QStringLiteral("top %1 vs %2").arg(ink.top()).arg(topo)));
     }
 
-    // The legend's symbols in its cells, the legend reaching the right edge of the picture.
+    // The legend's symbols in its cells, the legend whole inside the picture with the margin the panels have.
     void legenda()
     {
         const QImage img = desenha({});
@@ -566,10 +567,15 @@ private slots:
         confereSimbolo(img, c2 + L / 8, ossea, QStringLiteral(">"), Azul);
 
         QCOMPARE(L, 200.07);
+        QCOMPARE(qRound(LegendaDireita), 1043);
         for (int linhaY : {22, 42, 68, 102, 136}) {
-            QVERIFY2(perto(img, W - 1, linhaY, Preto), qPrintable(QString::number(linhaY)));
+            QVERIFY2(perto(img, LegendaDireita - 1, linhaY, Preto), qPrintable(QString::number(linhaY)));
             QVERIFY(perto(img, std::ceil(LegendaX), linhaY, Preto));
         }
+        // Its right side is drawn, down the whole table, and nothing lies between it and the picture's edge.
+        QVERIFY(perto(img, LegendaDireita, LegendaTopo + 30, Preto));
+        QVERIFY(perto(img, LegendaDireita, LegendaTopo + 100, Preto));
+        QCOMPARE(conta(img, QRect(int(LegendaDireita) + 2, 0, int(W) - int(LegendaDireita) - 2, int(H)), Preto), 0);
         // The header row has no column lines; the rows below have two.
         QVERIFY(!perto(img, c1, 39, Preto));
         QVERIFY(!perto(img, c2, 39, Preto));

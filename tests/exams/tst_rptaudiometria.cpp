@@ -371,6 +371,52 @@ private slots:
                  qPrintable(found));
     }
 
+    // The audiogram's legend (Normal, OD, OE) whole inside the page's frame, measured on the rendered page:
+    // its right side is drawn, and it stands left of the frame's right line with nothing past it.
+    void legendInsideTheFrame()
+    {
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        addExam();
+        const QString pdf = printToPdf(2, QStringLiteral("legenda"));
+        QVERIFY(!pdf.isEmpty());
+        // At 144 dpi a pixel of the page is ten twips, as a pixel of the audiogram is.
+        const QImage page = Pdf::render(pdf, 1, 144);
+        QVERIFY(!page.isNull());
+        const auto px = [](int twips) { return qRound(twips / 10.0); };
+        const auto dark = [&page](int x, int y) { return page.pixelColor(x, y).lightness() < 100; };
+        const auto rightmostDark = [&](int y) {
+            for (int x = page.width() - 1; x >= 0; --x)
+                if (dark(x, y))
+                    return x;
+            return -1;
+        };
+        const ReportDefinition d = rptAudiometria::layout();
+
+        // The frame: the boxes of the title and of the clinic block, their right sides.
+        const int titleRight = rightmostDark(px(d.margins.top + d.reportHeader.height / 2));
+        const int clinicRight = rightmostDark(px(d.margins.top + d.reportHeader.height + d.pageHeader.height / 2));
+        QVERIFY(titleRight > 0 && clinicRight > 0);
+        const int frameRight = qMin(titleRight, clinicRight);
+
+        // The legend's rows, 22 to 136 pixels down the audiogram.
+        const int imageTop = d.margins.top + d.reportHeader.height + d.pageHeader.height
+                             + d.detail.element(QStringLiteral("Image3"))->area.top();
+        const int top = px(imageTop + 220) + 2;
+        const int bottom = px(imageTop + 1360) - 2;
+        int legendRight = -1;
+        for (int y = top; y <= bottom; ++y)
+            legendRight = qMax(legendRight, rightmostDark(y));
+        QVERIFY2(legendRight > 0 && legendRight < frameRight - 2,
+                 qPrintable(QStringLiteral("legend ends at %1, frame at %2").arg(legendRight).arg(frameRight)));
+        int side = 0;
+        for (int y = top; y <= bottom; ++y)
+            side += dark(legendRight, y) || dark(legendRight - 1, y) ? 1 : 0;
+        QVERIFY2(side > (bottom - top + 1) * 9 / 10,
+                 qPrintable(QStringLiteral("right side drawn on %1 of %2 rows").arg(side).arg(bottom - top + 1)));
+    }
+
     // The bound boxes and the audiogram print the stored row: a change saved after the window showed it is
     // printed, while the doctor is the one chosen in the list at the print, not the one stored.
     void storedRowAndChosenDoctor()

@@ -40,8 +40,11 @@ void seed(const QVariantMap &more = {})
                                  "Nome_Fantasia = 'BOA SAUDE', CGC_CPF = '11.222.333/0001-81', Telefone = '(19) 3232-1000', "
                                  "Celular = '(19) 99999-0000', Email = 'contato@boasaude.com.br', Endereco = 'RUA A, 10', "
                                  "cidade = 'CAMPINAS', UF = 'SP'"));
-    Fixture::addDoctor(1, QStringLiteral("DR. ANTONIO"), true, {{QStringLiteral("CRM"), QStringLiteral("12345")}});
+    Fixture::addDoctor(1, QStringLiteral("DR. ANTONIO"), true,
+                       {{QStringLiteral("CRM"), QStringLiteral("12345")}, {QStringLiteral("UF_CRM"), QStringLiteral("SP")}});
     Fixture::addDoctor(2, QStringLiteral("DRA. BEATRIZ"), true, {{QStringLiteral("CRM"), QVariant()}});
+    Fixture::addDoctor(3, QStringLiteral("DR. CESAR"), true,
+                       {{QStringLiteral("CRM"), QStringLiteral("777")}, {QStringLiteral("UF_CRM"), QStringLiteral(" ")}});
     QVariantMap row{{QStringLiteral("id"), Referral},
                     {QStringLiteral("codigo_medico"), 1},
                     {QStringLiteral("empresa_codigo"), 1},
@@ -195,7 +198,7 @@ private slots:
                        {QStringLiteral("lblNumero"), QStringLiteral("00042")},
                        {QStringLiteral("lblDataExame"), QStringLiteral("05/03/2026")},
                        {QStringLiteral("lblMedicoNome"), QStringLiteral("DR. ANTONIO")},
-                       {QStringLiteral("lblMedicoCRM"), QStringLiteral("12345")}};
+                       {QStringLiteral("lblMedicoCRM"), QStringLiteral("12345/SP")}};
         // The marks are the window's ticks, not the stored ones ("Admissional" is stored, "Periódico" ticked).
         QTest::newRow("marks from the window")
             << janela()
@@ -220,6 +223,11 @@ private slots:
             t.medicoTexto = QStringLiteral("DRA. BEATRIZ");
             t.medicoCodigo = 2;
         }) << Rotulos{{QStringLiteral("lblMedicoNome"), QStringLiteral("DRA. BEATRIZ")}, {QStringLiteral("lblMedicoCRM"), QString()}};
+        // Without a stored state the number stands alone under "CRM/UF:", with no "/".
+        QTest::newRow("doctor without state") << com([](TelaEncaminhamento &t) {
+            t.medicoTexto = QStringLiteral("DR. CESAR");
+            t.medicoCodigo = 3;
+        }) << Rotulos{{QStringLiteral("lblMedicoNome"), QStringLiteral("DR. CESAR")}, {QStringLiteral("lblMedicoCRM"), QStringLiteral("777")}};
         QTest::newRow("doctor no longer registered") << com([](TelaEncaminhamento &t) {
             t.medicoTexto = QStringLiteral("DR. SUMIDO");
             t.medicoCodigo = 9;
@@ -367,7 +375,7 @@ private slots:
               QStringLiteral("EXPOSICAO A FUMOS METALICOS"), QStringLiteral("Laboratório/Clínica: LAB CENTRAL"),
               QStringLiteral("O colaborador deverá comparecer ao serviço indicado até 20/03/2026 e devolver o resultado em "
                              "até 10 dia(s) úteis."),
-              QStringLiteral("Nome do médico(a): DR. ANTONIO"), QStringLiteral("CRM/UF: 12345"),
+              QStringLiteral("Nome do médico(a): DR. ANTONIO"), QStringLiteral("CRM/UF: 12345/SP"),
               QStringLiteral("Assinatura e carimbo do médico(a)"), QStringLiteral("Assinatura do colaborador (ciência)")})
             QVERIFY2(pagina.contains(esperado), qPrintable(esperado + QStringLiteral(" not in:\n") + pagina));
         // The clinic header stands above the title.

@@ -15,6 +15,8 @@
 #include "support/testmain.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -451,9 +453,25 @@ private slots:
         QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), expected);
     }
 
-    // The phone box as a newcomer uses it: a click in its middle, past the blank mask, then the digits.
-    void phoneTypedAfterAClickInItsMiddle()
+    // The phone box as a newcomer uses it: a click in its middle, past the blank mask, then the digits typed,
+    // or a phone copied from an e-mail or a spreadsheet pasted; it is stored as given. A pasted one that does
+    // not fit leaves the box, and the stored phone, blank.
+    void phoneGivenAfterAClickInItsMiddle_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed") << "1133334444" << "" << "(11)3333-4444";
+        QTest::newRow("pasted, formatted") << "" << "(11) 3285-1234" << "(11)3285-1234";
+        QTest::newRow("pasted, blanks") << "" << "11 3285 1234" << "(11)3285-1234";
+        QTest::newRow("pasted, digits only") << "" << "1132851234" << "(11)3285-1234";
+        QTest::newRow("pasted with the country code") << "" << "+55 11 3285-1234" << BlankPhone;
+    }
+    void phoneGivenAfterAClickInItsMiddle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
         updateClinic({{"Telefone", QVariant()}});
         openForm();
         focusWindow();
@@ -463,12 +481,17 @@ private slots:
         QCOMPARE(phone->displayText(), BlankPhone);
         QVERIFY(phone->fontMetrics().horizontalAdvance(BlankPhone) < phone->width() / 2);
         QTest::mouseClick(phone, Qt::LeftButton, {}, phone->rect().center());
-        QTest::keyClicks(phone, QStringLiteral("1133334444"));
-        QCOMPARE(phone->displayText(), QStringLiteral("(11)3333-4444"));
+        QVERIFY(phone->hasFocus());
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTest::keyClicks(phone, typed);
+        QCOMPARE(phone->displayText(), stored);
         clickTab(3);
         form->cmdConcluir->click();
         QVERIFY(closed());
-        QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), QStringLiteral("(11)3333-4444"));
+        QCOMPARE(clinicRow().value(QStringLiteral("Telefone")).toString(), stored);
     }
 
     // With the test-data box checked the fields are written and the set-up stays undone.

@@ -17,6 +17,8 @@
 #include "companyfixture.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,6 +152,37 @@ private slots:
         m_form->cmdUpdate()->click();
         QCOMPARE(m_form->cmdUpdate()->text(), QStringLiteral("&Editar"));
         QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT %1 FROM Cadastro_Empresas WHERE Emp_Codigo = 1").arg(column)),
+                 stored);
+    }
+
+    // A mobile copied from an e-mail pasted over the one shown, which the box selects when it is clicked: it
+    // is saved as copied; a number with more digits than the box leaves the one shown, and stored, as it was.
+    void mobilePastedOverTheShownOne_data()
+    {
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("formatted") << "(11) 98765-4321" << "(11)98765-4321";
+        QTest::newRow("blanks") << "11 98765 4321" << "(11)98765-4321";
+        QTest::newRow("with the country code") << "+55 (11) 98765-4321" << "(21)99999-8888";
+    }
+    void mobilePastedOverTheShownOne()
+    {
+        QFETCH(QString, copied);
+        QFETCH(QString, stored);
+        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET Celular = ? WHERE Emp_Codigo = 1"),
+                      {QStringLiteral("(21)99999-8888")});
+        openWindow();
+        m_form->cmdUpdate()->click();
+        QLineEdit *mobile = m_form->MaskEdBox1(2);
+        QCOMPARE(mobile->displayText(), QStringLiteral("(21)99999-8888"));
+        QTest::mouseClick(mobile, Qt::LeftButton, {}, mobile->rect().center());
+        QTRY_VERIFY(mobile->hasSelectedText());
+        QGuiApplication::clipboard()->setText(copied);
+        QTest::keyClick(mobile, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(mobile->displayText(), stored);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(m_form->cmdUpdate()->text(), QStringLiteral("&Editar"));
+        QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT Celular FROM Cadastro_Empresas WHERE Emp_Codigo = 1")),
                  stored);
     }
 
