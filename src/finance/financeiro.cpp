@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 
 namespace talvora::Financeiro {
@@ -194,6 +195,24 @@ void mostraErro(const AppError &e)
     msgBox(e.description());
 }
 
+// `steps` on the file's write lock, with the tables in place; committed when they all ran. False, the failure's
+// description shown and nothing written, otherwise.
+bool emTransacao(const std::function<void(Conexao &)> &steps)
+{
+    try {
+        Conexao conexao;
+        conexao.beginImmediate();
+        conexao.createTables();
+        steps(conexao);
+        conexao.commit();
+        conexao.done();
+        return true;
+    } catch (const AppError &e) {
+        mostraErro(e);
+        return false;
+    }
+}
+
 } // namespace
 
 QString caminho()
@@ -203,18 +222,7 @@ QString caminho()
 
 bool ExecutarComandoFinanceiro(const QString &sql, const QVariantList &params)
 {
-    try {
-        Conexao conexao;
-        conexao.beginImmediate();
-        conexao.createTables();
-        conexao.exec(sql, params);
-        conexao.commit();
-        conexao.done();
-        return true;
-    } catch (const AppError &e) {
-        mostraErro(e);
-        return false;
-    }
+    return emTransacao([&](Conexao &conexao) { conexao.exec(sql, params); });
 }
 
 qint32 VerificaRegistroFinanceiro(const QString &sql, const QVariantList &params)
@@ -228,10 +236,7 @@ qint32 VerificaRegistroFinanceiro(const QString &sql, const QVariantList &params
 
 bool ExportaFatura(const Exportacao &e)
 {
-    try {
-        Conexao conexao;
-        conexao.beginImmediate();
-        conexao.createTables();
+    return emTransacao([&](Conexao &conexao) {
         const QString porCnpj = QStringLiteral("SELECT Codigo FROM Cadastro WHERE CGC_CPF = ?");
         qint32 cliente = conexao.first(porCnpj, {e.cnpj});
         if (cliente == 0) {
@@ -260,13 +265,7 @@ bool ExportaFatura(const Exportacao &e)
                                         "Situacao, Codigo, Fatura) VALUES (?, ?, 1, 'RECEBER', 1, ?, ?, ?, ?, ?, 1, 'FAT', ?, ?, ?, ?)"),
                          QVariantList{novo} + values);
         }
-        conexao.commit();
-        conexao.done();
-        return true;
-    } catch (const AppError &error) {
-        mostraErro(error);
-        return false;
-    }
+    });
 }
 
 } // namespace talvora::Financeiro
