@@ -178,13 +178,26 @@ int main(int argc, char **argv)
     {
         const QString every = QStringLiteral("SELECT * FROM Cadastro_Funcionario ORDER BY Empresa, Cod_Func");
         ToolbarPadrao *toolbar = main->toolbarPadrao();
-        std::vector<double> bare, opened, read, last;
+        std::vector<double> bare, kept, opened, read, last;
         int rows = 0;
         double bytesPerRow = 0;
         for (int run = 0; run < runs; ++run) {
             bare.push_back(timeIt([&] {
                 QSqlQuery q = Database::run(every);
                 rows = readRows(q, q.record().count());
+            }));
+            // The floor of any set that holds its rows: the same values kept, one list of values per row.
+            kept.push_back(timeIt([&] {
+                QSqlQuery q = Database::run(every);
+                const int columns = q.record().count();
+                QList<QVariantList> held;
+                while (q.next()) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c)
+                        row.append(Database::readValue(q, c));
+                    held.append(std::move(row));
+                }
             }));
             frmFuncionarios *form = nullptr;
             opened.push_back(timeIt([&] {
@@ -217,6 +230,7 @@ int main(int argc, char **argv)
         const double l = median(last);
         std::printf("record window, %d employees:\n", rows);
         printTime("  bare query, every row and column:   ", b);
+        printRatio("  the same rows kept as lists:        ", median(kept), b);
         printTime("  window opened (empty, as the menu): ", o);
         printRatio("  its recordset reading every row:    ", rd, b);
         printTime("  \"Ultimo\", the last employee shown: ", l);
