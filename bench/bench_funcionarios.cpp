@@ -157,6 +157,8 @@ void timeLoad(const std::function<void()> &load, std::vector<double> &listed, st
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each step's line as soon as it is measured: a run over a million rows takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int runs = intArgument(argc, argv, 1, 5);
     const int employees = intArgument(argc, argv, 2, 100000);
@@ -176,7 +178,8 @@ int main(int argc, char **argv)
     // every employee, so that the figures are those of the recordset reading a whole wide table and the window
     // showing its last row, and the heap those rows take is told per row.
     {
-        const QString every = QStringLiteral("SELECT * FROM Cadastro_Funcionario ORDER BY Empresa, Cod_Func");
+        // In key order, which the key's index gives without a sort.
+        const QString every = QStringLiteral("SELECT * FROM Cadastro_Funcionario ORDER BY Cod_Func, Empresa");
         ToolbarPadrao *toolbar = main->toolbarPadrao();
         std::vector<double> bare, kept, opened, read, last;
         int rows = 0;
