@@ -189,7 +189,10 @@ int main(int argc, char **argv)
                 QSqlQuery q = Database::run(every);
                 rows = readRows(q, q.record().count());
             }));
-            // The floor of any set that holds its rows: the same values kept, one list of values per row.
+            // The floor of any set that holds its rows: the same values kept, one list of values per row. Each
+            // holder starts from a heap given back to the system, as a fresh program's is: the first to take the
+            // memory pays for it.
+            malloc_trim(0);
             kept.push_back(timeIt([&] {
                 QSqlQuery q = Database::run(every);
                 const int columns = q.record().count();
@@ -209,6 +212,7 @@ int main(int argc, char **argv)
             }));
             if (!form)
                 qFatal("the employee window did not open");
+            malloc_trim(0);
             const std::size_t before = heapInUse();
             read.push_back(timeIt([&] {
                 form->datPrimaryRS()->setRecordset(Recordset::create(
