@@ -1,28 +1,37 @@
-// The employee browser and the exam history against the bare queries of the same rows on one SQLite
-// database. Run by hand in a Release build:
+// The employee record window, the employee browser and the exam history against the bare queries of the same
+// rows on one SQLite database. Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
-//   cmake --build build-release --target bench_funcionarios && build-release/bench/bench_funcionarios [runs]
+//   cmake --build build-release --target bench_funcionarios
+//   build-release/bench/bench_funcionarios [runs] [employees]
 //
-// 100,000 employees in 1,000 companies and 100,000 certificates; one employee holds 100 documents of the
-// seven kinds. It prints the median time of each step and its ratio to the bare query.
+// 100,000 employees (or `employees`) in 1,000 companies and 100,000 certificates; one employee holds 100
+// documents of the seven kinds. It prints the median time of each step and its ratio to the bare query, and
+// the memory the record window's rows take.
 
 #include "benchsupport.h"
 #include "common/boundchooser.h"
+#include "common/datacontrol.h"
 #include "common/gradelista.h"
+#include "common/recordset.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
 #include "program/program.h"
 #include "registries/companies/examhistory.h"
+#include "registries/companies/frmfuncionarios.h"
 #include "registries/companies/frmfuncionarios_pesquisar.h"
 #include "shell/menucommands.h"
+#include "shell/toolbarpadrao.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -33,7 +42,6 @@ using namespace talvora::bench;
 namespace {
 
 constexpr int Companies = 1000;
-constexpr int Employees = 100000;
 constexpr int Certificates = 100000;
 constexpr int ChosenCompany = 500;
 constexpr int HistoryCompany = 7;
@@ -42,7 +50,26 @@ constexpr int HistoryEmployee = 3;
 const char *const Surnames[] = {"SILVA", "SOUZA", "CONCEIÇÃO", "ARAÚJO", "OLIVEIRA", "PEREIRA", "SILVEIRA",
                                 "LIMA", "GONÇALVES", "COSTA", "RIBEIRO", "MARTINS", "ALMEIDA", "LOPES"};
 
-void fill()
+// Bytes the heap holds for the program now.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The most memory the process has held, in MB.
+long peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+void fill(int employees)
 {
     Schema::ensureSchema();
     Database::run(QStringLiteral("BEGIN"));
@@ -51,11 +78,11 @@ void fill()
     employee.prepare(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF, Celular, data_nasc) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"));
     const int surnames = int(std::size(Surnames));
-    for (int i = 0; i < Employees; ++i) {
+    for (int i = 0; i < employees; ++i) {
         const int empresa = 1 + i % Companies;
         employee.addBindValue(1 + i / Companies);
         employee.addBindValue(empresa);
-        employee.addBindValue(QStringLiteral("FUNCIONARIO %1 %2").arg((i * 7919) % 99991, 5, 10, QLatin1Char('0'))
+        employee.addBindValue(QStringLiteral("FUNCIONARIO %1 %2").arg((qint64(i) * 7919) % 99991, 5, 10, QLatin1Char('0'))
                                   .arg(QString::fromUtf8(Surnames[(i / 7) % surnames])));
         employee.addBindValue(QStringLiteral("%1.456.789-00").arg(i % 1000, 3, 10, QLatin1Char('0')));
         employee.addBindValue(QStringLiteral("(11)9%1-0000").arg(i % 10000, 4, 10, QLatin1Char('0')));
@@ -130,17 +157,93 @@ void timeLoad(const std::function<void()> &load, std::vector<double> &listed, st
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each step's line as soon as it is measured: a run over a million rows takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int runs = intArgument(argc, argv, 1, 5);
+    const int employees = intArgument(argc, argv, 2, 100000);
 
     const TemporaryProgram program;
     Program::registerAllWindows();
     TemporaryProgram::startSession();
-    fill();
+    const double filled = timeIt([&] { fill(employees); });
 
-    TemporaryProgram::showMainWindow();
+    MDIPrincipal *main = TemporaryProgram::showMainWindow();
 
-    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms)\n", Companies, Employees, Certificates, runs);
+    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms); filled in %.0f ms\n", Companies,
+                employees, Certificates, runs, filled);
+
+    // The employee record window moved to its last employee by the toolbar's "Ultimo", against the bare query of
+    // the same rows and columns. The program gives the window one employee at a time; here its recordset is given
+    // every employee, so that the figures are those of the recordset reading a whole wide table and the window
+    // showing its last row, and the heap those rows take is told per row.
+    {
+        // In key order, which the key's index gives without a sort.
+        const QString every = QStringLiteral("SELECT * FROM Cadastro_Funcionario ORDER BY Cod_Func, Empresa");
+        ToolbarPadrao *toolbar = main->toolbarPadrao();
+        std::vector<double> bare, kept, opened, read, last;
+        int rows = 0;
+        double bytesPerRow = 0;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] {
+                QSqlQuery q = Database::run(every);
+                rows = readRows(q, q.record().count());
+            }));
+            // The floor of any set that holds its rows: the same values kept, one list of values per row. Each
+            // holder starts from a heap given back to the system, as a fresh program's is: the first to take the
+            // memory pays for it.
+            malloc_trim(0);
+            kept.push_back(timeIt([&] {
+                QSqlQuery q = Database::run(every);
+                const int columns = q.record().count();
+                QList<QVariantList> held;
+                while (q.next()) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c)
+                        row.append(Database::readValue(q, c));
+                    held.append(std::move(row));
+                }
+            }));
+            frmFuncionarios *form = nullptr;
+            opened.push_back(timeIt([&] {
+                form = qobject_cast<frmFuncionarios *>(main->showChild(QStringLiteral("frmFuncionarios")));
+                settle();
+            }));
+            if (!form)
+                qFatal("the employee window did not open");
+            malloc_trim(0);
+            const std::size_t before = heapInUse();
+            read.push_back(timeIt([&] {
+                form->datPrimaryRS()->setRecordset(Recordset::create(
+                    {every, {}, QStringLiteral("Cadastro_Funcionario"), {QStringLiteral("Cod_Func"), QStringLiteral("Empresa")}}));
+                form->datPrimaryRS()->refresh();
+            }));
+            bytesPerRow = double(heapInUse() - before) / rows;
+            last.push_back(timeIt([&] {
+                toolbar->ToolbarPadrao_ButtonClick(QStringLiteral("Ultimo"));
+                settle();
+            }));
+            const auto r = form->recordset();
+            if (rows != employees || r->recordCount() != rows || r->position() != rows - 1
+                || form->txtFields(0)->text().toInt() != r->value(QStringLiteral("Cod_Func")).toInt())
+                qFatal("the window did not show its last employee");
+            form->parentWidget()->close();
+            settle();
+        }
+        const double b = median(bare);
+        const double o = median(opened);
+        const double rd = median(read);
+        const double l = median(last);
+        std::printf("record window, %d employees:\n", rows);
+        printTime("  bare query, every row and column:   ", b);
+        printRatio("  the same rows kept as lists:        ", median(kept), b);
+        printTime("  window opened (empty, as the menu): ", o);
+        printRatio("  its recordset reading every row:    ", rd, b);
+        printTime("  \"Ultimo\", the last employee shown: ", l);
+        printRatio("  opened, read and moved to the last: ", o + rd + l, b);
+        std::printf("  heap held by the rows: %.0f bytes per row\n", bytesPerRow);
+    }
 
     // The first activation: the window opened, every employee listed and drawn.
     {
@@ -155,7 +258,7 @@ int main(int argc, char **argv)
                         MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
                 },
                 listed, shown);
-            if (!form || form->grdFuncionarios()->linhas() != Employees + 1 || rows != Employees)
+            if (!form || form->grdFuncionarios()->linhas() != employees + 1 || rows != employees)
                 qFatal("the browser did not list every employee");
             form->parentWidget()->close();
             settle();
@@ -222,6 +325,7 @@ int main(int argc, char **argv)
         report("history of 100 documents", bare, listed, shown, rows);
     }
 
+    std::printf("peak memory of the process: %ld MB\n", peakMegabytes());
     TemporaryProgram::close();
     return 0;
 }

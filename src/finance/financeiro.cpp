@@ -8,12 +8,14 @@
 #include "platform/values.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 
 namespace talvora::Financeiro {
@@ -35,7 +37,64 @@ AppError failure(const QSqlError &error)
     return Database::toAppError(error, QStringLiteral("o arquivo ") + QDir::toNativeSeparators(caminho()));
 }
 
-// One connection for one step: opened here, closed by the destructor whatever happens.
+// What one step found missing and made: the folder and the file. A step that fails takes back a file it
+// made while the file is still empty (its tables are created inside the step's own transaction, so nothing
+// was written), and then the folder it made, when nothing else came into it. A file that was there before, or
+// that another workstation has written into since, stays.
+class NovoArquivo
+{
+public:
+    NovoArquivo()
+        : m_file(caminho()),
+          m_folder(QFileInfo(m_file).absolutePath()),
+          m_madeFolder(!QFileInfo::exists(m_folder)),
+          m_madeFile(!QFileInfo::exists(m_file))
+    {
+    }
+    ~NovoArquivo()
+    {
+        if (m_kept)
+            return;
+        if (m_madeFile) {
+            const QFileInfo file(m_file);
+            if (file.exists() && file.size() == 0) {
+                QFile::remove(m_file);
+                QFile::remove(m_file + QStringLiteral("-journal"));
+            }
+        }
+        if (m_madeFolder)
+            QDir().rmdir(m_folder);
+    }
+    NovoArquivo(const NovoArquivo &) = delete;
+    NovoArquivo &operator=(const NovoArquivo &) = delete;
+
+    void keep() { m_kept = true; }
+
+private:
+    QString m_file;
+    QString m_folder;
+    bool m_madeFolder;
+    bool m_madeFile;
+    bool m_kept = false;
+};
+
+// The connection closed whatever happens, before a file made for it is taken back.
+class Fechamento
+{
+public:
+    Fechamento() = default;
+    ~Fechamento()
+    {
+        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    Fechamento(const Fechamento &) = delete;
+    Fechamento &operator=(const Fechamento &) = delete;
+};
+
+// One connection for one step: opened here, closed by its destructor whatever happens. The step calls done()
+// when it succeeded; otherwise what the step made is taken back.
 class Conexao
 {
 public:
@@ -45,27 +104,48 @@ public:
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw AppError(75, QStringLiteral("Não foi possível criar a pasta %1: %2.")
                                    .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), systemErrorText(errno)));
-        {
-            QSqlDatabase db = QSqlDatabase::contains(ConnectionName) ? QSqlDatabase::database(ConnectionName, false)
-                                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-            db.setDatabaseName(file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            if (!db.open())
-                throw failure(db.lastError());
-        }
-        for (const char *create : {CreateCadastro, CreateMovimento})
-            exec(QString::fromLatin1(create));
-    }
-    ~Conexao()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-            if (db.isOpen())
-                db.close();
-        }
+        QSqlDatabase db = QSqlDatabase::contains(ConnectionName) ? QSqlDatabase::database(ConnectionName, false)
+                                                                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            throw failure(db.lastError());
     }
     Conexao(const Conexao &) = delete;
     Conexao &operator=(const Conexao &) = delete;
+
+    void done() { m_novo.keep(); }
+
+    // The two tables the export writes, where they are missing.
+    void createTables()
+    {
+        for (const char *create : {CreateCadastro, CreateMovimento})
+            exec(QString::fromLatin1(create));
+    }
+
+    // The write lock of the file, held until commit() or the end of the step (which rolls back). A file taken
+    // back by a failed export of another instance while this one waited for it is not written into: its rows
+    // would be lost with it.
+    void beginImmediate()
+    {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_inTransaction = true;
+        if (!QFileInfo::exists(caminho()))
+            throw failure(QSqlError(QString(), QStringLiteral("database is locked"), QSqlError::StatementError,
+                                    QStringLiteral("5")));
+    }
+    void commit()
+    {
+        exec(QStringLiteral("COMMIT"));
+        m_inTransaction = false;
+    }
+    ~Conexao()
+    {
+        if (m_inTransaction) {
+            QSqlQuery q(QSqlDatabase::database(ConnectionName, false));
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
 
     QSqlQuery exec(const QString &sql, const QVariantList &params = {})
     {
@@ -80,7 +160,7 @@ public:
         return q;
     }
 
-    qint32 first(const QString &sql, const QVariantList &params)
+    qint32 first(const QString &sql, const QVariantList &params = {})
     {
         QSqlQuery q = exec(sql, params);
         if (!q.next() || q.value(0).isNull())
@@ -93,11 +173,44 @@ public:
             throw AppError::overflow();
         return qint32(n);
     }
+
+    // The highest number that `highestSql` finds (none: 0) plus one.
+    qint32 next(const QString &highestSql)
+    {
+        const qint32 highest = first(highestSql);
+        if (highest == std::numeric_limits<qint32>::max())
+            throw AppError::overflow();
+        return highest + 1;
+    }
+
+private:
+    // Declared in this order so that the connection is closed before a file made for it is taken back.
+    NovoArquivo m_novo;
+    Fechamento m_fechamento;
+    bool m_inTransaction = false;
 };
 
 void mostraErro(const AppError &e)
 {
     msgBox(e.description());
+}
+
+// `steps` on the file's write lock, with the tables in place; committed when they all ran. False, the failure's
+// description shown and nothing written, otherwise.
+bool emTransacao(const std::function<void(Conexao &)> &steps)
+{
+    try {
+        Conexao conexao;
+        conexao.beginImmediate();
+        conexao.createTables();
+        steps(conexao);
+        conexao.commit();
+        conexao.done();
+        return true;
+    } catch (const AppError &e) {
+        mostraErro(e);
+        return false;
+    }
 }
 
 } // namespace
@@ -109,46 +222,50 @@ QString caminho()
 
 bool ExecutarComandoFinanceiro(const QString &sql, const QVariantList &params)
 {
-    try {
-        Conexao conexao;
-        conexao.exec(sql, params);
-        return true;
-    } catch (const AppError &e) {
-        mostraErro(e);
-        return false;
-    }
+    return emTransacao([&](Conexao &conexao) { conexao.exec(sql, params); });
 }
 
 qint32 VerificaRegistroFinanceiro(const QString &sql, const QVariantList &params)
 {
     Conexao conexao;
-    return conexao.first(sql, params);
+    conexao.createTables();
+    const qint32 value = conexao.first(sql, params);
+    conexao.done();
+    return value;
 }
 
-std::optional<qint32> InsereComProximoNumero(const QString &highestSql, const QString &insertSql, const QVariantList &params)
+bool ExportaFatura(const Exportacao &e)
 {
-    try {
-        Conexao conexao;
-        conexao.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            const qint32 highest = conexao.first(highestSql, {});
-            if (highest == std::numeric_limits<qint32>::max())
-                throw AppError::overflow();
-            const qint32 next = highest + 1;
-            conexao.exec(insertSql, QVariantList{next} + params);
-            conexao.exec(QStringLiteral("COMMIT"));
-            return next;
-        } catch (const AppError &) {
-            try {
-                conexao.exec(QStringLiteral("ROLLBACK"));
-            } catch (const AppError &) {
-            }
-            throw;
+    return emTransacao([&](Conexao &conexao) {
+        const QString porCnpj = QStringLiteral("SELECT Codigo FROM Cadastro WHERE CGC_CPF = ?");
+        qint32 cliente = conexao.first(porCnpj, {e.cnpj});
+        if (cliente == 0) {
+            cliente = conexao.next(
+                QStringLiteral("SELECT Codigo FROM Cadastro WHERE Categoria = 'CLI' ORDER BY Codigo DESC LIMIT 1"));
+            conexao.exec(QStringLiteral("INSERT INTO Cadastro (Codigo, Categoria, Empresa, Nome_Fantasia, Razao_Social, "
+                                        "Endereco, CGC_CPF) VALUES (?, 'CLI', 1, ?, ?, ?, ?)"),
+                         {cliente, e.nomeFantasia, e.razaoSocial, e.endereco, e.cnpj});
         }
-    } catch (const AppError &e) {
-        mostraErro(e);
-        return std::nullopt;
-    }
+        const QString historico = QStringLiteral("Valor recebido fatura ") + e.numDoc;
+        const QVariantList values{e.numDoc,  e.data,      e.data,     e.pagamento, e.valor,
+                                  e.valor,   historico,   e.situacao, cliente,     e.fatura};
+        const qint32 numero =
+            conexao.first(QStringLiteral("SELECT Numero FROM Movimento WHERE Mov = 'RECEBER' AND Fatura = ?"), {e.fatura});
+        if (numero != 0) {
+            conexao.exec(QStringLiteral("UPDATE Movimento SET NumDoc = ?, Parcela = 1, Mov = 'RECEBER', Empresa = 1, "
+                                        "Data_Emissao = ?, Data_Vencimento = ?, Data_Pagamento = ?, Valor_Bruto = ?, "
+                                        "Valor_Liquido = ?, Banco = 1, Tipo = 'FAT', Historico = ?, Situacao = ?, Codigo = ? "
+                                        "WHERE Mov = 'RECEBER' AND Fatura = ?"),
+                         values);
+        } else {
+            const qint32 novo =
+                conexao.next(QStringLiteral("SELECT Numero FROM Movimento WHERE Mov = 'RECEBER' ORDER BY Numero DESC LIMIT 1"));
+            conexao.exec(QStringLiteral("INSERT INTO Movimento (Numero, NumDoc, Parcela, Mov, Empresa, Data_Emissao, "
+                                        "Data_Vencimento, Data_Pagamento, Valor_Bruto, Valor_Liquido, Banco, Tipo, Historico, "
+                                        "Situacao, Codigo, Fatura) VALUES (?, ?, 1, 'RECEBER', 1, ?, ?, ?, ?, ?, 1, 'FAT', ?, ?, ?, ?)"),
+                         QVariantList{novo} + values);
+        }
+    });
 }
 
 } // namespace talvora::Financeiro

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
-#include <optional>
 
 // The companion finance program's own database: the SQLite file Financeiro/Dados.db in the program folder,
 // which the invoice window writes receivables into. It is never the clinic's database: it has its own
@@ -21,11 +22,27 @@ bool ExecutarComandoFinanceiro(const QString &sql, const QVariantList &params = 
 // Throws AppError when the file cannot be opened or the query fails.
 qint32 VerificaRegistroFinanceiro(const QString &sql, const QVariantList &params = {});
 
-// The highest-plus-one number and the row that takes it, in one immediate transaction, so that two exports
-// never take the same number: `highestSql` gives the highest number in use (none: 0), and `insertSql` is run
-// with the new number bound first and `params` after it. The number, or nullopt when it failed, its
-// description shown as ExecutarComandoFinanceiro shows one.
-std::optional<qint32> InsereComProximoNumero(const QString &highestSql, const QString &insertSql,
-                                             const QVariantList &params);
+// One invoice as the export hands it over: the provider, who becomes one of the finance program's clients,
+// and the receivable's values as the invoice window shows them.
+struct Exportacao
+{
+    QVariant nomeFantasia;
+    QVariant razaoSocial;
+    QVariant endereco;
+    QVariant cnpj;
+    qint32 fatura = 0;
+    QString numDoc;      // the invoice number as the window shows it, five digits
+    QDate data;          // issue and due date
+    QVariant pagamento;  // the payment date, or a Null date for an open receivable
+    double valor = 0;
+    QString situacao;
+};
+
+// Finds or adds the provider as a client (by its registration, in any category) and inserts or updates the
+// invoice's receivable, all inside one immediate write transaction on one connection: two workstations that
+// export the same invoice at once leave one client and one receivable, the later export updating it. True
+// when written; otherwise nothing is written, the description has been shown as ExecutarComandoFinanceiro
+// shows one, and a file that the export itself created is gone again.
+bool ExportaFatura(const Exportacao &exportacao);
 
 } // namespace talvora::Financeiro

@@ -750,53 +750,20 @@ void frmFaturamento::btExportFinanceiro_Click()
     const auto coluna = [this, providerRow](const char *name) {
         return m_adoPrestadoras->valueAt(providerRow, m_adoPrestadoras->fieldIndex(QString::fromLatin1(name)));
     };
-    const QVariant cnpj = coluna("CGC_CPF");
-    const QString porCnpj = QStringLiteral("SELECT Codigo FROM Cadastro WHERE CGC_CPF = ?");
-    try {
-        // The provider as one of the finance program's clients, found by its registration in any category.
-        qint32 cliente = Financeiro::VerificaRegistroFinanceiro(porCnpj, {cnpj});
-        if (cliente == 0) {
-            const auto novo = Financeiro::InsereComProximoNumero(
-                QStringLiteral("SELECT Codigo FROM Cadastro WHERE Categoria = 'CLI' ORDER BY Codigo DESC LIMIT 1"),
-                QStringLiteral("INSERT INTO Cadastro (Codigo, Categoria, Empresa, Nome_Fantasia, Razao_Social, Endereco, "
-                               "CGC_CPF) VALUES (?, 'CLI', 1, ?, ?, ?, ?)"),
-                {coluna("Nome_Fantasia"), coluna("Razao_Social"), coluna("Endereco"), cnpj});
-            // An entry under no client would be an entry nobody can settle.
-            if (!novo)
-                return falhou();
-        }
-        const bool faturado = optFaturado->isChecked();
-        const QString situacao = faturado ? QStringLiteral("Aberto") : QStringLiteral("Quitado");
-        const QVariant pagamento = faturado ? QVariant(QMetaType::fromType<QDate>()) : QVariant(*data);
-        const qint32 numero = Financeiro::VerificaRegistroFinanceiro(
-            QStringLiteral("SELECT Numero FROM Movimento WHERE Mov = 'RECEBER' AND Fatura = ?"), {fatura});
-        cliente = Financeiro::VerificaRegistroFinanceiro(porCnpj, {cnpj});
-
-        const QString numDoc = txtFatura->text().trimmed();
-        const double valor = guardado.toDouble();
-        const QString historico = QStringLiteral("Valor recebido fatura ") + numDoc;
-        bool gravou = false;
-        if (numero != 0) {
-            gravou = Financeiro::ExecutarComandoFinanceiro(
-                QStringLiteral("UPDATE Movimento SET NumDoc = ?, Parcela = 1, Mov = 'RECEBER', Empresa = 1, Data_Emissao = ?, "
-                               "Data_Vencimento = ?, Data_Pagamento = ?, Valor_Bruto = ?, Valor_Liquido = ?, Banco = 1, "
-                               "Tipo = 'FAT', Historico = ?, Situacao = ?, Codigo = ? WHERE Mov = 'RECEBER' AND Fatura = ?"),
-                {numDoc, *data, *data, pagamento, valor, valor, historico, situacao, cliente, fatura});
-        } else {
-            gravou = Financeiro::InsereComProximoNumero(
-                         QStringLiteral("SELECT Numero FROM Movimento WHERE Mov = 'RECEBER' ORDER BY Numero DESC LIMIT 1"),
-                         QStringLiteral("INSERT INTO Movimento (Numero, NumDoc, Parcela, Mov, Empresa, Data_Emissao, "
-                                        "Data_Vencimento, Data_Pagamento, Valor_Bruto, Valor_Liquido, Banco, Tipo, Historico, "
-                                        "Situacao, Codigo, Fatura) VALUES (?, ?, 1, 'RECEBER', 1, ?, ?, ?, ?, ?, 1, 'FAT', ?, ?, ?, ?)"),
-                         {numDoc, *data, *data, pagamento, valor, valor, historico, situacao, cliente, fatura})
-                         .has_value();
-        }
-        if (!gravou)
-            return falhou();
-    } catch (const AppError &e) {
-        msgBox(e.description());
+    const bool faturado = optFaturado->isChecked();
+    Financeiro::Exportacao exportacao;
+    exportacao.nomeFantasia = coluna("Nome_Fantasia");
+    exportacao.razaoSocial = coluna("Razao_Social");
+    exportacao.endereco = coluna("Endereco");
+    exportacao.cnpj = coluna("CGC_CPF");
+    exportacao.fatura = fatura;
+    exportacao.numDoc = txtFatura->text().trimmed();
+    exportacao.data = *data;
+    exportacao.pagamento = faturado ? QVariant(QMetaType::fromType<QDate>()) : QVariant(*data);
+    exportacao.valor = guardado.toDouble();
+    exportacao.situacao = faturado ? QStringLiteral("Aberto") : QStringLiteral("Quitado");
+    if (!Financeiro::ExportaFatura(exportacao))
         return falhou();
-    }
     msgBox(QStringLiteral("Fatura exportada para o financeiro com sucesso!"), MsgButtons::Ok, MsgIcon::Information,
            QStringLiteral("Confirmação"));
 }

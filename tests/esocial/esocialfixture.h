@@ -276,6 +276,13 @@ struct StoredText
     }
 };
 
+} // namespace esocialtest
+
+// Declared before any QFETCH of it below: a later declaration is an error once a use has instantiated the type.
+Q_DECLARE_METATYPE(esocialtest::StoredText)
+
+namespace esocialtest {
+
 // The row of a long-text table for the version label that every event carries in ideEvento/verProc, worded
 // as the event's other pending items (`item`, with %1 for the limit).
 inline void addVersionRow(const QString &item)
@@ -358,5 +365,3 @@ inline void verifyLengthLimitOfRow(const EventProcedures &event, const QString &
 }
 
 } // namespace esocialtest
-
-Q_DECLARE_METATYPE(esocialtest::StoredText)

@@ -17,6 +17,7 @@
 
 #include "finance/billingfixture.h"
 #include "support/faults.h"
+#include "support/otherinstance.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -24,12 +25,15 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSemaphore>
+#include <QThread>
 
 using namespace talvora;
 using namespace talvora::test;
@@ -41,6 +45,9 @@ const QString Question = QStringLiteral("Deseja exportar esta fatura para o fina
 const QString Success = QStringLiteral("Fatura exportada para o financeiro com sucesso!");
 const QString Failure = QStringLiteral("Não foi possivel exportar a fatura para o financeiro!");
 const QString Check = QStringLiteral("companion_check");
+// The folder through which the other instance of exportsFromTwoInstancesAtOnce is told where the program is.
+const char *const OtherInstanceVariable = "TALVORA_FINANCE_OTHER_INSTANCE";
+const char *const OtherInvoiceVariable = "TALVORA_FINANCE_OTHER_INVOICE";
 
 void settle()
 {
@@ -91,6 +98,40 @@ public:
         }
         return out;
     }
+};
+
+// Another program holding the companion file's write lock for a moment, from a thread of its own: taken at
+// start, let go `releaseAfterMs` after `signal` appears (both exports waiting on it by then).
+class LockHolder : public QThread
+{
+public:
+    LockHolder(QString signal, int releaseAfterMs) : m_signal(std::move(signal)), m_releaseAfterMs(releaseAfterMs) {}
+    QSemaphore held;
+    bool signalled = false;
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("companion_holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Financeiro::caminho());
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            held.release();
+            signalled = waitForFile(m_signal, 30000);
+            msleep(m_releaseAfterMs);
+            q.exec(QStringLiteral("COMMIT"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString m_signal;
+    int m_releaseAfterMs;
 };
 
 } // namespace
@@ -335,6 +376,133 @@ private slots:
             QCOMPARE(holder->rows(QStringLiteral("SELECT * FROM Movimento")).size(), 0);
             QCOMPARE(holder->rows(QStringLiteral("SELECT * FROM Cadastro")).size(), 0);
         }
+    }
+
+    // Two instances of the program in one program folder export one invoice while another program holds the
+    // companion file for a moment: both wait, both succeed, and the file has one client and one receivable
+    // (the later export updates it). The other instance is this test program run again as a process.
+    void exportsFromTwoInstancesAtOnce_data()
+    {
+        QTest::addColumn<bool>("exportedBefore");
+        QTest::newRow("first export") << false;
+        QTest::newRow("exported before") << true;
+    }
+    void exportsFromTwoInstancesAtOnce()
+    {
+        QFETCH(bool, exportedBefore);
+        QVERIFY(openEditing());
+        int boxes = 0;
+        if (exportedBefore) {
+            exportAnswering(MsgResult::Yes);
+            boxes = 2;
+        } else {
+            Financeiro::VerificaRegistroFinanceiro(QStringLiteral("SELECT 1"));  // an empty file with its tables
+        }
+        const QString ready = ProgramFolder::file(QStringLiteral("outra-instancia-exportando"));
+        const QString result = ProgramFolder::file(QStringLiteral("outra-instancia-resultado"));
+        QFile::remove(ready);
+        QFile::remove(result);
+        LockHolder holder(ready, 700);
+        holder.start();
+        QVERIFY(holder.held.tryAcquire(1, 20000));
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(OtherInstanceVariable), ProgramFolder::path());
+        environment.insert(QString::fromLatin1(OtherInvoiceVariable), QString::number(m_invoice));
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("otherInstanceExports")});
+        QVERIFY(waitForFile(ready, 30000));
+        exportAnswering(MsgResult::Yes);  // waits for the holder, then races the other instance
+        QVERIFY(other.waitForFinished(60000));
+        QVERIFY(holder.wait(60000));
+        QVERIFY(holder.signalled);
+        QCOMPARE(other.exitCode(), 0);
+        QFile otherResult(result);
+        QVERIFY(otherResult.open(QIODevice::ReadOnly));
+        QCOMPARE(otherResult.readAll(), QByteArray("exportada"));
+        QCOMPARE(MessageBoxes::shown().size(), boxes + 2);
+        expectBox(boxes + 1, MsgIcon::Information, QStringLiteral("Confirmação"), Success);
+
+        Companion file;
+        const auto clients = file.rows(QStringLiteral("SELECT * FROM Cadastro"));
+        QCOMPARE(clients.size(), 1);
+        QCOMPARE(clients.first().value(QStringLiteral("codigo")).toInt(), 1);
+        const auto entries = file.rows(QStringLiteral("SELECT * FROM Movimento"));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().value(QStringLiteral("numero")).toInt(), 1);
+        QCOMPARE(entries.first().value(QStringLiteral("fatura")).toInt(), m_invoice);
+        QCOMPARE(entries.first().value(QStringLiteral("codigo")).toInt(), 1);
+        QCOMPARE(entries.first().value(QStringLiteral("valor_bruto")).toDouble(), 92.5);
+    }
+
+    // The other instance of exportsFromTwoInstancesAtOnce: the export of the invoice window with the values it
+    // shows, in the program folder of the first instance.
+    void otherInstanceExports()
+    {
+        const QString folder = qEnvironmentVariable(OtherInstanceVariable);
+        QFETCH_GLOBAL(QString, engine);
+        if (folder.isEmpty() || engine != QLatin1String("sqlite"))
+            QSKIP("the other instance of exportsFromTwoInstancesAtOnce");
+        const QString own = ProgramFolder::path();
+        ProgramFolder::set(folder);
+        Financeiro::Exportacao e;
+        e.nomeFantasia = QStringLiteral("CLINLAB FANTASIA");
+        e.razaoSocial = QStringLiteral("CLINLAB");
+        e.endereco = QStringLiteral("RUA DA PRESTADORA 1");
+        e.cnpj = QStringLiteral("01.000.000/0001-00");
+        e.fatura = qEnvironmentVariableIntValue(OtherInvoiceVariable);
+        e.numDoc = QStringLiteral("%1").arg(e.fatura, 5, 10, QLatin1Char('0'));
+        e.data = QDate(2026, 12, 3);
+        e.pagamento = QVariant(QMetaType::fromType<QDate>());
+        e.valor = 92.5;
+        e.situacao = QStringLiteral("Aberto");
+        touch(ProgramFolder::file(QStringLiteral("outra-instancia-exportando")));
+        const bool exported = Financeiro::ExportaFatura(e);
+        touch(ProgramFolder::file(QStringLiteral("outra-instancia-resultado")), exported ? "exportada" : "falhou");
+        ProgramFolder::set(own);
+    }
+
+    // An export on a full disk says so and leaves nothing it made: no file, and no folder where there was none.
+    // A folder that was there stays.
+    void fullDiskLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("finance folder on the full disk") << true;
+        QTest::newRow("program folder on the full disk") << false;
+    }
+    void fullDiskLeavesNoFile()
+    {
+        QFETCH(bool, folderThere);
+        QVERIFY(openEditing());
+        const QString own = ProgramFolder::path();
+        const QString disk = folderThere ? QFileInfo(Financeiro::caminho()).absolutePath()
+                                         : ProgramFolder::file(QStringLiteral("disco-cheio"));
+        FullDisk full(disk);
+        if (!full.mounted())
+            QSKIP(qPrintable(full.why()));
+        struct Restore
+        {
+            QString folder;
+            ~Restore() { ProgramFolder::set(folder); }
+        } restore{own};
+        if (!folderThere)
+            ProgramFolder::set(disk);
+        const QString file = Financeiro::caminho();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->btExportFinanceiro->click();
+        QCOMPARE(MessageBoxes::shown().size(), 3);
+        expectBox(1, MsgIcon::None, QString(),
+                  QStringLiteral("Não há espaço livre no disco para gravar o arquivo %1 (o disco está cheio ou o arquivo "
+                                 "chegou ao tamanho máximo permitido).")
+                      .arg(QDir::toNativeSeparators(file)));
+        expectBox(2, MsgIcon::Critical, QStringLiteral("Erro"), Failure);
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+        QCOMPARE(QFileInfo::exists(QFileInfo(file).absolutePath()), folderThere);
     }
 
     void findsAndNumbers_data()

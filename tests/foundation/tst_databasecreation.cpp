@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
+#include "support/otherinstance.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -65,25 +66,6 @@ qlonglong count(const QString &sql)
 void useSQLiteFile(const QString &path)
 {
     Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1").arg(path));
-}
-
-bool waitForFile(const QString &path, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path)) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void touch(const QString &path, const QByteArray &content = QByteArray())
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(content);
 }
 
 // The text of the "wait" notice while it is on the screen.

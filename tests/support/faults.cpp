@@ -4,7 +4,10 @@
 #include "platform/connectionstring.h"
 #include "platform/database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,6 +124,38 @@ int damageTablePage(const QString &table, int leaf)
     file.write(QByteArray(int(pageSize), '\0'));
     file.close();
     return int(leaves.size());
+}
+
+FullDisk::FullDisk(const QString &path) : m_path(path), m_madeFolder(!QFileInfo::exists(path))
+{
+    QDir().mkpath(path);
+    QProcess mount;
+    mount.setProcessChannelMode(QProcess::MergedChannels);
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), path});
+    if (!mount.waitForFinished(20000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
+        m_why = QStringLiteral("a full disk needs a small tmpfs, and mounting one is not permitted here: ")
+                + QString::fromLocal8Bit(mount.readAll()).trimmed() + mount.errorString();
+        return;
+    }
+    m_mounted = true;
+    // Page by page, then byte by byte, until the file system takes no more.
+    QFile filler(QDir(path).filePath(QStringLiteral("enchimento")));
+    if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        for (const qsizetype block : {qsizetype(4096), qsizetype(1)}) {
+            const QByteArray bytes(block, '\0');
+            while (filler.write(bytes) == block) {
+            }
+        }
+    }
+}
+
+FullDisk::~FullDisk()
+{
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_path});
+    if (m_madeFolder)
+        QDir().rmdir(m_path);
 }
 
 } // namespace talvora::test

@@ -29,4 +29,25 @@ private:
 // Returns the number of leaf pages the table had; `leaf` picks one of them (default: the middle one).
 int damageTablePage(const QString &table, int leaf = -1);
 
+// A disk with no free byte: a small memory file system mounted at `path` (made when missing) and filled, so
+// that writing a file there fails as on a full disk; unmounted, and the folder removed if it was made, by the
+// destructor. Mounting needs the right to mount: mounted() is false where it is not given, why() says so.
+class FullDisk
+{
+public:
+    explicit FullDisk(const QString &path);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    const QString &why() const { return m_why; }
+
+private:
+    QString m_path;
+    bool m_madeFolder = false;
+    bool m_mounted = false;
+    QString m_why;
+};
+
 } // namespace talvora::test
