@@ -633,7 +633,10 @@ void frmCadastro_Inicial::cmdIncluirMedico_Click()
         // Nothing was added: the typed doctor stays in the fields to be added again.
         if (rs.isPending())
             rs.cancelUpdate();
-        FormularioCadastro::MensagemErroDados(e);
+        if (dynamic_cast<const NumeracaoEsgotada *>(&e))
+            FormularioCadastro::MensagemNumeracaoEsgotada(QStringLiteral("Cadastro_Medicos"));
+        else
+            FormularioCadastro::MensagemErroDados(e);
         preencheGrid();
         return;
     }

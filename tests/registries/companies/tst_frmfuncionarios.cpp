@@ -961,6 +961,46 @@ private slots:
         QCOMPARE(m_form->recordset()->value(QStringLiteral("Cod_Func")).toInt(), 5);
     }
 
+    // Both workstations proposed the highest possible code, 32767, and the other saved it first: no code is
+    // left for this one. The save says so, keeps what was typed and writes nothing; it can still be cancelled.
+    void concurrentInsertAtTheLimit()
+    {
+        Fixture::buildWorld();
+        Fixture::addEmployee(32766, World::Alfa, QStringLiteral("PENULTIMO"));
+        QVERIFY(openWindow());
+        m_form->AtualizaComboEmpresa(World::Alfa);
+        m_form->cmdAdd()->click();
+        QCOMPARE(txt(0)->text(), QStringLiteral("32767"));
+        {
+            OtherWorkstation other;
+            other.exec(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF) VALUES (32767, ?, ?, ?)"),
+                       {int(World::Alfa), QStringLiteral("OUTRA ESTACAO"), QStringLiteral("222.222.222-22")});
+        }
+        fillRequired(QStringLiteral("MINHA"), QStringLiteral("987.654.321-00"), QStringLiteral("02011990"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Não há mais códigos livres para o funcionário (o maior código possível, 32.767, já foi "
+                                 "usado). Os dados digitados foram mantidos."));
+        QVERIFY(isAltering(m_form));
+        QCOMPARE(txt(0)->text(), QStringLiteral("32767"));
+        QCOMPARE(txt(2)->text(), QStringLiteral("MINHA"));
+        QCOMPARE(txt(13)->text(), QStringLiteral("987.654.321-00"));
+        QCOMPARE(m_form->mebDataNasc()->displayText(), QStringLiteral("02/01/1990"));
+        QCOMPARE(codesOf(World::Alfa), (QList<int>{1, 2, 3, 32766, 32767}));
+        QCOMPARE(employee(32767, World::Alfa).value("nome").toString(), QStringLiteral("OUTRA ESTACAO"));
+
+        // Saving again is refused the same way; cancelling shows the stored row that was current.
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QCOMPARE(MessageBoxes::last().text, MessageBoxes::shown().at(0).text);
+        m_form->cmdAdd()->click();
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(codesOf(World::Alfa), (QList<int>{1, 2, 3, 32766, 32767}));
+    }
+
     // ---- with the client-company window ----
 
     // The company window's employee list opens the employee here; "Cadastrar Nova" starts a company there,
