@@ -1,6 +1,7 @@
 #include "shell/mdiprincipal.h"
 
 #include "common/formulariocadastro.h"
+#include "common/placement.h"
 #include "common/session.h"
 #include "foundation/principal.h"
 #include "platform/brformat.h"
@@ -482,6 +483,10 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
     }
     sub->show();
     m_area->setActiveSubWindow(sub);
+    // The area chose the frame's place beside the windows already open while the frame still had the
+    // small size of an empty frame; grown to the window's size there, it can reach past the area's edge.
+    // Whatever place the window had (the area's, or its own from opening or activation), it lies inside.
+    keepWithinArea(sub);
     return window;
 }
 

@@ -182,8 +182,13 @@ private slots:
         QVERIFY2(field >= 0, qPrintable(searchColumn));
         search->cmbCampos->setCurrentIndex(field);
         search->txtFind->setText(searchText);
+        // From the last record the search reaches the end first and offers to start again from the first.
+        MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Yes);
         search->Proximo->click();
         settle();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QCOMPARE(MessageBoxes::last().text, QStringLiteral("Deseja pesquisar do início do banco de dados?"));
         QCOMPARE(shownId(), 2);
         QVERIFY(shows(prefix + "2"));
         QVERIFY(qobject_cast<QMdiSubWindow *>(search->parentWidget())->close());
@@ -194,9 +199,12 @@ private slots:
         click(QStringLiteral("Primeiro"));
         QCOMPARE(shownId(), 1);
 
-        // A window that switches the toolbar off takes the front; the document window, brought back, moves.
+        // A window that switches the toolbar off takes the front (the backup, which offers to close the
+        // others first: No); the document window, brought back, moves.
+        MessageBoxes::answer(MsgResult::No);
         QVERIFY(m_main->showChild(QStringLiteral("frmBackup")));
         settle();
+        QCOMPARE(MessageBoxes::shown().size(), 3);
         QVERIFY(!navigationOn());
         m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_form->parentWidget()));
         settle();
@@ -204,7 +212,6 @@ private slots:
         click(QStringLiteral("Avançar"));
         QCOMPARE(shownId(), 2);
         QVERIFY(shows(prefix + "2"));
-        QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "shell/modaddzip.h"
 #include "shell/toolbarpadrao.h"
 #include "platform/workfolder.h"
+#include "support/handzip.h"
 #include "support/loginfixture.h"
 #include "support/runlocks.h"
 #include "support/seams.h"
@@ -1249,6 +1250,33 @@ private slots:
         QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/" + fora));
         QVERIFY(!QFileInfo::exists(QDir(folder()).filePath("../" + fora)));
+        QCOMPARE(Run::endRequests(), 0);
+    }
+
+    // An archive with two entries of one name (another program wrote it, or a copy went wrong): which of
+    // the two is the data cannot be told. The restore says so, naming the entry, and changes nothing.
+    void archiveWithARepeatedEntry()
+    {
+        ONLY_ON("sqlite");
+        writeFixtureFolder();
+        writeCompanionFiles();
+        const QString archive = folder() + "backup/repetido.zip";
+        writeFile(archive, HandZip::stored({{"teste.db", databaseBytes()}, {"00001.log", "primeiro"},
+                                            {"Financeiro/Dados.db", "?"}, {"00001.log", "segundo"}}));
+        const QMap<QString, QByteArray> before = folderSnapshot();
+        const QStringList data = databaseDump();
+
+        frmBackup *w = openBackup();
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        runRestore(w, archive);
+        expectBox(MessageBoxes::last(), MsgIcon::Critical, QString("Erro"),
+                  "A restauração não foi realizada!\nO arquivo compactado " + archive
+                      + " contém mais de uma entrada com o mesmo nome: 00001.log.\nOs dados do sistema não foram alterados.");
+        QCOMPARE(w->lblProgresso->text(), QString("Restauração não realizada."));
+        QCOMPARE(folderSnapshot(), before);
+        QCOMPARE(databaseDump(), data);
         QCOMPARE(Run::endRequests(), 0);
     }
 
