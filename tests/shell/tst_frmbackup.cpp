@@ -617,14 +617,16 @@ private slots:
         QCOMPARE(w->txtArqCompactado->text(), QString());
         QVERIFY(!w->txtZip->isVisible());
 
-        // Activation centres the window on the main window, 1000 twips up, and switches the navigation off.
+        // Activation centres the window on the main window, 1000 twips up, as far as it stays inside the
+        // child area, and switches the navigation off.
         QVERIFY(!navigation.isEmpty());
         QCOMPARE(navigation.last(), false);
         const QWidget *sub = w->parentWidget();
         const QSize outer = m_main->placementGeometry().size();
+        const QSize area = m_main->mdiArea()->viewport()->size();
         const int up = twipsToPixels(1000, w->logicalDpiY());
-        QCOMPARE(sub->pos(), QPoint(qMax(0, outer.width() / 2 - sub->width() / 2),
-                                    qMax(0, outer.height() / 2 - sub->height() / 2 - up)));
+        QCOMPARE(sub->pos(), QPoint(qMax(0, qMin(outer.width() / 2 - sub->width() / 2, area.width() - sub->width())),
+                                    qMax(0, qMin(outer.height() / 2 - sub->height() / 2 - up, area.height() - sub->height()))));
 
         w->txtArqCompactado->setText("/mnt/a.zip");
         w->Option1[1]->setChecked(true);
