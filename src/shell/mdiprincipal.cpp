@@ -407,8 +407,10 @@ void MDIPrincipal::MDIForm_Resize()
         if (!sub)
             return;
     }
+    // Measured from the main window's outer corner; a small window or a wide side pane would put the panel
+    // partly past the child area's edge, so it is kept inside.
     const QSize outer = frameGeometry().size();
-    sub->move(qMax(0, outer.width() - twips(7700)), qMax(0, outer.height() - twips(5000)));
+    moveWithinArea(sub, QPoint(outer.width() - twips(7700), outer.height() - twips(5000)));
 }
 
 QList<QMdiSubWindow *> MDIPrincipal::openSubWindows() const

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QLockFile>
@@ -1217,6 +1218,11 @@ private slots:
             << QList<Entry>{{"teste.db", "@DADOS@"}, {"Financeiro/Dados.db", "isto não é um banco de dados"},
                             {"eSocial/S2220_ASO_1.xml", "novo"}, {"00001.log", "novo"}}
             << "O banco de dados do financeiro (Financeiro/Dados.db) do arquivo de backup está danificado";
+        // Another program wrote it, or a copy went wrong: which of the two is the data cannot be told.
+        QTest::newRow("two entries of one name")
+            << QList<Entry>{{"teste.db", "@DADOS@"}, {"00001.log", "primeiro"}, {"Financeiro/Dados.db", "?"},
+                            {"00001.log", "segundo"}}
+            << "O arquivo compactado @ARCHIVE@ contém mais de uma entrada com o mesmo nome: 00001.log.";
     }
     void refusedArchives()
     {
@@ -1235,7 +1241,19 @@ private slots:
                 e.data = databaseBytes();
         }
         const QString archive = folder() + "backup/hostil.zip";
-        buildArchive(archive, entries);
+        why.replace("@ARCHIVE@", archive);
+        QSet<QString> names;
+        for (const Entry &e : std::as_const(entries))
+            names << e.name;
+        if (names.size() < entries.size()) {
+            // libzip will not write two entries of one name.
+            QList<QPair<QByteArray, QByteArray>> raw;
+            for (const Entry &e : std::as_const(entries))
+                raw.append({e.name.toUtf8(), e.data});
+            writeFile(archive, HandZip::stored(raw));
+        } else {
+            buildArchive(archive, entries);
+        }
         const QMap<QString, QByteArray> before = folderSnapshot();
         const QStringList data = databaseDump();
 
@@ -1245,6 +1263,8 @@ private slots:
         MessageBoxes::answer(MsgResult::Ok);
         runRestore(w, archive);
         checkFailure("A restauração não foi realizada!", why, "Os dados do sistema não foram alterados.");
+        if (why.endsWith('.'))  // a whole sentence: it is the whole reason given
+            QCOMPARE(MessageBoxes::last().text, "A restauração não foi realizada!\n" + why + "\nOs dados do sistema não foram alterados.");
         QCOMPARE(w->lblProgresso->text(), QString("Restauração não realizada."));
         QCOMPARE(folderSnapshot(), before);
         QCOMPARE(databaseDump(), data);
@@ -1252,33 +1272,6 @@ private slots:
         QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/" + fora));
         QVERIFY(!QFileInfo::exists(QDir(folder()).filePath("../" + fora)));
-        QCOMPARE(Run::endRequests(), 0);
-    }
-
-    // An archive with two entries of one name (another program wrote it, or a copy went wrong): which of
-    // the two is the data cannot be told. The restore says so, naming the entry, and changes nothing.
-    void archiveWithARepeatedEntry()
-    {
-        ONLY_ON("sqlite");
-        writeFixtureFolder();
-        writeCompanionFiles();
-        const QString archive = folder() + "backup/repetido.zip";
-        writeFile(archive, HandZip::stored({{"teste.db", databaseBytes()}, {"00001.log", "primeiro"},
-                                            {"Financeiro/Dados.db", "?"}, {"00001.log", "segundo"}}));
-        const QMap<QString, QByteArray> before = folderSnapshot();
-        const QStringList data = databaseDump();
-
-        frmBackup *w = openBackup();
-        MessageBoxes::answer(MsgResult::Yes);
-        MessageBoxes::answer(MsgResult::Yes);
-        MessageBoxes::answer(MsgResult::Ok);
-        runRestore(w, archive);
-        expectBox(MessageBoxes::last(), MsgIcon::Critical, QString("Erro"),
-                  "A restauração não foi realizada!\nO arquivo compactado " + archive
-                      + " contém mais de uma entrada com o mesmo nome: 00001.log.\nOs dados do sistema não foram alterados.");
-        QCOMPARE(w->lblProgresso->text(), QString("Restauração não realizada."));
-        QCOMPARE(folderSnapshot(), before);
-        QCOMPARE(databaseDump(), data);
         QCOMPARE(Run::endRequests(), 0);
     }
 
