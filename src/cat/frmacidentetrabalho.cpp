@@ -525,12 +525,6 @@ bool frmAcidenteTrabalho::UpdateData()
     return true;
 }
 
-void frmAcidenteTrabalho::Form_Activate()
-{
-    // No activation handler: the toolbar's navigation stays as another window left it, and no search pick
-    // is taken.
-}
-
 void frmAcidenteTrabalho::afterLoad()
 {
     const auto rs = recordset();

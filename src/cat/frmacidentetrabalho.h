@@ -37,7 +37,6 @@ public:
     void ClearFields() override;
     void LockedFields(bool editable) override;
     bool UpdateData() override;
-    void Form_Activate() override;
     void cmdGerarXML_Click();
     void cmdImprimirCAT_Click();
 

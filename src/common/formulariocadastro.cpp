@@ -391,6 +391,9 @@ bool FormularioCadastro::UpdateData()
             r.setNumberedColumn(keyColumn());
         fieldsToRow(r);
         r.update();
+    } catch (const NumeracaoEsgotada &) {
+        MensagemNumeracaoEsgotada(m_source.table);
+        return false;
     } catch (const AppError &e) {
         // The typed values and the pending row stay, to be corrected and saved again, or cancelled.
         mostraErroDados(e);
@@ -463,7 +466,9 @@ qint16 FormularioCadastro::lastPlusOne(const QVariant &lastKey)
             throw AppError::typeMismatch();
         n = qlonglong(BrFormat::roundHalfEven(d));
     }
-    if (n < -32768 || n + 1 > 32767)
+    if (n + 1 > NumeracaoEsgotada::MaiorCodigo)
+        throw NumeracaoEsgotada();
+    if (n < -32768)
         throw AppError::overflow();
     return qint16(n + 1);
 }
@@ -839,6 +844,24 @@ void FormularioCadastro::MensagemErroDados(int number, const QString &descriptio
                + QStringLiteral("Descrição: ") + description + QLatin1Char('\n')
                + QStringLiteral("Se o erro persistir contate o desenvolvedor do software..."),
            MsgButtons::Ok, MsgIcon::Critical);
+}
+
+void FormularioCadastro::MensagemNumeracaoEsgotada(const QString &table)
+{
+    // What a row of each numbered table is, as the sentence names it.
+    static const QHash<QString, QString> registros{
+        {QStringLiteral("cadastro"), QStringLiteral("a empresa")},
+        {QStringLiteral("cadastro_funcionario"), QStringLiteral("o funcionário")},
+        {QStringLiteral("cadastro_medicos"), QStringLiteral("o médico")},
+        {QStringLiteral("cadastro_empresas"), QStringLiteral("a empresa da clínica")},
+        {QStringLiteral("cadastro_prestadoras"), QStringLiteral("a prestadora")},
+        {QStringLiteral("operador"), QStringLiteral("o operador")},
+    };
+    const QString registro = registros.value(table.toLower(), QStringLiteral("o registro"));
+    msgBox(QStringLiteral("Não há mais códigos livres para %1 (o maior código possível, %2, já foi usado). "
+                          "Os dados digitados foram mantidos.")
+               .arg(registro, BrFormat::formatNumber(NumeracaoEsgotada::MaiorCodigo, QStringLiteral("#,##0"))),
+           MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
 }
 
 void FormularioCadastro::MensagemErroDadosSemAcentos(int number, const QString &description)

@@ -98,8 +98,12 @@ public:
     // "Sr(a). " and the operator, then "Deseja sair do formulário atual?"; true for Yes.
     static bool ConfirmaSaidaFormulario();
 
-    // The key after `lastKey` in 16-bit arithmetic; throws the overflow error (6) beyond 32767.
+    // The key after `lastKey` in 16-bit arithmetic; throws NumeracaoEsgotada (the overflow error, 6) beyond
+    // 32767.
     static qint16 lastPlusOne(const QVariant &lastKey);
+    // A save refused because every code of `table` is taken: which record could not be numbered, that the
+    // highest code is used, and that what was typed stays. Information icon, title "Atenção!".
+    static void MensagemNumeracaoEsgotada(const QString &table);
 
 protected:
     // What the concrete window declares in its constructor.

@@ -1,6 +1,7 @@
 #include "common/formulariodocumento.h"
 
 #include "common/boundchooser.h"
+#include "common/navigation.h"
 #include "common/recordset.h"
 #include "common/windowcalls.h"
 #include "common/windowregistry.h"
@@ -149,6 +150,12 @@ void FormularioDocumento::cmdNovoFuncionario_Click()
         return;
     WindowCalls::call(funcionarios, "AtualizaComboEmpresa", {empresa});
     WindowCalls::call(funcionarios, "cmdAdd_Click");
+}
+
+void FormularioDocumento::Form_Activate()
+{
+    Form_Load();
+    Navigation::enable(true);
 }
 
 void FormularioDocumento::AbreRegistro(qint32 id)

@@ -66,6 +66,11 @@ public:
     // window as it was, Yes cancels it and opens the document.
     Q_INVOKABLE void AbreRegistro(qint32 id);
 
+    // Activation switches the toolbar's navigation and search on for this window, whatever window had the
+    // front before: a toolbar search moves this window's set itself, so nothing is taken from the search
+    // hand-off (a window that takes picks from it says so in its own activation).
+    void Form_Activate() override;
+
     // The SELECT of the list columns, without its order.
     QString listSelect() const;
 

@@ -23,11 +23,11 @@ void placeWindowOnScreen(QWidget *window, int upTwips, int leftTwips)
     const QSize size = target->frameGeometry().size();
     int top = (screenSize.height() - size.height()) / 2 - twipsToPixels(upTwips, window->logicalDpiY());
     int left = (screenSize.width() - size.width()) / 2 - twipsToPixels(leftTwips, window->logicalDpiX());
-    QRect area;
-    if (sub && sub->parentWidget())
-        area = QRect(QPoint(0, 0), sub->parentWidget()->size());
-    else
-        area = screen->availableGeometry().translated(-screen->geometry().topLeft());
+    if (sub && sub->parentWidget()) {
+        moveWithinArea(sub, QPoint(left, top));
+        return;
+    }
+    const QRect area = screen->availableGeometry().translated(-screen->geometry().topLeft());
     left = qMax(area.left(), qMin(left, area.right() + 1 - size.width()));
     top = qMax(area.top(), qMin(top, area.bottom() + 1 - size.height()));
     if (sub)
@@ -44,12 +44,28 @@ void placeWindowOnMainWindow(QWidget *window, int upTwips)
         return;
     const QSize outer = main->placementGeometry().size();
     const QSize size = sub->frameGeometry().size();
-    const QSize area = sub->parentWidget()->size();
-    int left = (outer.width() - size.width()) / 2;
-    int top = (outer.height() - size.height()) / 2 - twipsToPixels(upTwips, window->logicalDpiY());
-    left = qMax(0, qMin(left, area.width() - size.width()));
-    top = qMax(0, qMin(top, area.height() - size.height()));
-    sub->move(left, top);
+    const int left = (outer.width() - size.width()) / 2;
+    const int top = (outer.height() - size.height()) / 2 - twipsToPixels(upTwips, window->logicalDpiY());
+    moveWithinArea(sub, QPoint(left, top));
+}
+
+void moveWithinArea(QMdiSubWindow *frame, QPoint wanted)
+{
+    if (!frame)
+        return;
+    if (QWidget *area = frame->parentWidget()) {
+        const QSize room = area->size();
+        const QSize size = frame->frameGeometry().size();
+        wanted.setX(qMax(0, qMin(wanted.x(), room.width() - size.width())));
+        wanted.setY(qMax(0, qMin(wanted.y(), room.height() - size.height())));
+    }
+    frame->move(wanted);
+}
+
+void keepWithinArea(QMdiSubWindow *frame)
+{
+    if (frame && !frame->isMaximized() && !frame->isMinimized())
+        moveWithinArea(frame, frame->pos());
 }
 
 } // namespace talvora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+
+class QMdiSubWindow;
 class QWidget;
 
 namespace talvora {
@@ -12,5 +15,12 @@ void placeWindowOnScreen(QWidget *window, int upTwips, int leftTwips);
 // Places a child window centred across the main window's outer size and with its centre `upTwips` above
 // the main window's, kept whole within the child area (a small main window gives negative positions).
 void placeWindowOnMainWindow(QWidget *window, int upTwips);
+
+// Moves a child window's frame to `wanted` in the child area, or as near to it as keeps the frame wholly
+// inside the area, so that its title bar, buttons and edges can be reached; a frame wider or taller than the
+// area starts at the area's left or top edge.
+void moveWithinArea(QMdiSubWindow *frame, QPoint wanted);
+// The same for the place the frame has now.
+void keepWithinArea(QMdiSubWindow *frame);
 
 } // namespace talvora

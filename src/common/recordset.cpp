@@ -403,8 +403,8 @@ bool Recordset::takeNextFreeCode(const AppError &refusal)
     const qlonglong last = Values::isNull(highest) ? 0 : highest.toLongLong(&ok);
     if (!Values::isNull(highest) && !ok)
         return false;
-    if (last + 1 > 32767)
-        throw AppError::overflow();
+    if (last + 1 > NumeracaoEsgotada::MaiorCodigo)
+        throw NumeracaoEsgotada();
     if (Values::isNull(m_replacedCode))
         m_replacedCode = code;
     m_buffer[field] = last + 1;

@@ -31,6 +31,16 @@ AppError rowNotLocated();    // -2147217864 the row to update was changed or del
 AppError rowDeleted();       // -2147217864 the row to delete is no longer in the table
 } // namespace RecordsetError
 
+// Every code of a numbering as the highest stored + 1 is taken: the highest possible one (a 16-bit 32767)
+// is stored, and no further code can be made. Shown plainly it is the overflow error (6); the record form
+// tells the operator what it means.
+class NumeracaoEsgotada : public AppError
+{
+public:
+    static constexpr int MaiorCodigo = 32767;
+    NumeracaoEsgotada() : AppError(AppError::overflow()) {}
+};
+
 // Truth values are stored as 0 and 1; anything non-zero reads as true.
 bool isTrue(const QVariant &value);
 

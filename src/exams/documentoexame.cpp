@@ -1,7 +1,6 @@
 #include "exams/documentoexame.h"
 
 #include "common/boundchooser.h"
-#include "common/navigation.h"
 #include "common/recordset.h"
 #include "foundation/principal.h"
 #include "platform/apperror.h"
@@ -226,12 +225,6 @@ void DocumentoExame::datPrimaryRS_MoveComplete()
 QSize DocumentoExame::sizeHint() const
 {
     return minimumSize() == maximumSize() ? minimumSize() : FormularioDocumento::sizeHint();
-}
-
-void DocumentoExame::Form_Activate()
-{
-    Form_Load();
-    Navigation::enable(true);
 }
 
 void DocumentoExame::closeEvent(QCloseEvent *event)

@@ -40,9 +40,6 @@ public:
     // A window of fixed size asks for that size, whatever its layout would like: its frame is made from it.
     QSize sizeHint() const override;
 
-    // Only the navigation and search buttons: a toolbar search has already moved this window's set.
-    void Form_Activate() override;
-
     // The doctor chosen, as a click on the list runs it.
     void listMedicos_Click();
 

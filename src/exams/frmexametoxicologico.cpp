@@ -390,12 +390,6 @@ bool frmExameToxicologico::UpdateData()
     return true;
 }
 
-void frmExameToxicologico::Form_Activate()
-{
-    // No activation handler: the toolbar's navigation stays as another window left it, and no search pick
-    // is taken.
-}
-
 void frmExameToxicologico::afterLoad()
 {
     const auto rs = recordset();

@@ -34,7 +34,6 @@ public:
     Q_INVOKABLE void AtualizaComboEmpresaTox(qint32 codigo);
     Q_INVOKABLE void AtualizaComboFuncionarioTox(qint32 codigo);
     bool UpdateData() override;
-    void Form_Activate() override;
 
     BoundChooser *cboPrestadora() const { return m_cboPrestadora; }
     BoundChooser *cboMedico() const { return m_cboMedico; }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include "platform/systemerror.h"
@@ -375,6 +376,37 @@ struct ZipCloser
     void operator()(zip_t *za) const { zip_discard(za); }
 };
 
+QString repeatedEntryText(const QString &archivePath, const QString &name)
+{
+    return QStringLiteral("O arquivo compactado %1 contém mais de uma entrada com o mesmo nome: %2.").arg(native(archivePath), name);
+}
+
+// The first name that two entries of the archive share; "" when none does or the archive cannot be read.
+// Only an archive opened without the consistency check lists them both.
+QString repeatedEntry(const QString &archivePath)
+{
+    int openError = 0;
+    zip_t *za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError);
+    if (!za)
+        return QString();
+    QSet<QByteArray> seen;
+    QString repeated;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count && repeated.isEmpty(); ++i) {
+        const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!raw)
+            continue;
+        const QByteArray name(raw);
+        if (seen.contains(name)) {
+            const char *shown = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            repeated = QString::fromUtf8(shown ? shown : raw);
+        }
+        seen.insert(name);
+    }
+    zip_discard(za);
+    return repeated;
+}
+
 zip_t *openForReading(const QString &archivePath, QString &why)
 {
     int openError = 0;
@@ -382,7 +414,13 @@ zip_t *openForReading(const QString &archivePath, QString &why)
     if (!za) {
         // zip_open gives no system error of its own: errno still tells why the file could not be read.
         const int systemCode = errno;
-        why = QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2").arg(native(archivePath), zipErrorText(openError, systemCode));
+        // libzip's word for two entries of one name is the one for a file that already exists, which reads
+        // as if a file on disk were in the way: the archive's own fault is named instead.
+        const QString repeated = openError == ZIP_ER_EXISTS ? repeatedEntry(archivePath) : QString();
+        if (!repeated.isEmpty())
+            why = repeatedEntryText(archivePath, repeated);
+        else
+            why = QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2").arg(native(archivePath), zipErrorText(openError, systemCode));
     }
     return za;
 }
@@ -632,6 +670,7 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
 
     // Every entry is checked before anything is written: a hostile archive is refused whole.
     std::vector<ToExtract> plan;
+    QSet<QString> paths;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
@@ -652,6 +691,10 @@ Result extract(const QString &archivePath, const ExtractOptions &options, const 
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (path.endsWith(QLatin1Char('/')))
             continue;  // folders are made for the files in them
+        // Two names that lead to one file ("eSocial\x.xml" and "eSocial/x.xml"): one of them would be lost.
+        if (paths.contains(path))
+            return fail(name, repeatedEntryText(archivePath, name));
+        paths.insert(path);
         QStringList parts = path.split(QLatin1Char('/'));
         const QString fileName = parts.takeLast();
         if (!matchesWildcard(fileName, options.pattern) || (only && !only->contains(name)))

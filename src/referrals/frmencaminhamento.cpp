@@ -558,11 +558,6 @@ bool frmEncaminhamento::UpdateData()
     return true;
 }
 
-void frmEncaminhamento::Form_Activate()
-{
-    // No activation handler: the toolbar's buttons stay as they are, and no search pick is taken.
-}
-
 void frmEncaminhamento::datPrimaryRS_MoveComplete()
 {
     // The opening shows its first row itself; a new or edited row keeps what is being typed.

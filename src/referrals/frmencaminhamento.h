@@ -40,7 +40,6 @@ public:
     void ClearFields() override;
     void WriteFields() override;
     bool UpdateData() override;
-    void Form_Activate() override;
 
     // What the controls hold, as the record's rules read them.
     Encaminhamento::TelaEncaminhamento tela() const;

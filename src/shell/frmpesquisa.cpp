@@ -3,6 +3,7 @@
 #include "platform/values.h"
 #include "common/activation.h"
 #include "common/formulariocadastro.h"
+#include "common/placement.h"
 #include "common/searchhandoff.h"
 #include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
@@ -352,12 +353,9 @@ void frmPesquisa::Form_Load()
     QMdiArea *area = sub->mdiArea();
     const QSize outer = area->window()->frameGeometry().size();
     const QSize own = sub->size();
-    int top = (outer.height() - own.height()) / 2 - tw(1000);
-    int left = (outer.width() - own.width()) / 2 - tw(1000);
-    const QSize room = area->viewport()->size();
-    left = qMax(0, qMin(left, room.width() - own.width()));
-    top = qMax(0, qMin(top, room.height() - own.height()));
-    sub->move(left, top);
+    const int top = (outer.height() - own.height()) / 2 - tw(1000);
+    const int left = (outer.width() - own.width()) / 2 - tw(1000);
+    moveWithinArea(sub, QPoint(left, top));
 }
 
 void frmPesquisa::layoutControls()

@@ -1,6 +1,7 @@
 #include "shell/mdiprincipal.h"
 
 #include "common/formulariocadastro.h"
+#include "common/placement.h"
 #include "common/session.h"
 #include "foundation/principal.h"
 #include "platform/brformat.h"
@@ -406,8 +407,10 @@ void MDIPrincipal::MDIForm_Resize()
         if (!sub)
             return;
     }
+    // Measured from the main window's outer corner; a small window or a wide side pane would put the panel
+    // partly past the child area's edge, so it is kept inside.
     const QSize outer = frameGeometry().size();
-    sub->move(qMax(0, outer.width() - twips(7700)), qMax(0, outer.height() - twips(5000)));
+    moveWithinArea(sub, QPoint(outer.width() - twips(7700), outer.height() - twips(5000)));
 }
 
 QList<QMdiSubWindow *> MDIPrincipal::openSubWindows() const
@@ -482,6 +485,10 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
     }
     sub->show();
     m_area->setActiveSubWindow(sub);
+    // The area chose the frame's place beside the windows already open while the frame still had the
+    // small size of an empty frame; grown to the window's size there, it can reach past the area's edge.
+    // Whatever place the window had (the area's, or its own from opening or activation), it lies inside.
+    keepWithinArea(sub);
     return window;
 }
 

@@ -650,14 +650,14 @@ private slots:
         QCOMPARE(examCount(), 1);
     }
 
-    // No activation handler: the navigation buttons stay as another window left them, and while they are on
-    // they move this window's set.
-    void toolbarLeftOnByAnotherWindowMovesThisOne()
+    // Every activation switches the navigation buttons on for this window, whatever another window left
+    // them as, and they move this window's set.
+    void activationSwitchesTheToolbarOn()
     {
         addExam(5);
         addExam(6);
         QVERIFY(openSession(m_main));
-        Navigation::enable(true);
+        QVERIFY(!m_main->toolbarPadrao()->button(QStringLiteral("Avançar"))->isEnabled());
         m_form = qobject_cast<frmExameToxicologico *>(
             MenuCommands::openWindow(QStringLiteral("frmExameToxicologico"), MenuCommands::Show::Focus));
         QVERIFY(m_form);
@@ -666,7 +666,7 @@ private slots:
         QCOMPARE(shownId(), 6);
         Navigation::enable(false);
         m_form->Form_Activate();
-        QVERIFY(!m_main->toolbarPadrao()->button(QStringLiteral("Avançar"))->isEnabled());
+        QVERIFY(m_main->toolbarPadrao()->button(QStringLiteral("Avançar"))->isEnabled());
         // Adding, the toolbar refuses to move, and "&Cancelar" brings back the row that was shown.
         m_form->cmdAdd()->click();
         toolbar(QStringLiteral("Primeiro"));

@@ -1,4 +1,5 @@
 #include "platform/ziparchive.h"
+#include "support/handzip.h"
 #include "support/testmain.h"
 
 #include <QDirIterator>
@@ -546,6 +547,46 @@ private slots:
                                                          [&](const QString &m) { messages << m; });
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(fields(messages.first())[1], QString("22"));
+        QCOMPARE(snapshot(m_base), before);
+    }
+
+    // Two entries that would be one file: which of them holds the data cannot be told. The archive is
+    // refused whole, naming the entry, and nothing of the target changes. Two entries of one name are
+    // written by hand (libzip will not write them); two spellings of one path by libzip.
+    void repeatedEntriesAreRefused_data()
+    {
+        QTest::addColumn<bool>("sameName");
+        QTest::addColumn<bool>("restoreFolders");
+        QTest::addColumn<QString>("entry");  // the entry the refusal names
+        QTest::newRow("one name twice") << true << false << "b.txt";
+        QTest::newRow("one name twice, folders restored") << true << true << "b.txt";
+        QTest::newRow("one path by two spellings") << false << true << "sub\\b.txt";
+    }
+    void repeatedEntriesAreRefused()
+    {
+        QFETCH(bool, sameName);
+        QFETCH(bool, restoreFolders);
+        QFETCH(QString, entry);
+        if (sameName)
+            writeFile(m_archive, test::HandZip::stored({{"a.txt", "novo a"}, {"b.txt", "primeiro b"}, {"b.txt", "segundo b"}}));
+        else
+            buildArchive(m_archive, {{"a.txt", "novo a"}, {"sub/b.txt", "primeiro b"}, {"sub\\b.txt", "segundo b"}});
+        const QString target = m_base + "/alvo";
+        QDir().mkpath(target);
+        writeFile(target + "/a.txt", "velho a");
+        const QMap<QString, QByteArray> before = snapshot(m_base);
+        const QString why = QStringLiteral("O arquivo compactado %1 contém mais de uma entrada com o mesmo nome: %2.").arg(m_archive, entry);
+
+        const ZipArchive::Listing listing = ZipArchive::list(m_archive);
+        QCOMPARE(listing.ok, !sameName);
+        QCOMPARE(listing.error, sameName ? why : QString());
+        QStringList messages;
+        const ZipArchive::Result r = ZipArchive::extract(m_archive, {"*.*", target, restoreFolders},
+                                                         [&](const QString &m) { messages << m; });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, why);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(fields(messages.first())[1], QString("22"));
         QCOMPARE(snapshot(m_base), before);

@@ -15,6 +15,7 @@
 #include "shell/modaddzip.h"
 #include "shell/toolbarpadrao.h"
 #include "platform/workfolder.h"
+#include "support/handzip.h"
 #include "support/loginfixture.h"
 #include "support/runlocks.h"
 #include "support/seams.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QLockFile>
@@ -616,14 +618,16 @@ private slots:
         QCOMPARE(w->txtArqCompactado->text(), QString());
         QVERIFY(!w->txtZip->isVisible());
 
-        // Activation centres the window on the main window, 1000 twips up, and switches the navigation off.
+        // Activation centres the window on the main window, 1000 twips up, as far as it stays inside the
+        // child area, and switches the navigation off.
         QVERIFY(!navigation.isEmpty());
         QCOMPARE(navigation.last(), false);
         const QWidget *sub = w->parentWidget();
         const QSize outer = m_main->placementGeometry().size();
+        const QSize area = m_main->mdiArea()->viewport()->size();
         const int up = twipsToPixels(1000, w->logicalDpiY());
-        QCOMPARE(sub->pos(), QPoint(qMax(0, outer.width() / 2 - sub->width() / 2),
-                                    qMax(0, outer.height() / 2 - sub->height() / 2 - up)));
+        QCOMPARE(sub->pos(), QPoint(qMax(0, qMin(outer.width() / 2 - sub->width() / 2, area.width() - sub->width())),
+                                    qMax(0, qMin(outer.height() / 2 - sub->height() / 2 - up, area.height() - sub->height()))));
 
         w->txtArqCompactado->setText("/mnt/a.zip");
         w->Option1[1]->setChecked(true);
@@ -1214,6 +1218,11 @@ private slots:
             << QList<Entry>{{"teste.db", "@DADOS@"}, {"Financeiro/Dados.db", "isto não é um banco de dados"},
                             {"eSocial/S2220_ASO_1.xml", "novo"}, {"00001.log", "novo"}}
             << "O banco de dados do financeiro (Financeiro/Dados.db) do arquivo de backup está danificado";
+        // Another program wrote it, or a copy went wrong: which of the two is the data cannot be told.
+        QTest::newRow("two entries of one name")
+            << QList<Entry>{{"teste.db", "@DADOS@"}, {"00001.log", "primeiro"}, {"Financeiro/Dados.db", "?"},
+                            {"00001.log", "segundo"}}
+            << "O arquivo compactado @ARCHIVE@ contém mais de uma entrada com o mesmo nome: 00001.log.";
     }
     void refusedArchives()
     {
@@ -1232,7 +1241,19 @@ private slots:
                 e.data = databaseBytes();
         }
         const QString archive = folder() + "backup/hostil.zip";
-        buildArchive(archive, entries);
+        why.replace("@ARCHIVE@", archive);
+        QSet<QString> names;
+        for (const Entry &e : std::as_const(entries))
+            names << e.name;
+        if (names.size() < entries.size()) {
+            // libzip will not write two entries of one name.
+            QList<QPair<QByteArray, QByteArray>> raw;
+            for (const Entry &e : std::as_const(entries))
+                raw.append({e.name.toUtf8(), e.data});
+            writeFile(archive, HandZip::stored(raw));
+        } else {
+            buildArchive(archive, entries);
+        }
         const QMap<QString, QByteArray> before = folderSnapshot();
         const QStringList data = databaseDump();
 
@@ -1242,6 +1263,8 @@ private slots:
         MessageBoxes::answer(MsgResult::Ok);
         runRestore(w, archive);
         checkFailure("A restauração não foi realizada!", why, "Os dados do sistema não foram alterados.");
+        if (why.endsWith('.'))  // a whole sentence: it is the whole reason given
+            QCOMPARE(MessageBoxes::last().text, "A restauração não foi realizada!\n" + why + "\nOs dados do sistema não foram alterados.");
         QCOMPARE(w->lblProgresso->text(), QString("Restauração não realizada."));
         QCOMPARE(folderSnapshot(), before);
         QCOMPARE(databaseDump(), data);

@@ -2,6 +2,7 @@
 
 #include "common/datacontrol.h"
 #include "common/formulariocadastro.h"
+#include "common/placement.h"
 #include "common/maskedbox.h"
 #include "common/session.h"
 #include "common/windowregistry.h"
@@ -439,11 +440,7 @@ void frmCadastro_Inicial::placeWindow()
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     if (!sub || !sub->parentWidget())
         return;
-    const QSize area = sub->parentWidget()->size();
-    const QSize size = sub->frameGeometry().size();
-    const int left = qMax(0, qMin(twipsToPixels(1000, logicalDpiX()), area.width() - size.width()));
-    const int top = qMax(0, qMin(twipsToPixels(1000, logicalDpiY()), area.height() - size.height()));
-    sub->move(left, top);
+    moveWithinArea(sub, QPoint(twipsToPixels(1000, logicalDpiX()), twipsToPixels(1000, logicalDpiY())));
 }
 
 QString frmCadastro_Inicial::telefoneParaMascara(const QVariant &stored)
@@ -633,7 +630,10 @@ void frmCadastro_Inicial::cmdIncluirMedico_Click()
         // Nothing was added: the typed doctor stays in the fields to be added again.
         if (rs.isPending())
             rs.cancelUpdate();
-        FormularioCadastro::MensagemErroDados(e);
+        if (dynamic_cast<const NumeracaoEsgotada *>(&e))
+            FormularioCadastro::MensagemNumeracaoEsgotada(QStringLiteral("Cadastro_Medicos"));
+        else
+            FormularioCadastro::MensagemErroDados(e);
         preencheGrid();
         return;
     }

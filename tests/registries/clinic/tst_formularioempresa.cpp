@@ -212,20 +212,28 @@ private slots:
     void codeOverflow_data()
     {
         addWindows();
-        QTest::newRow("clinic") << "frmEmpresas";
-        QTest::newRow("providers") << "frmPrestadoras";
+        QTest::addColumn<QString>("registro");
+        QTest::newRow("clinic") << "frmEmpresas" << "a empresa da clínica";
+        QTest::newRow("providers") << "frmPrestadoras" << "a prestadora";
     }
-    // Nothing guards the highest 16-bit code: the save fails with the overflow and can be cancelled.
+    // With the highest 16-bit code stored no code can be made: the save says so, keeps what was typed and
+    // can be cancelled.
     void codeOverflow()
     {
         QFETCH(QString, window);
+        QFETCH(QString, registro);
         QVERIFY(openWindow(window, {1, 32767}));
         m_form->cmdAdd()->click();
         fillRequired(m_form, QStringLiteral("NOVA"));
         MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdUpdate()->click();
-        expectBox(MessageBoxes::last(), MsgIcon::Critical, QString(), dataError(6, QStringLiteral("Estouro")));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Não há mais códigos livres para %1 (o maior código possível, 32.767, já foi usado). "
+                                 "Os dados digitados foram mantidos.")
+                      .arg(registro));
         QVERIFY(isAltering(m_form));
+        QCOMPARE(txt(FormularioEmpresa::Fantasia)->text(), QStringLiteral("NOVA"));
         m_form->cmdAdd()->click();
         QVERIFY(isBrowsing(m_form));
         QCOMPARE(storedCodes(m_table), (QList<int>{1, 32767}));

@@ -646,15 +646,16 @@ private slots:
         QCOMPARE(visible, (QStringList{"nome", "CRM", "cpf_medico"}));
         QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("DR. BETO"));
 
-        // Beyond the largest code the addition fails and what was typed stays.
+        // Beyond the largest code the addition is refused, saying so, and what was typed stays.
         Database::run(QStringLiteral("UPDATE Cadastro_Medicos SET CodMedico = 32767 WHERE CodMedico = 2"));
         form->txtFields[4]->setText(QStringLiteral("Dr. Caio"));
         form->txtFields[5]->setText(QStringLiteral("1"));
         form->txtFields[6]->setText(QStringLiteral("2"));
         MessageBoxes::answer(MsgResult::Ok);
         form->cmdIncluirMedico->click();
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QVERIFY(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: 6\n")));
+        expectBox(MessageBoxes::last(), MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Não há mais códigos livres para o médico (o maior código possível, 32.767, já foi "
+                                 "usado). Os dados digitados foram mantidos."));
         QCOMPARE(form->txtFields[4]->text(), QStringLiteral("Dr. Caio"));
         QCOMPARE(doctorCodes(), (QList<int>{1, 32767}));
     }

@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(mine.value("cgc_cpf").toString(), QStringLiteral("99.888.777/0001-66"));
     }
 
-    // Beyond 32767 no code can be made: the overflow error, and the company stays on screen to be cancelled.
+    // Beyond 32767 no code can be made: the save says so, and the company stays on screen to be cancelled.
     void noCodeBeyond32767()
     {
         Fixture::addCompany(32767, QStringLiteral("ULTIMA"));
@@ -351,8 +351,9 @@ private slots:
         MessageBoxes::answer(MsgResult::Ok);
         m_form->cmdUpdate()->click();
         QCOMPARE(MessageBoxes::shown().size(), 1);
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QVERIFY(MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: 6\n")));
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Não há mais códigos livres para a empresa (o maior código possível, 32.767, já foi "
+                                 "usado). Os dados digitados foram mantidos."));
         QVERIFY(isAltering(m_form));
         QCOMPARE(txt(2)->text(), QStringLiteral("NOVA"));
         QCOMPARE(codes(), QList<int>{32767});

@@ -118,6 +118,25 @@ class TestFrmFuncionarios : public QObject
                                 {empresa});
     }
 
+    // A new employee of ALFA started here with `code` shown; another workstation saves that code first, and
+    // this one, its required fields typed, saves: one box.
+    void saveAfterAnotherWorkstationTook(int code)
+    {
+        QVERIFY(openWindow());
+        m_form->AtualizaComboEmpresa(World::Alfa);
+        m_form->cmdAdd()->click();
+        QCOMPARE(txt(0)->text(), QStringLiteral("%1").arg(code, 5, 10, QLatin1Char('0')));
+        {
+            OtherWorkstation other;
+            other.exec(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF) VALUES (?, ?, ?, ?)"),
+                       {code, int(World::Alfa), QStringLiteral("OUTRA ESTACAO"), QStringLiteral("222.222.222-22")});
+        }
+        fillRequired(QStringLiteral("MINHA"), QStringLiteral("987.654.321-00"), QStringLiteral("02011990"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+    }
+
     // The three required fields, typed.
     void fillRequired(const QString &name, const QString &cpf = QStringLiteral("123.456.789-00"),
                       const QString &birthDigits = QStringLiteral("15031985"))
@@ -934,19 +953,9 @@ private slots:
     void concurrentInsert()
     {
         Fixture::buildWorld();
-        QVERIFY(openWindow());
-        m_form->AtualizaComboEmpresa(World::Alfa);
-        m_form->cmdAdd()->click();
-        QCOMPARE(txt(0)->text(), QStringLiteral("00004"));
-        {
-            OtherWorkstation other;
-            other.exec(QStringLiteral("INSERT INTO Cadastro_Funcionario (Cod_Func, Empresa, nome, CPF) VALUES (4, ?, ?, ?)"),
-                       {int(World::Alfa), QStringLiteral("OUTRA ESTACAO"), QStringLiteral("222.222.222-22")});
-        }
-        fillRequired(QStringLiteral("MINHA"), QStringLiteral("987.654.321-00"), QStringLiteral("02011990"));
-        MessageBoxes::answer(MsgResult::Ok);
-        m_form->cmdUpdate()->click();
-        QCOMPARE(MessageBoxes::shown().size(), 1);
+        saveAfterAnotherWorkstationTook(4);
+        if (QTest::currentTestFailed())
+            return;
         expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
                   QStringLiteral("O código 00004 foi usado por outra estação; o registro foi salvo com o código 00005."));
         QVERIFY(isBrowsing(m_form));
@@ -959,6 +968,36 @@ private slots:
         QCOMPARE(mine.value("data_nasc").toDate(), QDate(1990, 1, 2));
         QCOMPARE(employee(4, World::Alfa).value("nome").toString(), QStringLiteral("OUTRA ESTACAO"));
         QCOMPARE(m_form->recordset()->value(QStringLiteral("Cod_Func")).toInt(), 5);
+    }
+
+    // Both workstations proposed the highest possible code, 32767, and the other saved it first: no code is
+    // left for this one. The save says so, keeps what was typed and writes nothing; it can still be cancelled.
+    void concurrentInsertAtTheLimit()
+    {
+        Fixture::buildWorld();
+        Fixture::addEmployee(32766, World::Alfa, QStringLiteral("PENULTIMO"));
+        saveAfterAnotherWorkstationTook(32767);
+        if (QTest::currentTestFailed())
+            return;
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("Não há mais códigos livres para o funcionário (o maior código possível, 32.767, já foi "
+                                 "usado). Os dados digitados foram mantidos."));
+        QVERIFY(isAltering(m_form));
+        QCOMPARE(txt(0)->text(), QStringLiteral("32767"));
+        QCOMPARE(txt(2)->text(), QStringLiteral("MINHA"));
+        QCOMPARE(txt(13)->text(), QStringLiteral("987.654.321-00"));
+        QCOMPARE(m_form->mebDataNasc()->displayText(), QStringLiteral("02/01/1990"));
+        QCOMPARE(codesOf(World::Alfa), (QList<int>{1, 2, 3, 32766, 32767}));
+        QCOMPARE(employee(32767, World::Alfa).value("nome").toString(), QStringLiteral("OUTRA ESTACAO"));
+
+        // Saving again is refused the same way; cancelling goes back to browsing, nothing written.
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QCOMPARE(MessageBoxes::last().text, MessageBoxes::shown().at(0).text);
+        m_form->cmdAdd()->click();
+        QVERIFY(isBrowsing(m_form));
+        QCOMPARE(codesOf(World::Alfa), (QList<int>{1, 2, 3, 32766, 32767}));
     }
 
     // ---- with the client-company window ----
