@@ -281,6 +281,19 @@ class TestFrmGerenciadorXml : public QObject
         return m_form;
     }
 
+    // The manager, its poll off, over the whole list, sending to the local service within limits that a late
+    // answer (1.5 s) keeps.
+    bool openManagerToSend()
+    {
+        if (!openManager())
+            return false;
+        m_form->tmrStatus()->stop();
+        useRealService(QString(), {3000, 8000});
+        signableEvents();
+        clearFilters();
+        return true;
+    }
+
     GradeLista *grid() const { return m_form->grdXML(); }
 
     // "kind:id" of every listed row; the one empty row of an empty list gives nothing.
@@ -1408,11 +1421,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, how);
         QFETCH(bool, waits);
-        QVERIFY(openManager());
-        m_form->tmrStatus()->stop();
-        useRealService(QString(), {3000, 8000});
-        signableEvents();
-        clearFilters();
+        QVERIFY(openManagerToSend());
         const bool todos = command == QLatin1String("cmdTransmitirTodos");
         // "Transmitir Todos" takes the "Gerado" and "Erro" rows in list order: the S-2190 first.
         const QString emVoo = todos ? QStringLiteral("S-2190:1") : QStringLiteral("S-2220:1");
@@ -1527,11 +1536,7 @@ private slots:
     void rowUnderWayIsLeftAlone()
     {
         QFETCH(bool, duranteAPergunta);
-        QVERIFY(openManager());
-        m_form->tmrStatus()->stop();
-        useRealService(QString(), {3000, 8000});
-        signableEvents();
-        clearFilters();
+        QVERIFY(openManagerToSend());
         m_server->queueReply({200, respostaAceita(), 1500});
         clickRow(QStringLiteral("S-2220:1"));
         MessageBoxes::answer(MsgResult::Yes);
