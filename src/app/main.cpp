@@ -1,4 +1,5 @@
 #include "esocial/esocial.h"
+#include "esocial/modesocialtransmissao.h"
 #include "foundation/databasecreation.h"
 #include "foundation/frmsenha.h"
 #include "foundation/principal.h"
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
     talvora::Principal::Main();
     if (!talvora::DatabaseCreation::preparaBancoDeDados())
         return 1;
+    // Rows left "Enviando" by a run that ended mid-exchange say so, once the login has been drawn.
+    afterFirstWindowDrawn(talvora::modESocialTransmissao::EncerraEnviosInterrompidos);
 
     // The login window is drawn first and builds the main window hidden just after; the first correct login
     // shows it.

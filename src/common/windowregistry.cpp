@@ -1,5 +1,7 @@
 #include "common/windowregistry.h"
 
+#include "common/workinflight.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -103,6 +105,8 @@ namespace Run {
 
 void end()
 {
+    // An exchange with the eSocial service under way is awaited (or recorded as interrupted), never cut.
+    WorkInFlight::finishBeforeLeaving();
     ++runState().requests;
     if (runState().action)
         runState().action();

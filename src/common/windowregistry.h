@@ -66,7 +66,8 @@ void discardMainWindow();
 // The run as a whole.
 namespace Run {
 
-// Ends the program at once (the third wrong password, refused terms, "&Sair..."): no window is asked.
+// Ends the program at once (the third wrong password, refused terms, "&Sair..."): no window is asked; only
+// an exchange with the eSocial service under way is awaited first (WorkInFlight).
 // Inside a nested exec() this returns to the code after it, which must return at once.
 void end();
 // How many times the end was asked for; tests read it, since their action does not end the process.

@@ -1,6 +1,8 @@
 #include "esocial/esocial.h"
 
 #include "common/esocialevents.h"
+#include "common/workinflight.h"
+#include "esocial/modesocialtransmissao.h"
 #include "esocial/s1000.h"
 #include "esocial/s2190.h"
 #include "esocial/s2220.h"
@@ -17,6 +19,16 @@ void installEvents()
     ops.SalvaXMLS2190 = &modESocial::SalvaXMLS2190;
     ops.SalvaXMLS1000 = &modESocial::SalvaXMLS1000;
     ESocialEvents::install(ops);
+
+    WorkInFlight::Provider trocas;
+    trocas.pending = &modESocialTransmissao::LotesEmCurso;
+    trocas.waitingText = [](int eventos) {
+        return eventos == 1 ? QStringLiteral("Aguardando a resposta do eSocial para 1 evento…")
+                            : QStringLiteral("Aguardando a resposta do eSocial para %1 eventos…").arg(eventos);
+    };
+    trocas.finishCurrentOnly = &modESocialTransmissao::EncerraLotesNaSaida;
+    trocas.abandon = &modESocialTransmissao::AbandonaLotesNaSaida;
+    WorkInFlight::install(trocas);
 }
 
 } // namespace talvora::ESocial

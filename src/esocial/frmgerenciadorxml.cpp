@@ -5,6 +5,7 @@
 #include "common/gradelista.h"
 #include "common/maskedbox.h"
 #include "common/windowregistry.h"
+#include "common/workinflight.h"
 #include "esocial/frmvisualizarxml.h"
 #include "esocial/modesocial.h"
 #include "esocial/modesocialtransmissao.h"
@@ -69,6 +70,7 @@ const QString TituloESocial = QStringLiteral("eSocial");
 const QString Confirmacao = QStringLiteral("Confirmação");
 const QString SelecioneLinha = QStringLiteral("Selecione uma linha do grid.");
 const QString RegistroNaoEncontrado = QStringLiteral("Registro não encontrado.");
+const QString EmTroca = QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial.");
 
 // The grid's data columns, from 1.
 enum Coluna { ColEmpresa = 1, ColFuncionario, ColDataGeracao, ColEvento, ColStatus, ColProtocolo, ColRecibo };
@@ -413,6 +415,8 @@ void frmGerenciadorXML::AjustaColunasGridXML()
 
 void frmGerenciadorXML::CarregaXMLs()
 {
+    // A row left "Enviando" by a run that ended mid-exchange is shown as the error it is.
+    modESocialTransmissao::EncerraEnviosInterrompidos();
     const bool tinhaFoco = m_grid->hasFocus();
     const bool visivel = m_grid->isVisibleTo(this);
     m_grid->setVisible(false);
@@ -589,12 +593,15 @@ void frmGerenciadorXML::iniciaLote(QList<modESocialTransmissao::Operacao> operac
         m_lblProgresso->setText(QStringLiteral("%1 %2 de %3…").arg(verbo).arg(feitas + 1).arg(total));
         m_lblProgresso->show();
     };
-    lote->aoTerminar = [this, conclusao](const QList<modESocialTransmissao::Operacao> &feitas) {
+    lote->aoTerminar = [this, conclusao, lote](const QList<modESocialTransmissao::Operacao> &feitas) {
         m_lote = nullptr;
         unsetCursor();
         m_lblProgresso->hide();
         for (QPushButton *b : {m_cmdTransmitir, m_cmdTransmitirTodos, m_cmdConsultarRecibo})
             b->setEnabled(true);
+        // Stopped because the program is ending: its outcome is in the rows, and nobody is left to be told.
+        if (lote->naSaida())
+            return;
         m_conclusaoAdiada = [this, conclusao, feitas] {
             Comando comando(this);
             conclusao(feitas);
@@ -828,10 +835,22 @@ void frmGerenciadorXML::cmdExcluir_Click()
         msgBox(SelecioneLinha, MsgButtons::Ok, MsgIcon::Exclamation, Atencao);
         return;
     }
+    // Clearing a row whose exchange runs would throw away the answer on its way (an accepted batch's
+    // protocol): asked again after the question, since a "Transmitir Todos" may have reached it meanwhile.
+    const auto emTroca = [&] {
+        if (!modESocialTransmissao::EventoEmTroca(tabela, id))
+            return false;
+        msgBox(EmTroca, MsgButtons::Ok, MsgIcon::Information, Atencao);
+        return true;
+    };
+    if (emTroca())
+        return;
     if (msgBox(QStringLiteral("Deseja realmente excluir o XML selecionado?\nO exame (ASO) não será apagado - só os "
                               "dados do eSocial gerados para ele."),
                MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Confirmação de exclusão..."))
         != MsgResult::Yes)
+        return;
+    if (emTroca())
         return;
     try {
         Database::run(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(tabela, QLatin1String(ColunasDeRastreio)), {id});
@@ -872,6 +891,8 @@ void frmGerenciadorXML::AbreComFiltroASO(qint32 id)
 
 void frmGerenciadorXML::tmrStatus_Timer()
 {
+    if (WorkInFlight::leaving())
+        return;  // the program is ending: no exchange starts now
     if (m_comandos > 0) {
         m_tickAdiado = true;
         return;

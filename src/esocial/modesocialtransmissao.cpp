@@ -7,8 +7,10 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/esocialtransmissor.h"
+#include "platform/esocialtransmissorhttps.h"
 #include "registries/clinic/clinicrecord.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
@@ -73,6 +75,11 @@ std::shared_ptr<Recordset> linhaDoEvento(const QString &tabela, qint32 id, const
 const QString ChaveAusente = QStringLiteral(
     "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da estação "
     "em que a senha foi cadastrada.");
+const QString ChaveDeOutraEstacao = QStringLiteral(
+    "A senha do certificado foi gravada com a chave de outra estação (Data/certificado.key). Copie a chave da "
+    "estação em que a senha foi cadastrada, ou informe a senha novamente nesta estação.");
+const QString Enviando = QStringLiteral("Enviando");
+const QString DataEnvio = QStringLiteral("data_envio_esocial");
 
 // The row changed since it was read (a window saved it, or the manager cleared it): that change stands.
 bool linhaAlterada(const std::exception &e)
@@ -102,7 +109,7 @@ qint16 ObterAmbiente()
 
 namespace {
 
-enum class Certificado { Lido, NaoCadastrado, ChaveAusente };
+enum class Certificado { Lido, NaoCadastrado, ChaveAusente, ChaveDeOutraEstacao };
 
 struct LeituraDoCertificado
 {
@@ -132,6 +139,9 @@ void lerCertificado(LeituraDoCertificado &l)
                 l.reversivel = lida.reversible;
             } else if (lida.status == CertificatePassword::ForTransmission::Status::MissingKey) {
                 l.situacao = Certificado::ChaveAusente;
+                return;
+            } else if (lida.status == CertificatePassword::ForTransmission::Status::ForeignKey) {
+                l.situacao = Certificado::ChaveDeOutraEstacao;
                 return;
             }
             apagar(lida.password);
@@ -260,7 +270,8 @@ void Operacao::prepara(Sessao &sessao)
     const LeituraDoCertificado &cert = s.ler();
     if (cert.situacao != Certificado::Lido) {
         falhaGeral = true;
-        mensagem = cert.situacao == Certificado::ChaveAusente ? ChaveAusente
+        mensagem = cert.situacao == Certificado::ChaveAusente          ? ChaveAusente
+                   : cert.situacao == Certificado::ChaveDeOutraEstacao ? ChaveDeOutraEstacao
                    : envio ? QStringLiteral("Certificado digital da clinica nao cadastrado (Cadastro > Clinica > aba "
                                             "Certificado Digital).")
                            : QStringLiteral("Certificado digital da clinica nao cadastrado.");
@@ -320,22 +331,26 @@ void Operacao::prepara(Sessao &sessao)
             mensagem = QStringLiteral("Este ASO ainda nao tem XML gerado.");
             return;
         }
-        // A certificate outside its dates is refused before the row is touched.
+        // A certificate that cannot serve (unreadable, a wrong password, outside its dates) is refused before
+        // the row is touched: nothing was sent.
         if (s.signatario() && !s.recusaDoCertificado().isEmpty()) {
             falhaGeral = true;
             mensagem = s.recusa;
             return;
         }
 
-        linha->setValue(Status, QStringLiteral("Enviando"));
+        // When the send began, so that a row left "Enviando" by a run that ended can be told from one that
+        // another workstation is sending now.
+        envioAnterior = linha->value(DataEnvio);
+        linha->setValue(Status, Enviando);
+        linha->setValue(DataEnvio, Clock::now());
         linha->update();
+        marcouEnviando = true;
 
         tpAmb = ObterAmbiente();
         const auto falha = [&](const QString &texto) {
             mensagem = texto;
-            linha->setValue(Status, QStringLiteral("Erro"));
-            linha->setValue(Retorno, texto);
-            linha->update();
+            gravaErro(texto);
         };
         if (!s.signatario()) {
             falhaGeral = true;
@@ -397,9 +412,12 @@ void Operacao::registra(Sessao &sessao)
                 sessao.dados().regravaSenhaReversivel();
                 return;
             }
-            linha->setValue(Status, QStringLiteral("Erro"));
-            linha->setValue(Retorno, retorno);
-            linha->update();
+            if (interrompida) {
+                gravaErro(TransmissaoInterrompida);
+                mensagem = TransmissaoInterrompida;
+                return;
+            }
+            gravaErro(retorno);
             mensagem = QStringLiteral("Falha ao transmitir: ") + retorno;
         } catch (const std::exception &e) {
             mensagem = QStringLiteral("Erro ao transmitir: ") + descricao(e);
@@ -412,6 +430,8 @@ void Operacao::registra(Sessao &sessao)
     const QString &resposta = resposta1;
     const QString &recibo = resposta2;
     const QString &xmlRetorno = resposta3;
+    if (interrompida && !respostaOk)
+        return;  // a query cut short says nothing; the row awaits the next one
     try {
         if (respostaOk) {
             linha->setValue(Status, QStringLiteral("Processado"));
@@ -442,16 +462,45 @@ void Operacao::registra(Sessao &sessao)
     }
 }
 
+void Operacao::gravaErro(const QString &texto)
+{
+    linha->setValue(Status, QStringLiteral("Erro"));
+    linha->setValue(Retorno, texto);
+    if (!interrompida)
+        linha->setValue(DataEnvio, envioAnterior);
+    linha->update();
+}
+
+void Operacao::registraInterrupcao()
+{
+    if (concluida)
+        return;
+    concluida = true;
+    resultado = false;
+    interrompida = true;
+    if (tipo != Tipo::Transmissao)
+        return;
+    mensagem = TransmissaoInterrompida;
+    try {
+        gravaErro(TransmissaoInterrompida);
+    } catch (const std::exception &e) {
+        if (!linhaAlterada(e))
+            marcaErro();
+    }
+}
+
 void Operacao::marcaErro()
 {
     // Whatever failed, the row says so when it can still be written; a further failure is passed over.
     if (!tabelaDeEvento(tabela))
         return;
     try {
-        const auto releitura = linhaDoEvento(tabela, id, QStringLiteral("status_esocial, xml_retorno"));
+        const auto releitura = linhaDoEvento(tabela, id, QStringLiteral("status_esocial, xml_retorno, data_envio_esocial"));
         if (releitura->hasCurrent()) {
             releitura->setValue(Status, QStringLiteral("Erro"));
             releitura->setValue(Retorno, mensagem);
+            if (marcouEnviando && !interrompida)
+                releitura->setValue(DataEnvio, envioAnterior);
             releitura->update();
         }
     } catch (const std::exception &) {
@@ -488,21 +537,68 @@ bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela)
 
 // ---- one command's events, one after another
 
+namespace {
+
+// Every batch alive in this program, on the interface thread.
+QList<Lote *> &lotes()
+{
+    static QList<Lote *> l;
+    return l;
+}
+
+} // namespace
+
 Lote::Lote(QList<Operacao> operacoes, bool paraNaFalhaGeral)
     : m_operacoes(std::move(operacoes)), m_paraNaFalhaGeral(paraNaFalhaGeral)
 {
+    lotes().append(this);
 }
 
-Lote::~Lote() = default;
+Lote::~Lote()
+{
+    lotes().removeAll(this);
+}
+
+QList<Lote *> Lote::emCurso()
+{
+    return lotes();
+}
 
 void Lote::iniciar()
 {
     QMetaObject::invokeMethod(this, [this] { proxima(); }, Qt::QueuedConnection);
 }
 
+const Operacao *Lote::emTroca() const
+{
+    return m_trabalhador && m_atual < m_operacoes.size() ? &m_operacoes.at(m_atual) : nullptr;
+}
+
+void Lote::encerrarNaSaida()
+{
+    m_naSaida = true;
+}
+
+void Lote::abandonar()
+{
+    m_naSaida = true;
+    if (!m_trabalhador)
+        return;
+    Operacao &o = m_operacoes[m_atual];
+    o.interrompida = true;
+    if (ESocialTransmissor *t = m_sessao.dados().transmissor.get())
+        t->interromper();
+    // Cut short, the exchange ends within moments; an answer that arrived meanwhile is recorded as such.
+    if (m_trabalhador->wait(QDeadlineTimer(3000))) {
+        trocada();
+        return;
+    }
+    o.registraInterrupcao();
+}
+
 void Lote::proxima()
 {
-    while (m_atual < m_operacoes.size()) {
+    while (m_atual < m_operacoes.size() && !m_naSaida) {
         if (aoAvancar)
             aoAvancar(m_atual, int(m_operacoes.size()));
         Operacao &o = m_operacoes[m_atual];
@@ -519,7 +615,9 @@ void Lote::proxima()
         m_trabalhador->start();
         return;
     }
+    // Events not started are left as they were.
     m_operacoes.resize(std::min<qsizetype>(m_atual, m_operacoes.size()));
+    m_terminado = true;
     if (aoTerminar)
         aoTerminar(m_operacoes);
     deleteLater();
@@ -527,6 +625,8 @@ void Lote::proxima()
 
 void Lote::trocada()
 {
+    if (!m_trabalhador)
+        return;  // already taken in by abandonar()
     m_trabalhador->wait();
     delete m_trabalhador;
     m_trabalhador = nullptr;
@@ -535,6 +635,94 @@ void Lote::trocada()
     if (m_paraNaFalhaGeral && o.falhaGeral)
         m_operacoes.resize(m_atual);
     proxima();
+}
+
+int LotesEmCurso()
+{
+    return int(std::count_if(lotes().cbegin(), lotes().cend(), [](const Lote *l) { return !l->terminado(); }));
+}
+
+void EncerraLotesNaSaida()
+{
+    for (Lote *l : lotes())
+        l->encerrarNaSaida();
+}
+
+void AbandonaLotesNaSaida()
+{
+    for (Lote *l : QList<Lote *>(lotes()))
+        l->abandonar();
+}
+
+// ---- rows left "Enviando"
+
+int PrazoTotalMs()
+{
+    return PrazosESocial().totalMs;
+}
+
+namespace {
+
+bool emTrocaAqui(const QString &tabela, qint32 id)
+{
+    for (const Lote *l : lotes()) {
+        const Operacao *o = l->emTroca();
+        if (o && o->id == id && o->tabela == tabela)
+            return true;
+    }
+    return false;
+}
+
+QDateTime limiteDoEnvio()
+{
+    return Clock::now().addMSecs(-qint64(PrazoTotalMs()));
+}
+
+} // namespace
+
+void EncerraEnviosInterrompidos()
+{
+    const QDateTime limite = limiteDoEnvio();
+    for (const QString &tabela : TabelasDeEvento) {
+        try {
+            QList<qint32> ids;
+            QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM %1 WHERE status_esocial = ? AND "
+                                                       "(data_envio_esocial IS NULL OR data_envio_esocial < ?)")
+                                            .arg(tabela),
+                                        {Enviando, limite});
+            while (Database::next(q))
+                ids.append(qint32(Database::readValue(q, 0).toInt()));
+            q.finish();
+            for (const qint32 id : ids) {
+                if (emTrocaAqui(tabela, id))
+                    continue;
+                // Only while it still says "Enviando": an answer recorded meanwhile stands.
+                Database::run(QStringLiteral("UPDATE %1 SET status_esocial = ?, xml_retorno = ? "
+                                             "WHERE id = ? AND status_esocial = ?")
+                                  .arg(tabela),
+                              {QStringLiteral("Erro"), TransmissaoInterrompida, id, Enviando});
+            }
+        } catch (const AppError &) {
+            continue;  // that table waits for the next time
+        }
+    }
+}
+
+bool EventoEmTroca(const QString &tabela, qint32 id)
+{
+    if (emTrocaAqui(tabela, id))
+        return true;
+    if (!tabelaDeEvento(tabela))
+        return false;
+    try {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ? AND status_esocial = ? "
+                                                   "AND data_envio_esocial >= ?")
+                                        .arg(tabela),
+                                    {id, Enviando, limiteDoEnvio()});
+        return Database::next(q) && Database::readValue(q, 0).toLongLong() > 0;
+    } catch (const AppError &) {
+        return false;
+    }
 }
 
 } // namespace talvora::modESocialTransmissao

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,6 +47,32 @@ bool TransmitirEvento(qint32 id, QString &mensagem, const QString &tabela);
 // the result is still pending. Waits for the service on the calling thread: windows use Lote.
 bool ConsultarRecibo(qint32 id, QString &mensagem, const QString &tabela);
 
+// The return text of a row whose exchange with the service was cut short (the program ended, or was ended,
+// before the answer): the batch may have reached the service.
+inline const QString TransmissaoInterrompida = QStringLiteral(
+    "Transmissão interrompida antes da resposta do eSocial. Consulte o evento no portal do eSocial antes de "
+    "transmiti-lo de novo.");
+
+// How long an exchange with the service may last in all: a row "Enviando" whose send began longer ago than
+// this is not being sent by anyone.
+int PrazoTotalMs();
+
+// Rows "Enviando" whose send began more than PrazoTotalMs() ago (or that never said when) and whose exchange
+// does not run in this program become "Erro" with TransmissaoInterrompida, so that the commands take them
+// again. A row another workstation is sending now is left alone. Failures are passed over.
+void EncerraEnviosInterrompidos();
+
+// True while an exchange for row `id` of `tabela` runs: in this program, or (a row "Enviando" whose send
+// began within PrazoTotalMs()) on another workstation. Its row must not be changed meanwhile.
+bool EventoEmTroca(const QString &tabela, qint32 id);
+
+// Commands and poll ticks under way in this program (each has at most one exchange running).
+int LotesEmCurso();
+// The program is ending: every batch starts nothing more; the exchanges under way end and are recorded.
+void EncerraLotesNaSaida();
+// The program is ending and will not wait: the exchanges under way are recorded as interrupted and cut short.
+void AbandonaLotesNaSaida();
+
 // What one command (or one poll tick) shares between its events: the clinic's certificate and its password,
 // read at the first event, and one signer and sender, which opens the certificate file once and keeps its key
 // in memory until the command ends. The password is wiped when this ends.
@@ -79,12 +106,16 @@ struct Operacao
     bool concluida = false;
     bool resultado = false;
     QString mensagem;
-    // The failure is not the event's own (no connection, timeout, secure channel, HTTP 5xx, the certificate):
-    // the next event would meet it alike.
+    // The failure is not the event's own (no connection, timeout, secure channel, an HTTP error, a reply that
+    // is not the service's, the certificate): the next event would meet it alike.
     bool falhaGeral = false;
+    // The program ended while the exchange ran: unless the answer came all the same, the row says so.
+    bool interrompida = false;
 
     // Read by prepara() for troca().
     std::shared_ptr<Recordset> linha;
+    QVariant envioAnterior;  // data_envio_esocial before this send, given back when it fails
+    bool marcouEnviando = false;
     QString xml;
     QString protocolo;
     qint16 tpAmb = 2;
@@ -100,10 +131,14 @@ struct Operacao
     void prepara(Sessao &sessao);
     void troca(Sessao &sessao);
     void registra(Sessao &sessao);
+    // Records the interruption while troca() may still run on its thread (it touches no field read here).
+    void registraInterrupcao();
 
 private:
     // The best-effort "Erro" of an unexpected failure, on the row read again.
     void marcaErro();
+    // "Erro" with `texto` in xml_retorno; the send date back to what it was unless the send was interrupted.
+    void gravaErro(const QString &texto);
 };
 
 // Events sent or queried one after another for one command or one poll tick. Each is read and written on
@@ -125,6 +160,18 @@ public:
 
     void iniciar();
 
+    // The program is ending: nothing more is started; the exchange under way ends and is recorded.
+    void encerrarNaSaida();
+    // The program is ending at once: the exchange under way is recorded as interrupted and cut short.
+    void abandonar();
+    // Stopped by the program's end: aoTerminar then has nothing to show.
+    bool naSaida() const { return m_naSaida; }
+    bool terminado() const { return m_terminado; }
+    // The operation whose exchange runs now; null between them.
+    const Operacao *emTroca() const;
+
+    static QList<Lote *> emCurso();
+
 private:
     void proxima();
     void trocada();
@@ -132,6 +179,8 @@ private:
     Sessao m_sessao;
     QList<Operacao> m_operacoes;
     bool m_paraNaFalhaGeral;
+    bool m_naSaida = false;
+    bool m_terminado = false;
     int m_atual = 0;
     QThread *m_trabalhador = nullptr;
 };

@@ -127,8 +127,8 @@ ForTransmission passwordForTransmission(const QString &stored)
 
     const SecretBox::Key key = SecretBox::loadKeyFile(keyFilePath());
     if (!key.ok()) {
-        if (key.status == SecretBox::Key::Status::Missing)
-            result.status = ForTransmission::Status::MissingKey;
+        result.status = key.status == SecretBox::Key::Status::Missing ? ForTransmission::Status::MissingKey
+                                                                       : ForTransmission::Status::ForeignKey;
         return result;
     }
     SecretBox::Opened opened = SecretBox::decrypt(key.bytes, stored);
@@ -136,6 +136,8 @@ ForTransmission passwordForTransmission(const QString &stored)
     if (opened.ok() && decodePassword(opened.plaintext, &text)) {
         result.status = ForTransmission::Status::Ok;
         result.password = text;
+    } else {
+        result.status = ForTransmission::Status::ForeignKey;
     }
     cleanse(opened.plaintext);
     return result;

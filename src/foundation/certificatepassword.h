@@ -32,8 +32,10 @@ struct ForTransmission
 {
     enum class Status {
         Ok,        // `password` holds the plain password ("" when none was stored)
-        AskAgain,    // it cannot be read here (another key file, altered value, no scrambler key)
+        AskAgain,    // an older reversible value that cannot be turned back here (no scrambler key)
         MissingKey,  // encrypted, and this workstation has no key file
+        ForeignKey,  // encrypted, and the key file here does not open it: another workstation's key (or a
+                     // damaged key file or value, which the encryption cannot tell apart)
     };
     Status status = Status::AskAgain;
     QString password;

@@ -33,6 +33,8 @@ bool ESocialTransmissor::falhaGeral() const
     return false;
 }
 
+void ESocialTransmissor::interromper() {}
+
 std::unique_ptr<ESocialTransmissor> ESocialTransmissor::create()
 {
     return factory() ? factory()() : nullptr;

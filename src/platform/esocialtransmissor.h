@@ -15,15 +15,21 @@ class ESocialTransmissor
 public:
     virtual ~ESocialTransmissor();
 
-    // The refusal of a certificate outside its validity dates, checked before anything is signed or sent:
-    // "O certificado digital da clínica venceu em dd/MM/yyyy." or "… só é válido a partir de dd/MM/yyyy.".
-    // "" when it may be used, and also when it cannot be opened at all: the calls below then say why.
+    // The refusal of a certificate that cannot serve, checked before anything is signed or sent, so that
+    // the event's row is not touched: a file that cannot be read or is not a certificate, a wrong password
+    // ("Senha do certificado digital incorreta."), a certificate outside its validity dates ("O certificado
+    // digital da clínica venceu em dd/MM/yyyy." or "… só é válido a partir de dd/MM/yyyy."). "" when it may
+    // be used.
     virtual QString recusaDoCertificado(const QString &certificado, const QString &senha);
 
     // True when the last call failed for a cause that is not the event's own and would fail the next event
-    // alike: no connection, a timeout, a failure of the secure channel, an HTTP 5xx, a certificate that cannot
-    // be opened.
+    // alike: no connection, a timeout, a failure of the secure channel, an HTTP 4xx or 5xx, a reply that is
+    // not the service's document, a certificate that cannot be opened.
     virtual bool falhaGeral() const;
+
+    // Cuts short the exchange under way on another thread (the program is ending and the operator would not
+    // wait): the call returns soon, as failed. Safe from any thread; this instance serves no further call.
+    virtual void interromper();
 
     // Signs the event `xml`, sends it in a batch of its own with the certificate file `certificado` to the
     // service of environment `tpAmb` (1 production, 2 restricted production). True when the batch was

@@ -500,6 +500,8 @@ QString causaDaConexao(CURLcode codigo, const char *detalhe)
             .arg(d);
     case CURLE_WRITE_ERROR:
         return QStringLiteral("A resposta do servico do eSocial e grande demais.");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("A comunicacao com o servico do eSocial foi interrompida antes da resposta.");
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("O servico do eSocial nao respondeu a tempo: %1").arg(d);
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -511,12 +513,19 @@ QString causaDaConexao(CURLcode codigo, const char *detalhe)
     }
 }
 
+// Asked by curl while a transfer runs (at least once a second): a non-zero answer cuts it short.
+int progresso(void *interrompido, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool> *>(interrompido)->load() ? 1 : 0;
+}
+
 // POSTs one SOAP request with the client certificate. False with a plain cause when no HTTP 200 came back.
 // `geral` tells a failure that the next request would meet alike (no connection, timeout, secure channel,
-// HTTP 5xx) from a reply about this request.
+// any HTTP error: the service answers every request to the same address alike) from a reply about this
+// request. `interrompido`, once set from another thread, ends the transfer.
 bool postar(const QString &url, const char *acao, const QByteArray &corpo, const Certificado &c, const Senha &senha,
-            const QString &arquivoCA, const ESocialTransmissorHttps::Prazos &prazos, QByteArray &resposta,
-            QString &erro, bool &geral)
+            const QString &arquivoCA, const ESocialTransmissorHttps::Prazos &prazos,
+            const std::atomic<bool> &interrompido, QByteArray &resposta, QString &erro, bool &geral)
 {
     geral = false;
     if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
@@ -567,6 +576,9 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
     api.easySetopt(h, CURLOPT_WRITEDATA, &resposta);
     api.easySetopt(h, CURLOPT_ERRORBUFFER, detalhe);
     api.easySetopt(h, CURLOPT_USERAGENT, "Talvora");
+    api.easySetopt(h, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(h, CURLOPT_XFERINFOFUNCTION, progresso);
+    api.easySetopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(&interrompido));
 
     const CURLcode codigo = api.easyPerform(h);
     long status = 0;
@@ -579,7 +591,8 @@ bool postar(const QString &url, const char *acao, const QByteArray &corpo, const
         return false;
     }
     if (status != 200) {
-        geral = status >= 500;
+        // An HTTP 4xx (a moved or refused address) is met by every request alike, as a 5xx is.
+        geral = status >= 400;
         QString falta;
         if (const Doc doc = lerXml(resposta))
             falta = texto(descendente(xmlDocGetRootElement(doc.get()), "faultstring"));
@@ -776,7 +789,9 @@ QString ESocialTransmissorHttps::recusaDoCertificado(const QString &arquivo, con
 {
     m_falhaGeral = false;
     QString erro;
-    if (certificado(arquivo, senha, erro) || !m_assinador.aberto())
+    if (!initialiseLibraries())
+        return QString();  // the calls say so, with the event
+    if (certificado(arquivo, senha, erro))
         return QString();
     m_falhaGeral = true;
     return erro;
@@ -827,8 +842,8 @@ bool ESocialTransmissorHttps::EnviarLoteEventos(const QString &xml, const QStrin
         return false;
     const QByteArray corpo =
         envelope(EnvioWrapperNs, "EnviarLoteEventos", "loteEventos", lote(evento, nrInscEmpregador, nrInscTransmissor));
-    if (!postar(url, EnvioAction, corpo, aberto.c, *aberto.senha, m_arquivoCA, m_prazos, resposta, retorno,
-                m_falhaGeral))
+    if (!postar(url, EnvioAction, corpo, aberto.c, *aberto.senha, m_arquivoCA, m_prazos, m_interrompido, resposta,
+                retorno, m_falhaGeral))
         return false;
 
     const Doc doc = lerXml(resposta);
@@ -838,6 +853,8 @@ bool ESocialTransmissorHttps::EnviarLoteEventos(const QString &xml, const QStrin
     bool numerico = false;
     const int cd = codigoResposta(status, &numerico);
     if (!numerico) {
+        // Not the service's return document: whatever answers at that address would answer the next alike.
+        m_falhaGeral = true;
         retorno = RespostaIlegivel;
         return false;
     }
@@ -880,7 +897,7 @@ bool ESocialTransmissorHttps::ConsultarLoteEventos(const QString &protocolo, con
     consulta += "\"><consultaLoteEventos><protocoloEnvio>" + escapado(protocolo.trimmed())
                 + "</protocoloEnvio></consultaLoteEventos></eSocial>";
     if (!postar(url, ConsultaAction, envelope(ConsultaWrapperNs, "ConsultarLoteEventos", "consulta", consulta),
-                aberto.c, *aberto.senha, m_arquivoCA, m_prazos, resposta, erro, m_falhaGeral))
+                aberto.c, *aberto.senha, m_arquivoCA, m_prazos, m_interrompido, resposta, erro, m_falhaGeral))
         return falha(erro);
 
     const Doc doc = lerXml(resposta);
@@ -889,8 +906,11 @@ bool ESocialTransmissorHttps::ConsultarLoteEventos(const QString &protocolo, con
     xmlNode *status = filho(retornoLote, "status");
     bool numerico = false;
     const int cd = codigoResposta(status, &numerico);
-    if (!numerico)
+    if (!numerico) {
+        // Not the service's return document: whatever answers at that address would answer the next alike.
+        m_falhaGeral = true;
         return falha(RespostaIlegivel);
+    }
     const QString documento = documentoProprio(esocial);
 
     if (cd == 101 || cd == 301) {  // not processed yet: ask again later
@@ -902,8 +922,10 @@ bool ESocialTransmissorHttps::ConsultarLoteEventos(const QString &protocolo, con
         xmlNode *processamento = filho(doEvento, "processamento");
         bool eventoNumerico = false;
         const int cdEvento = codigoResposta(processamento, &eventoNumerico);
-        if (!eventoNumerico)
+        if (!eventoNumerico) {
+            m_falhaGeral = true;
             return falha(RespostaIlegivel);
+        }
         const QString recibo = texto(caminho(doEvento, {"recibo", "nrRecibo"}));
         xmlRetorno = documento;
         if ((cdEvento == 201 || cdEvento == 202) && !recibo.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "platform/esocialtransmissor.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <memory>
 
 namespace talvora {
@@ -92,6 +93,7 @@ public:
                               qint16 tpAmb, QString &mensagem, QString &nrRecibo, QString &xmlRetorno) override;
     QString recusaDoCertificado(const QString &certificado, const QString &senha) override;
     bool falhaGeral() const override { return m_falhaGeral; }
+    void interromper() override { m_interrompido = true; }
 
     // How many times this instance opened a certificate file.
     int certificadosAbertos() const { return m_aberturas; }
@@ -106,6 +108,7 @@ private:
     AssinadorESocial m_assinador;
     int m_aberturas = 0;
     bool m_falhaGeral = false;
+    std::atomic<bool> m_interrompido{false};
 };
 
 } // namespace talvora

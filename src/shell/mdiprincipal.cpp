@@ -3,6 +3,7 @@
 #include "common/formulariocadastro.h"
 #include "common/placement.h"
 #include "common/session.h"
+#include "common/workinflight.h"
 #include "foundation/principal.h"
 #include "platform/brformat.h"
 #include "platform/clock.h"
@@ -641,6 +642,8 @@ void MDIPrincipal::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The manager window may be closed, but an exchange it started runs on until its answer is recorded.
+    WorkInFlight::finishBeforeLeaving();
     event->accept();
 }
 

@@ -12,6 +12,7 @@
 #include "esocial/frmvisualizarxml.h"
 #include "foundation/certificatepassword.h"
 #include "foundation/operatorpassword.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
@@ -30,7 +31,9 @@
 #include "support/testdb.h"
 #include "support/testmain.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -49,6 +52,12 @@ using namespace talvora::test;
 
 namespace {
 
+QByteArray respostaAceita()
+{
+    return test::ESocialReplies::respostaEnvio(201, "Lote Recebido com Sucesso.",
+                                               QStringLiteral("1.2.202612.0000000000000000042"));
+}
+
 const QString Atencao = QStringLiteral("Atenção!");
 const QString ESocial = QStringLiteral("eSocial");
 const QString SelecioneLinha = QStringLiteral("Selecione uma linha do grid.");
@@ -63,6 +72,10 @@ const QString SemRetorno =
 const QString Pendente = QStringLiteral("Ainda sem retorno definitivo do eSocial - continua pendente. Tente novamente "
                                         "em alguns instantes.");
 const QString Blank = QStringLiteral("  /  /    ");
+const QString EmTroca = QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial.");
+const QString Interrompida = QStringLiteral("Transmissão interrompida antes da resposta do eSocial. Consulte o evento no "
+                                            "portal do eSocial antes de transmiti-lo de novo.");
+const QString ProtocoloAceito = QStringLiteral("1.2.202612.0000000000000000042");
 
 constexpr int Alfa = 5;
 constexpr int Beta = 6;
@@ -153,7 +166,9 @@ void seedEvents()
     storeEvent(QStringLiteral("S-2210"), 1, Alfa, 3, QStringLiteral("Transmitido"), at(2026, 12, 10, 8),
           {{QStringLiteral("protocolo_esocial"), QStringLiteral("P-CAT-1")}});
     storeEvent(QStringLiteral("S-2210"), 3, 99, 3, QStringLiteral("Gerado"), at(2026, 12, 11));
-    storeEvent(QStringLiteral("S-2210"), 4, Alfa, 3, QStringLiteral("Enviando"), at(2026, 12, 2));
+    // Another workstation is sending it right now (the test's clock reads 17/12/2026 10:30:00).
+    storeEvent(QStringLiteral("S-2210"), 4, Alfa, 3, QStringLiteral("Enviando"), at(2026, 12, 2),
+               {{QStringLiteral("data_envio_esocial"), at(2026, 12, 17, 10, 29, 40)}});
 
     storeEvent(QStringLiteral("S-2190"), 1, Beta, 3, QStringLiteral("Erro"), at(2026, 12, 20),
           {{QStringLiteral("nr_recibo"), QStringLiteral("1.9.0001")}});
@@ -210,7 +225,7 @@ class TestFrmGerenciadorXml : public QObject
 
     // The real signer and sender, with the clinic's certificate made for the test, talking to `url` (the local
     // server when empty) within short time limits.
-    void useRealService(const QString &url = QString())
+    void useRealService(const QString &url = QString(), ESocialTransmissorHttps::Prazos prazos = {1000, 1500})
     {
         const auto endereco = [this, url](const char *path) {
             return url.isEmpty() ? m_server->url(QString::fromLatin1(path)) : url;
@@ -218,8 +233,8 @@ class TestFrmGerenciadorXml : public QObject
         const ESocialTransmissorHttps::Servicos servicos{endereco("/enviar/producao"), endereco("/consultar/producao"),
                                                          endereco("/enviar/restrita"), endereco("/consultar/restrita")};
         const QString ca = m_certs.file(QStringLiteral("ca.pem"));
-        setESocialTransmissorFactory([servicos, ca]() -> std::unique_ptr<ESocialTransmissor> {
-            return std::make_unique<ESocialTransmissorHttps>(servicos, ca, ESocialTransmissorHttps::Prazos{1000, 1500});
+        setESocialTransmissorFactory([servicos, ca, prazos]() -> std::unique_ptr<ESocialTransmissor> {
+            return std::make_unique<ESocialTransmissorHttps>(servicos, ca, prazos);
         });
         Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_arquivo = ?, certificado_senha = ?"),
                       {m_certs.file(QStringLiteral("cliente.p12")),
@@ -227,6 +242,32 @@ class TestFrmGerenciadorXml : public QObject
         // Three events await their result, one in each polled table.
         Database::run(QStringLiteral("UPDATE Exame_Toxicologico SET status_esocial = 'Transmitido', "
                                      "protocolo_esocial = 'P-TOX-1' WHERE id = 1"));
+    }
+
+    // Every stored event signable by the real signer, and the clinic and companies with their numbers, so that
+    // a transmission reaches the local service.
+    void signableEvents()
+    {
+        for (const QString &table : {QStringLiteral("ASO"), QStringLiteral("Exame_Toxicologico"),
+                                     QStringLiteral("Acidente_Trabalho"), QStringLiteral("Registro_Preliminar"),
+                                     QStringLiteral("Registro_InfoEmpregador")})
+            Database::run(QStringLiteral("UPDATE %1 SET xml_enviado = ? WHERE xml_enviado IS NOT NULL").arg(table),
+                          {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><eSocial xmlns=\"urn:teste\">"
+                                          "<evtTeste Id=\"ID1123456780000002026121710300000001\"><dado>x</dado>"
+                                          "</evtTeste></eSocial>")});
+        Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET CGC_CPF = ?"), {QStringLiteral("98.765.432/0001-98")});
+    }
+
+    // The tracking columns of an event: status, protocol, return text.
+    QStringList tracking(const QString &key) const
+    {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, protocolo_esocial, xml_retorno FROM %1 WHERE id = ?")
+                                        .arg(tableOf(key.section(QLatin1Char(':'), 0, 0))),
+                                    {key.section(QLatin1Char(':'), 1).toInt()});
+        if (!Database::next(q))
+            return {QStringLiteral("(no row)")};
+        return {Database::readValue(q, 0).toString(), Database::readValue(q, 1).toString(),
+                Database::readValue(q, 2).toString()};
     }
 
     bool openManager()
@@ -238,6 +279,19 @@ class TestFrmGerenciadorXml : public QObject
         m_form = qobject_cast<frmGerenciadorXML *>(m_main->childWindow(QStringLiteral("frmGerenciadorXML")));
         settle();
         return m_form;
+    }
+
+    // The manager, its poll off, over the whole list, sending to the local service within limits that a late
+    // answer (1.5 s) keeps.
+    bool openManagerToSend()
+    {
+        if (!openManager())
+            return false;
+        m_form->tmrStatus()->stop();
+        useRealService(QString(), {3000, 8000});
+        signableEvents();
+        clearFilters();
+        return true;
     }
 
     GradeLista *grid() const { return m_form->grdXML(); }
@@ -1117,6 +1171,8 @@ private slots:
         QTest::addColumn<QString>("servico");
         QTest::newRow("accepts and never answers") << "silent";
         QTest::newRow("refuses at once") << "refusing";
+        QTest::newRow("answers 404") << "404";
+        QTest::newRow("answers text that is not XML") << "text";
     }
     void pollAgainstAFailingService()
     {
@@ -1124,13 +1180,18 @@ private slots:
         QVERIFY(openManager());
         m_form->tmrStatus()->stop();
         const bool silent = servico == QLatin1String("silent");
-        useRealService(silent ? QString() : test::LocalHttpsServer::refusingUrl(QStringLiteral("/consultar")));
+        useRealService(servico == QLatin1String("refusing") ? test::LocalHttpsServer::refusingUrl(QStringLiteral("/consultar"))
+                                                            : QString());
         clearFilters();
         const QStringList before = listed();
 
         for (int tick = 1; tick <= 2; ++tick) {
             if (silent)
                 m_server->queueReply({200, QByteArray(), test::LocalHttpsServer::Never});
+            else if (servico == QLatin1String("404"))
+                m_server->queueReply({404, QByteArray("<html><body>Not Found</body></html>")});
+            else if (servico == QLatin1String("text"))
+                m_server->queueReply({200, QByteArray("Servico em manutencao.")});
             QElapsedTimer clock;
             clock.start();
             qint64 firedAt = -1;
@@ -1152,7 +1213,7 @@ private slots:
                 QVERIFY(clock.elapsed() >= 1400);
             }
             // One attempt per tick, not one per event.
-            QCOMPARE(m_server->requests().size(), silent ? tick : 0);
+            QCOMPARE(m_server->requests().size(), servico == QLatin1String("refusing") ? 0 : tick);
             QVERIFY(clock.elapsed() < 5000);
         }
         QCOMPARE(MessageBoxes::shown().size(), 0);
@@ -1163,8 +1224,9 @@ private slots:
         QVERIFY(m_form->cmdTransmitir()->isEnabled());
     }
 
-    // A slow service: a row the operator changes in the window while the tick waits keeps that change; the
-    // other events' results are recorded.
+    // A slow service: the row whose query is under way cannot be cleared meanwhile, and its result is
+    // recorded; a row whose query has not started yet is cleared and keeps that change; the other events'
+    // results are recorded.
     void editDuringATickIsKept()
     {
         QVERIFY(openManager());
@@ -1181,22 +1243,31 @@ private slots:
         QTRY_COMPARE(m_server->requests().size(), 1);
         QVERIFY(m_form->ocupado());
 
-        // Meanwhile the operator clears the eSocial data of that ASO.
+        // Meanwhile the operator tries to clear the eSocial data of that ASO: refused, nothing asked.
         clickRow(QStringLiteral("S-2220:2"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdExcluir()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, Atencao, EmTroca);
+        QCOMPARE(status(QStringLiteral("S-2220"), 2), QStringLiteral("Transmitido"));
+        // The CAT's query has not started: clearing it stands.
+        clickRow(QStringLiteral("S-2210:1"));
         MessageBoxes::answer(MsgResult::Yes);
         m_form->cmdExcluir()->click();
         QVERIFY(m_form->ocupado());
         waitIdle();
 
-        QCOMPARE(m_server->requests().size(), 3);
-        QCOMPARE(status(QStringLiteral("S-2220"), 2), QString());
-        QSqlQuery recibo = Database::run(QStringLiteral("SELECT nr_recibo FROM ASO WHERE id = 2"));
+        QCOMPARE(m_server->requests().size(), 2);  // the cleared CAT had no protocol left to ask about
+        QCOMPARE(status(QStringLiteral("S-2220"), 2), QStringLiteral("Processado"));
+        QCOMPARE(status(QStringLiteral("S-2210"), 1), QString());
+        QSqlQuery recibo = Database::run(QStringLiteral("SELECT nr_recibo FROM Acidente_Trabalho WHERE id = 1"));
         QVERIFY(Database::next(recibo));
         QVERIFY(Database::readValue(recibo, 0).isNull());
         QCOMPARE(status(QStringLiteral("S-2221"), 1), QStringLiteral("Processado"));
-        QCOMPARE(status(QStringLiteral("S-2210"), 1), QStringLiteral("Transmitido"));
-        QCOMPARE(MessageBoxes::shown().size(), 1);  // the delete's confirmation only
+        QCOMPARE(MessageBoxes::shown().size(), 2);  // the refusal and the delete's confirmation
+        expectBox(1, MsgIcon::Question, QStringLiteral("Confirmação de exclusão..."), ConfirmaExclusao, MsgButtons::YesNo);
         QCOMPARE(grid()->texto(rowOf(QStringLiteral("S-2221:1")), 7), QStringLiteral("1.1.999"));
+        QCOMPARE(grid()->texto(rowOf(QStringLiteral("S-2220:2")), 7), QStringLiteral("1.1.999"));
     }
 
     // While a command waits for the service the window says so (the hourglass and the progress text) and
@@ -1328,6 +1399,178 @@ private slots:
         QCOMPARE(m_form->LinhaSelecionada(), table);
         QCOMPARE(grid()->texto(grid()->linhaAtual(), 5), QStringLiteral("Gerado"));
         QCOMPARE(m_form->mebDataDe()->displayText(), Blank);
+    }
+
+    // Leaving the program ("Sair..." or the main window's close box) while "Transmitir" or "Transmitir Todos"
+    // waits for a late service: the program says what it awaits, with the hourglass, and the event in flight
+    // gets its protocol before the end; declining to wait records it as interrupted, never "Enviando". The
+    // events of the command not started yet are left as they were.
+    void leavingDuringAnExchange_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("waits");
+        for (const char *command : {"cmdTransmitir", "cmdTransmitirTodos"})
+            for (const char *how : {"Sair", "close box"})
+                for (const bool waits : {true, false})
+                    QTest::addRow("%s, %s, %s", command, how, waits ? "waits" : "does not wait")
+                        << QString::fromLatin1(command) << QString::fromLatin1(how) << waits;
+    }
+    void leavingDuringAnExchange()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, how);
+        QFETCH(bool, waits);
+        QVERIFY(openManagerToSend());
+        const bool todos = command == QLatin1String("cmdTransmitirTodos");
+        // "Transmitir Todos" takes the "Gerado" and "Erro" rows in list order: the S-2190 first.
+        const QString emVoo = todos ? QStringLiteral("S-2190:1") : QStringLiteral("S-2220:1");
+        const QStringList resto{QStringLiteral("S-1000:1"), QStringLiteral("S-2220:1"), QStringLiteral("S-2221:1"),
+                                QStringLiteral("S-2220:5")};
+        QMap<QString, QStringList> antes;
+        for (const QString &key : resto)
+            antes.insert(key, tracking(key));
+        if (!todos)
+            clickRow(emVoo);
+
+        m_server->queueReply({200, respostaAceita(), waits ? 1500 : test::LocalHttpsServer::Never});
+        MessageBoxes::answer(MsgResult::Yes);
+        m_form->findChild<QPushButton *>(command)->click();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QCOMPARE(status(emVoo.section(':', 0, 0), emVoo.section(':', 1).toInt()), QStringLiteral("Enviando"));
+
+        QString texto;
+        bool ampulheta = false;
+        bool recusouEsc = false;
+        test::whenModal([&](QWidget *w) {
+            auto *lbl = w->findChild<QLabel *>(QStringLiteral("lblAguarda"));
+            texto = lbl ? lbl->text() : QString();
+            ampulheta = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            // Esc does not give the answer up.
+            QTest::keyClick(w, Qt::Key_Escape);
+            recusouEsc = w->isVisible();
+            if (!waits)
+                w->findChild<QPushButton *>(QStringLiteral("cmdSairSemAguardar"))->click();
+        });
+        const int fins = Run::endRequests();
+        if (how == QLatin1String("Sair"))
+            m_main->menuBar()->findChild<QAction *>(QStringLiteral("mnSair"))->trigger();
+        else
+            QVERIFY(m_main->close());
+        QCOMPARE(texto, QStringLiteral("Aguardando a resposta do eSocial para 1 evento…"));
+        QVERIFY(ampulheta);
+        QVERIFY(recusouEsc);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(Run::endRequests(), fins + (how == QLatin1String("Sair") ? 1 : 0));
+
+        // By the time the run may end, the outcome is in the row.
+        const QStringList registro = tracking(emVoo);
+        if (waits) {
+            QCOMPARE(registro.value(0), QStringLiteral("Transmitido"));
+            QCOMPARE(registro.value(1), ProtocoloAceito);
+        } else {
+            QCOMPARE(registro.value(0), QStringLiteral("Erro"));
+            QCOMPARE(registro.value(2), Interrompida);
+        }
+        for (const QString &key : resto)
+            if (key != emVoo)
+                QCOMPARE(tracking(key), antes.value(key));
+        QCOMPARE(m_server->requests().size(), 1);
+        // Only the command's confirmation: nobody is left to read a report.
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QTRY_VERIFY(!m_form || !m_form->ocupado());
+    }
+
+    // Leaving with nothing under way ends at once, without the wait.
+    void leavingWithNothingUnderWay()
+    {
+        QVERIFY(openManager());
+        const int fins = Run::endRequests();
+        m_main->menuBar()->findChild<QAction *>(QStringLiteral("mnSair"))->trigger();
+        QCOMPARE(Run::endRequests(), fins + 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // A row left "Enviando" by a run that ended mid-exchange becomes "Erro", saying so, when the list loads;
+    // one that another workstation is sending now (its send began within the time limit) is left alone.
+    void rowsLeftSendingAtLoad_data()
+    {
+        QTest::addColumn<QVariant>("inicio");  // data_envio_esocial
+        QTest::addColumn<bool>("interrompida");
+        QTest::newRow("began 61 s ago") << at(2026, 12, 17, 10, 28, 59) << true;
+        QTest::newRow("began long ago") << at(2026, 11, 2, 9) << true;
+        QTest::newRow("never said when") << QVariant() << true;
+        QTest::newRow("began 59 s ago: another workstation is sending") << at(2026, 12, 17, 10, 29, 1) << false;
+    }
+    void rowsLeftSendingAtLoad()
+    {
+        QFETCH(QVariant, inicio);
+        QFETCH(bool, interrompida);
+        for (const QString &table : {QStringLiteral("ASO"), QStringLiteral("Registro_InfoEmpregador")})
+            Database::run(QStringLiteral("UPDATE %1 SET status_esocial = 'Enviando', data_envio_esocial = ?, "
+                                         "xml_retorno = NULL WHERE id = 1").arg(table),
+                          {inicio});
+        QVERIFY(openManager());
+        clearFilters();
+        for (const QString &key : {QStringLiteral("S-2220:1"), QStringLiteral("S-1000:1")}) {
+            const QStringList registro = tracking(key);
+            QCOMPARE(registro.value(0), interrompida ? QStringLiteral("Erro") : QStringLiteral("Enviando"));
+            QCOMPARE(registro.value(2), interrompida ? Interrompida : QString());
+            QCOMPARE(grid()->texto(rowOf(key), 5), registro.value(0));
+        }
+        // The row the fixture's other workstation is sending stays as it is.
+        QCOMPARE(status(QStringLiteral("S-2210"), 4), QStringLiteral("Enviando"));
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // While "Transmitir" waits for the service the row cannot be cleared ("Excluir" refused, before and after
+    // its question) nor taken for interrupted, however long it lasts; the protocol that then arrives is
+    // recorded.
+    void rowUnderWayIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("duranteAPergunta");  // the exchange starts while the delete's question is open
+        QTest::newRow("already under way") << false;
+        QTest::newRow("reached while the question is open") << true;
+    }
+    void rowUnderWayIsLeftAlone()
+    {
+        QFETCH(bool, duranteAPergunta);
+        QVERIFY(openManagerToSend());
+        m_server->queueReply({200, respostaAceita(), 1500});
+        clickRow(QStringLiteral("S-2220:1"));
+        MessageBoxes::answer(MsgResult::Yes);
+        if (duranteAPergunta) {
+            // The operator asks to clear the row; before she answers, the transmission has reached it.
+            bool enviou = false;
+            MessageBoxes::whenShown([this, &enviou](const MessageBoxCall &box) {
+                if (box.text == ConfirmaExclusao && !enviou) {
+                    enviou = true;
+                    m_form->cmdTransmitir()->click();
+                    QTRY_COMPARE(m_server->requests().size(), 1);
+                }
+            });
+            MessageBoxes::answer(MsgResult::Yes);
+            MessageBoxes::answer(MsgResult::Ok);
+            m_form->cmdExcluir()->click();
+        } else {
+            m_form->cmdTransmitir()->click();
+            QTRY_COMPARE(m_server->requests().size(), 1);
+            // Two minutes later, the list loaded again: the row is still being sent here.
+            Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 32, 0)));
+            m_form->cmdPesquisar()->click();
+            QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Enviando"));
+            clickRow(QStringLiteral("S-2220:1"));
+            MessageBoxes::answer(MsgResult::Ok);
+            m_form->cmdExcluir()->click();
+        }
+        expectBox(MessageBoxes::shown().last(), MsgIcon::Information, Atencao, EmTroca);
+        QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Enviando"));
+        MessageBoxes::answer(MsgResult::Ok);
+        waitIdle();
+        QCOMPARE(tracking(QStringLiteral("S-2220:1")).mid(0, 2), (QStringList{QStringLiteral("Transmitido"), ProtocoloAceito}));
+        expectBox(MessageBoxes::shown().last(), MsgIcon::Information, ESocial,
+                  QStringLiteral("Transmitido com sucesso!\nEnviado. Protocolo: ") + ProtocoloAceito);
     }
 };
 

@@ -38,6 +38,9 @@ const QString KeyFileMissing = QStringLiteral(
 const QString ComponentMissing = QStringLiteral(
     "Componente de assinatura/transmissao (ESocialTransmissor.Transmissor) nao esta instalado/registrado nesta "
     "maquina. Veja \\ComponenteAssinatura\\LEIA-ME.txt.");
+const QString ForeignKeyFile = QStringLiteral(
+    "A senha do certificado foi gravada com a chave de outra estação (Data/certificado.key). Copie a chave da "
+    "estação em que a senha foi cadastrada, ou informe a senha novamente nesta estação.");
 const QString CompanyMissing =
     QStringLiteral("Nao foi possivel localizar o CNPJ/CPF da empresa deste ASO (Cadastro > Empresas).");
 const QString ClinicMissing = QStringLiteral("Nao foi possivel localizar o CNPJ/CPF da clinica (Cadastro > Clinica).");
@@ -278,8 +281,8 @@ private slots:
         row("no certificate path", "no path", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
         row("blank certificate path", "blank path", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
         row("no password", "no password", aso, EventId) << false << false << "" << "" << false << CertificateMissing << untouched << "";
-        row("password to type again", "password of another installation", aso, EventId)
-            << false << false << "" << "" << false << CertificateMissing << untouched << "";
+        row("password stored under another workstation's key", "password of another installation", aso, EventId)
+            << false << false << "" << "" << false << ForeignKeyFile << untouched << "";
         row("workstation without the key file", "no key file", aso, EventId)
             << false << false << "" << "" << false << KeyFileMissing << untouched << "";
         row("certificate file missing", "file missing", aso, EventId)
@@ -394,8 +397,8 @@ private slots:
 
         row("no clinic row", "no clinic", aso, EventId) << false << false << "" << "" << "" << false << certificate << untouched;
         row("no password", "no password", aso, EventId) << false << false << "" << "" << "" << false << certificate << untouched;
-        row("password to type again", "password of another installation", aso, EventId)
-            << false << false << "" << "" << "" << false << certificate << untouched;
+        row("password stored under another workstation's key", "password of another installation", aso, EventId)
+            << false << false << "" << "" << "" << false << ForeignKeyFile << untouched;
         row("workstation without the key file", "no key file", aso, EventId)
             << false << false << "" << "" << "" << false << KeyFileMissing << untouched;
         row("certificate file missing: asked all the same", "file missing", aso, EventId)

@@ -293,8 +293,6 @@ private slots:
         QTest::newRow("client certificate of another authority")
             << "intruso.p12" << senha << "" << 0 << QByteArray()
             << "Falha ao transmitir: O servico do eSocial encerrou a conexao sem responder; *" << 0;
-        QTest::newRow("wrong password") << "cliente.p12" << "outra senha" << "" << 0 << QByteArray()
-                                        << "Falha ao transmitir: Senha do certificado digital incorreta." << 0;
         QTest::newRow("untrusted server") << "cliente.p12" << senha << "outra-ca.pem" << 0 << QByteArray()
                                           << "Falha ao transmitir: O servidor do eSocial nao foi reconhecido como confiavel: *"
                                           << 0;
@@ -334,13 +332,16 @@ private slots:
         QCOMPARE(QStringLiteral("Falha ao transmitir: ") + column(QStringLiteral("ASO"), QStringLiteral("xml_retorno")).toString(),
                  message);
         QVERIFY(column(QStringLiteral("ASO"), QStringLiteral("protocolo_esocial")).isNull());
+        // The send date keeps its earlier value: the moment this attempt began is not left behind.
+        QVERIFY(column(QStringLiteral("ASO"), QStringLiteral("data_envio_esocial")).isNull());
         QCOMPARE(m_server->requests().size(), requests);
         QVERIFY(!message.contains(senha));
         verifyPasswordNowhere();
     }
 
-    // A certificate outside its dates, or a workstation without the key file: the transmission and the query
-    // refuse before anything is sent or changed, naming the real cause.
+    // A certificate that cannot serve (outside its dates, a wrong password, a file that is not a certificate),
+    // a workstation without the key file or with another workstation's: the transmission and the query refuse
+    // before anything is sent or changed, naming the real cause.
     void refusedBeforeAnything_data()
     {
         QTest::addColumn<QString>("caso");
@@ -354,6 +355,13 @@ private slots:
             << "sem chave"
             << "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da "
                "estação em que a senha foi cadastrada.";
+        QTest::newRow("wrong password") << "senha errada" << "Senha do certificado digital incorreta.";
+        QTest::newRow("not a certificate")
+            << "ca" << "O arquivo do certificado digital nao e um certificado PKCS#12 (.pfx/.p12): %1";
+        QTest::newRow("another workstation's key file")
+            << "outra chave"
+            << "A senha do certificado foi gravada com a chave de outra estação (Data/certificado.key). Copie a chave "
+               "da estação em que a senha foi cadastrada, ou informe a senha novamente nesta estação.";
     }
     void refusedBeforeAnything()
     {
@@ -363,11 +371,25 @@ private slots:
         updateRow(QStringLiteral("Registro_InfoEmpregador"), QStringLiteral("id"), EventId,
                   {{QStringLiteral("status_esocial"), QStringLiteral("Transmitido")},
                    {QStringLiteral("protocolo_esocial"), Protocolo}});
-        if (caso == QLatin1String("sem chave"))
+        const QString ca = m_certs.file(QStringLiteral("ca.pem"));
+        if (caso == QLatin1String("sem chave")) {
             QVERIFY(QFile::remove(CertificatePassword::keyFilePath()));
-        else
+        } else if (caso == QLatin1String("outra chave")) {
+            // The key file of another workstation: as long, another key.
+            QFile key(CertificatePassword::keyFilePath());
+            QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            key.write(QByteArray(SecretBox::KeyBytes, 'k'));
+        } else if (caso == QLatin1String("senha errada")) {
+            updateRow(QStringLiteral("Cadastro_Empresas"), QStringLiteral("Emp_Codigo"), 1,
+                      {{QStringLiteral("certificado_senha"), CertificatePassword::storeForm(QStringLiteral("outra"))}});
+        } else if (caso == QLatin1String("ca")) {
+            updateRow(QStringLiteral("Cadastro_Empresas"), QStringLiteral("Emp_Codigo"), 1,
+                      {{QStringLiteral("certificado_arquivo"), ca}});
+            mensagem = mensagem.arg(ca);
+        } else {
             updateRow(QStringLiteral("Cadastro_Empresas"), QStringLiteral("Emp_Codigo"), 1,
                       {{QStringLiteral("certificado_arquivo"), m_certs.file(caso + QStringLiteral(".p12"))}});
+        }
         const auto tracking = [](const QString &table) {
             QStringList values;
             for (const char *c : {"status_esocial", "protocolo_esocial", "xml_retorno", "nr_recibo",

@@ -132,19 +132,22 @@ private slots:
         QCOMPARE(file.readAll(), key);
     }
 
-    // What the transmission cannot read makes it ask for the password again; nothing is created.
+    // What the transmission cannot read makes it ask for the password again; nothing is created. A missing
+    // key file is told apart from one that does not open the value (another workstation's key).
     void unreadableValuesAskAgain_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("missing key file") << "missing";
-        QTest::newRow("another key") << "other";
-        QTest::newRow("damaged key file") << "short";
-        QTest::newRow("altered value") << "tampered";
-        QTest::newRow("value cut short") << "cut";
+        QTest::addColumn<Status>("expected");
+        QTest::newRow("missing key file") << "missing" << Status::MissingKey;
+        QTest::newRow("another key") << "other" << Status::ForeignKey;
+        QTest::newRow("damaged key file") << "short" << Status::ForeignKey;
+        QTest::newRow("altered value") << "tampered" << Status::ForeignKey;
+        QTest::newRow("value cut short") << "cut" << Status::ForeignKey;
     }
     void unreadableValuesAskAgain()
     {
         QFETCH(QString, damage);
+        QFETCH(Status, expected);
         QString stored = CertificatePassword::storeForm(QStringLiteral("senha do certificado"));
         if (damage == QLatin1String("missing"))
             removeKeyFile();
@@ -158,8 +161,7 @@ private slots:
             stored.chop(8);
 
         const CertificatePassword::ForTransmission back = CertificatePassword::passwordForTransmission(stored);
-        // A missing key file is told apart: the workstation needs the key file, not a new password.
-        QCOMPARE(back.status, damage == QLatin1String("missing") ? Status::MissingKey : Status::AskAgain);
+        QCOMPARE(back.status, expected);
         QVERIFY(back.password.isEmpty());
         QCOMPARE(CertificatePassword::sealedUnderMissingKey(stored), damage == QLatin1String("missing"));
         if (damage == QLatin1String("missing"))

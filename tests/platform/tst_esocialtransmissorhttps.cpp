@@ -7,6 +7,7 @@
 #include "support/xsdcheck.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QSslCertificate>
 
@@ -497,31 +498,44 @@ private slots:
 
     // A certificate outside its validity dates is never used: nothing is signed, no connection is made, and
     // the refusal names the date.
-    void certificateOutsideItsDates_data()
+    // Every certificate that cannot serve is refused before anything is signed or sent, with the same words
+    // the calls would give.
+    void certificateRefusedBeforeSending_data()
     {
         QTest::addColumn<QString>("certificado");
+        QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("recusa");
-        QTest::newRow("expired") << file("vencido.p12")
+        QTest::newRow("expired") << file("vencido.p12") << QString(Senha)
                                  << QStringLiteral("O certificado digital da clínica venceu em 01/01/2021.");
         QTest::newRow("not yet valid")
-            << file("futuro.p12")
+            << file("futuro.p12") << QString(Senha)
             << QStringLiteral("O certificado digital da clínica só é válido a partir de %1.")
                    .arg(test::TestCertificates::futureStart().toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        QTest::newRow("wrong password") << file("cliente.p12") << QStringLiteral("senha errada")
+                                        << QStringLiteral("Senha do certificado digital incorreta.");
+        QTest::newRow("missing file") << file("nao-existe.p12") << QString(Senha)
+                                      << "Nao foi possivel ler o arquivo do certificado digital: " + file("nao-existe.p12");
+        QTest::newRow("not a PKCS#12 file")
+            << file("ca.pem") << QString(Senha)
+            << "O arquivo do certificado digital nao e um certificado PKCS#12 (.pfx/.p12): " + file("ca.pem");
     }
-    void certificateOutsideItsDates()
+    void certificateRefusedBeforeSending()
     {
         QFETCH(QString, certificado);
+        QFETCH(QString, senha);
         QFETCH(QString, recusa);
-        QCOMPARE(transmissor()->recusaDoCertificado(certificado, Senha), recusa);
+        const auto primeiro = transmissor();
+        QCOMPARE(primeiro->recusaDoCertificado(certificado, senha), recusa);
+        QVERIFY(primeiro->falhaGeral());
 
         const auto t = transmissor();
         QString protocolo, retorno;
-        QVERIFY(!t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), certificado, Senha, 2, "12345678000195",
+        QVERIFY(!t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), certificado, senha, 2, "12345678000195",
                                       "98765432000198", protocolo, retorno));
         QCOMPARE(retorno, recusa);
         QVERIFY(t->falhaGeral());
         QString m, nr, x;
-        QVERIFY(!transmissor()->ConsultarLoteEventos(Protocolo, certificado, Senha, 2, m, nr, x));
+        QVERIFY(!transmissor()->ConsultarLoteEventos(Protocolo, certificado, senha, 2, m, nr, x));
         QCOMPARE(m, recusa);
         QCOMPARE(m_server->handshakesStarted(), 0);
         QCOMPARE(m_server->requests().size(), 0);
@@ -566,6 +580,9 @@ private slots:
                                          << true;
         QTest::newRow("answers slowly, within the time") << "slow" << true << "" << false;
         QTest::newRow("HTTP 503") << "503" << false << "O servico do eSocial respondeu com o erro HTTP 503." << true;
+        QTest::newRow("HTTP 404") << "404" << false << "O servico do eSocial respondeu com o erro HTTP 404." << true;
+        QTest::newRow("a reply that is not XML")
+            << "text" << false << "A resposta do servico do eSocial nao pode ser lida." << true;
         QTest::newRow("batch refused") << "402" << false << "402 - Lote Incorreto.*" << false;
     }
     void serviceFailures()
@@ -588,6 +605,8 @@ private slots:
                 m_server->queueReply({200, respostaEnvio(201, "Lote Recebido com Sucesso.", Protocolo), 400});
             else if (servico == QLatin1String("402"))
                 m_server->queueReply({200, respostaEnvio(402, "Lote Incorreto.", QString())});
+            else if (servico == QLatin1String("text"))
+                m_server->queueReply({200, QByteArray("Servico em manutencao. Tente mais tarde.")});
             else
                 m_server->queueReply({servico.toInt(), QByteArray()});
         }
@@ -605,6 +624,70 @@ private slots:
             QVERIFY2(texto.startsWith(retorno.chopped(1)), qPrintable(texto));
         else
             QCOMPARE(texto, retorno);
+    }
+
+    // A query answer that every event would meet (an HTTP 4xx, a reply that is not the service's return
+    // document) is told apart from one about this batch, so that a poll stops at the first.
+    void queryFailuresEveryEventMeets_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<bool>("geral");
+        const QString ilegivel = QStringLiteral("A resposta do servico do eSocial nao pode ser lida.");
+        QTest::newRow("HTTP 404") << 404 << QByteArray("<html><body>Not Found</body></html>")
+                                  << "O servico do eSocial respondeu com o erro HTTP 404." << true;
+        QTest::newRow("HTTP 403 with a SOAP fault") << 403 << soapFault("Acesso negado.")
+                                                    << "O servico do eSocial respondeu com o erro HTTP 403: Acesso negado."
+                                                    << true;
+        QTest::newRow("text, not XML") << 200 << QByteArray("Servico em manutencao.") << ilegivel << true;
+        QTest::newRow("XML, not SOAP") << 200 << QByteArray("<html><body>Manutencao</body></html>") << ilegivel << true;
+        QTest::newRow("SOAP without the return document")
+            << 200
+            << QByteArray("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><Manutencao/>"
+                          "</s:Body></s:Envelope>")
+            << ilegivel << true;
+        QTest::newRow("the batch's own refusal") << 200 << respostaConsulta(501, "Solicitacao de consulta incorreta.", {}, {})
+                                                 << "501 - Solicitacao de consulta incorreta." << false;
+    }
+    void queryFailuresEveryEventMeets()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, geral);
+        m_server->queueReply({status, reply});
+        const auto t = transmissor();
+        QString m, nr, x;
+        QVERIFY(!t->ConsultarLoteEventos(Protocolo, file("cliente.p12"), Senha, 2, m, nr, x));
+        QCOMPARE(m, mensagem);
+        QCOMPARE(t->falhaGeral(), geral);
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // The program ending without waiting cuts the exchange short from another thread: the call returns at
+    // once, as a failure every event would meet, however long the service would have taken.
+    void interruptedFromAnotherThread()
+    {
+        m_server->queueReply({200, QByteArray(), LocalHttpsServer::Never});
+        const auto t = transmissor(QString(), nullptr, ESocialTransmissorHttps::Prazos{5000, 30000});
+        QString protocolo, retorno;
+        bool enviado = true;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QThread *worker = QThread::create([&] {
+            enviado = t->EnviarLoteEventos(eventoMonit("1", "12345678", IdCnpj), file("cliente.p12"), Senha, 2,
+                                           "12345678000195", "98765432000198", protocolo, retorno);
+        });
+        worker->start();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        t->interromper();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(!enviado);
+        QCOMPARE(retorno, QStringLiteral("A comunicacao com o servico do eSocial foi interrompida antes da resposta."));
+        QVERIFY(t->falhaGeral());
     }
 
     void queryReplies_data()
