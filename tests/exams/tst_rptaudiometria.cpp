@@ -548,12 +548,14 @@ private slots:
 
     // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
     // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        Letterhead::storeClinic(2);
+        Letterhead::storeClinic(clinic, 2);
         addExam();
         QList<Pdf::Word> words;
         const QString pdf = printToPdf(2, QStringLiteral("timbre"), &words, Letterhead::recommendedLogo(m_out.path()));
@@ -561,13 +563,18 @@ private slots:
         const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptAudiometria::layout(), QStringLiteral("Section2"),
                                                                          QStringLiteral("Image1")));
         QVERIFY2(logo.isEmpty(), qPrintable(logo));
-        QCOMPARE(joined(words, "Section2", "lblTelefones"), Letterhead::Telefone);
+        QCOMPARE(joined(words, "Section2", "lblTelefones"), clinic.telefone);
         // Whole, however long: the texts shrink and wrap within their areas.
-        QCOMPARE(joined(words, "Section2", "lblEmpresa"), Letterhead::RazaoSocial);
-        QCOMPARE(joined(words, "Section2", "lblEndereco"), Letterhead::Endereco);
-        QCOMPARE(joined(words, "Section2", "Label4"), Letterhead::Medico + QStringLiteral(" CRM - ") + Letterhead::Crm);
-        QCOMPARE(joined(words, "Section1", "lblMedico"), Letterhead::Medico);
-        QCOMPARE(joined(words, "Section1", "lblCRM"), QStringLiteral("CRM - ") + Letterhead::Crm);
+        QCOMPARE(joined(words, "Section2", "lblEmpresa"), clinic.razaoSocial);
+        QCOMPARE(joined(words, "Section2", "lblEndereco"), clinic.endereco);
+        QCOMPARE(joined(words, "Section2", "lblEmail"), clinic.email);
+        // The doctor's line gives up the end of a long name, never the CRM and its state.
+        const QString doctor = Letterhead::doctorLine(joined(words, "Section2", "Label4"), clinic);
+        QVERIFY2(doctor.isEmpty(), qPrintable(doctor));
+        // The signature's one line holds 40 letters of the doctor's name in its smallest size.
+        const QString signature = Letterhead::wholeOrItsStart(joined(words, "Section1", "lblMedico"), clinic.medico);
+        QVERIFY2(signature.isEmpty(), qPrintable(signature));
+        QCOMPARE(joined(words, "Section1", "lblCRM"), QStringLiteral("CRM - ") + clinic.crm);
     }
 };
 
