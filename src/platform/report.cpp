@@ -118,6 +118,22 @@ bool isBreak(QChar c)
     return c == QLatin1Char(' ') || c == QChar::LineSeparator;
 }
 
+// The first layout that `attempt` makes of the text cut at one of its ends, tried from the longest: after a
+// word first, then anywhere but inside a surrogate pair. The whole text is not tried.
+template <typename Attempt>
+std::unique_ptr<QTextLayout> longestCut(const QString &text, Attempt attempt)
+{
+    for (qsizetype end = text.size() - 1; end > 0; --end)
+        if (isBreak(text.at(end)) && !isBreak(text.at(end - 1)))
+            if (std::unique_ptr<QTextLayout> cut = attempt(end))
+                return cut;
+    for (qsizetype end = text.size() - 1; end >= 0; --end)
+        if (end == 0 || !text.at(end - 1).isHighSurrogate())
+            if (std::unique_ptr<QTextLayout> cut = attempt(end))
+                return cut;
+    return nullptr;
+}
+
 // The text cut after the last word that fits before "…" on the last line that fits the area; a word longer
 // than that line is cut inside.
 std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, ReportAlignment alignment, const QSize &area)
@@ -140,14 +156,8 @@ std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, Re
             return nullptr;
         return cut;
     };
-    for (qsizetype end = rest.size() - 1; end > 0; --end)
-        if (isBreak(rest.at(end)) && !isBreak(rest.at(end - 1)))
-            if (std::unique_ptr<QTextLayout> cut = attempt(end))
-                return cut;
-    for (qsizetype end = rest.size() - 1; end >= 0; --end)
-        if (end == 0 || !rest.at(end - 1).isHighSurrogate())
-            if (std::unique_ptr<QTextLayout> cut = attempt(end))
-                return cut;
+    if (std::unique_ptr<QTextLayout> cut = longestCut(rest, attempt))
+        return cut;
     return layout;
 }
 
@@ -166,15 +176,7 @@ std::unique_ptr<QTextLayout> cutBeforeTail(const QString &text, const QString &t
         std::unique_ptr<QTextLayout> layout = makeLayout(cut, font, alignment, area.width());
         return fitsWhole(*layout, area.height()) ? std::move(layout) : nullptr;
     };
-    for (qsizetype end = text.size() - 1; end > 0; --end)
-        if (isBreak(text.at(end)) && !isBreak(text.at(end - 1)))
-            if (std::unique_ptr<QTextLayout> cut = attempt(end))
-                return cut;
-    for (qsizetype end = text.size() - 1; end >= 0; --end)
-        if (end == 0 || !text.at(end - 1).isHighSurrogate())
-            if (std::unique_ptr<QTextLayout> cut = attempt(end))
-                return cut;
-    return nullptr;
+    return longestCut(text, attempt);
 }
 
 // The fonts and the laid-out texts of one document, each made once: a report prints the same few fonts

@@ -563,18 +563,8 @@ private slots:
         const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptAudiometria::layout(), QStringLiteral("Section2"),
                                                                          QStringLiteral("Image1")));
         QVERIFY2(logo.isEmpty(), qPrintable(logo));
-        QCOMPARE(joined(words, "Section2", "lblTelefones"), clinic.telefone);
-        // Whole, however long: the texts shrink and wrap within their areas.
-        QCOMPARE(joined(words, "Section2", "lblEmpresa"), clinic.razaoSocial);
-        QCOMPARE(joined(words, "Section2", "lblEndereco"), clinic.endereco);
-        QCOMPARE(joined(words, "Section2", "lblEmail"), clinic.email);
-        // The doctor's line gives up the end of a long name, never the CRM and its state.
-        const QString doctor = Letterhead::doctorLine(joined(words, "Section2", "Label4"), clinic);
-        QVERIFY2(doctor.isEmpty(), qPrintable(doctor));
-        // The signature's one line holds 40 letters of the doctor's name in its smallest size.
-        const QString signature = Letterhead::wholeOrItsStart(joined(words, "Section1", "lblMedico"), clinic.medico);
-        QVERIFY2(signature.isEmpty(), qPrintable(signature));
-        QCOMPARE(joined(words, "Section1", "lblCRM"), QStringLiteral("CRM - ") + clinic.crm);
+        const QString facts = Letterhead::examLetterhead(words, rptAudiometria::layout(), clinic);
+        QVERIFY2(facts.isEmpty(), qPrintable(facts));
     }
 };
 

@@ -92,6 +92,30 @@ QString doctorLine(const QString &printed, const Clinic &clinic)
     return wholeOrItsStart(printed.chopped(crm.size()), clinic.medico);
 }
 
+QString examLetterhead(const QList<Pdf::Word> &words, const ReportDefinition &layout, const Clinic &clinic)
+{
+    auto joined = [&](const char *section, const char *name) {
+        return Pdf::printedIn(words, layout, QString::fromLatin1(section), QString::fromLatin1(name)).join(QLatin1Char(' '));
+    };
+    QStringList wrong;
+    auto same = [&](const char *section, const char *name, const QString &expected) {
+        if (const QString printed = joined(section, name); printed != expected)
+            wrong << QString::fromLatin1(name) + QStringLiteral(": ") + printed + QStringLiteral(" instead of ") + expected;
+    };
+    same("Section2", "lblTelefones", clinic.telefone);
+    // Whole, however long: the texts shrink and wrap within their areas.
+    same("Section2", "lblEmpresa", clinic.razaoSocial);
+    same("Section2", "lblEndereco", clinic.endereco);
+    same("Section2", "lblEmail", clinic.email);
+    // The doctor's line gives up the end of a long name, never the CRM and its state.
+    wrong << doctorLine(joined("Section2", "Label4"), clinic);
+    // The signature's one line holds 40 letters of the doctor's name in its smallest size.
+    wrong << wholeOrItsStart(joined("Section1", "lblMedico"), clinic.medico);
+    same("Section1", "lblCRM", QStringLiteral("CRM - ") + clinic.crm);
+    wrong.removeAll(QString());
+    return wrong.join(QLatin1Char('\n'));
+}
+
 QString recommendedLogo(const QString &folder)
 {
     return logoFile(folder, QStringLiteral("picture"), QSize(240, 100), LogoColour);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report.h"
+#include "support/pdfpages.h"
 
 #include <QMetaType>
 #include <QRectF>
@@ -51,6 +52,12 @@ QString wholeOrItsStart(const QString &printed, const QString &whole);
 // Whether `printed` (the words of a letterhead's doctor line joined by blanks) is the doctor's name, or its
 // start ending in "…", followed by the CRM and its state whole. "" when it is; otherwise what was wrong.
 QString doctorLine(const QString &printed, const Clinic &clinic);
+
+// Whether the clinic band `Section2` of an exam report (audiometry, visual acuity) and its signature lines print
+// the clinic's and the doctor's facts read back from page 1: phones, legal name, street, e-mail whole, the
+// doctor's line by doctorLine, the signature's name whole or its start, and "CRM - " and the CRM. "" when they
+// do; otherwise what was wrong, one fact a line.
+QString examLetterhead(const QList<Pdf::Word> &words, const ReportDefinition &layout, const Clinic &clinic);
 
 // A 240 x 100 picture in a colour that nothing else of a document prints, in `folder`.
 QString recommendedLogo(const QString &folder);
