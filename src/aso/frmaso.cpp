@@ -1441,14 +1441,11 @@ void frmASO::btImprimirASO_Click()
             values << Database::readValue(query, c);
         rows->addRow(values);
 
-        rptASO *report = rptASO::current();
+        rptASO *report = rptASO::forPrint(logo);
         if (!report) {
-            report = rptASO::create(logo);
-            if (!report) {
-                msgBox(QStringLiteral("Não foi possível carregar a logomarca:\n") + logo, MsgButtons::Ok, MsgIcon::Critical,
-                       QStringLiteral("Erro"));
-                return;
-            }
+            msgBox(QStringLiteral("Não foi possível carregar a logomarca:\n") + logo, MsgButtons::Ok, MsgIcon::Critical,
+                   QStringLiteral("Erro"));
+            return;
         }
         report->setDataSource(rows);
 

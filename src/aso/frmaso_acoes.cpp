@@ -120,14 +120,11 @@ void frmASO::cmdFicha_Clinica_Click()
                                 : QString();
         const ClinicRecord clinic = firstClinicRecord().value_or(ClinicRecord{});
 
-        rptFicha *report = rptFicha::current();
+        rptFicha *report = rptFicha::forPrint(logo);
         if (!report) {
-            report = rptFicha::create(logo);
-            if (!report) {
-                msgBox(QStringLiteral("Não foi possível carregar a logomarca:\n") + logo, MsgButtons::Ok, MsgIcon::Critical,
-                       QStringLiteral("Erro"));
-                return;
-            }
+            msgBox(QStringLiteral("Não foi possível carregar a logomarca:\n") + logo, MsgButtons::Ok, MsgIcon::Critical,
+                   QStringLiteral("Erro"));
+            return;
         }
         report->setDataSource(row);
 

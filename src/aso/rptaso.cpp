@@ -218,12 +218,15 @@ rptASO *rptASO::current()
     return theReport().get();
 }
 
-rptASO *rptASO::create(const QString &logo)
+rptASO *rptASO::forPrint(const QString &logo)
 {
-    auto report = std::make_unique<rptASO>();
+    std::unique_ptr<rptASO> made = theReport() ? nullptr : std::make_unique<rptASO>();
+    rptASO *report = made ? made.get() : theReport().get();
+    // Every print reads the logo again: the settings may name another picture, or none, since the last one.
     if (!report->loadLogo(logo))
         return nullptr;
-    theReport() = std::move(report);
+    if (made)
+        theReport() = std::move(made);
     return theReport().get();
 }
 

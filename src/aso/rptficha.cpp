@@ -252,12 +252,15 @@ rptFicha *rptFicha::current()
     return theReport().get();
 }
 
-rptFicha *rptFicha::create(const QString &logo)
+rptFicha *rptFicha::forPrint(const QString &logo)
 {
-    auto report = std::make_unique<rptFicha>();
+    std::unique_ptr<rptFicha> made = theReport() ? nullptr : std::make_unique<rptFicha>();
+    rptFicha *report = made ? made.get() : theReport().get();
+    // Every print reads the logo again: the settings may name another picture, or none, since the last one.
     if (!report->loadLogo(logo))
         return nullptr;
-    theReport() = std::move(report);
+    if (made)
+        theReport() = std::move(made);
     return theReport().get();
 }
 

@@ -34,10 +34,11 @@ public:
 
     // The run's one clinical-record report, made at the first print and kept for the next ones; nullptr before.
     static rptFicha *current();
-    // Makes the run's report, its logo loaded from `logo` (empty: none). When the file cannot be read as a
-    // picture nothing is kept and the result is nullptr.
-    static rptFicha *create(const QString &logo);
-    // Drops the run's report, so that the next print makes it again with the logo of that moment.
+    // The run's report for a print: made at the first print and kept for the next ones, its logo loaded anew
+    // from `logo`, the file the settings name at this print (empty: none). nullptr when the file cannot be
+    // read as a picture: a report made for this print is not kept, one kept holds no logo.
+    static rptFicha *forPrint(const QString &logo);
+    // Drops the run's report, so that the next print makes it again.
     static void release();
 
     // The labels of the six physical-exam lines, in the order linhasExameFisico gives their texts.

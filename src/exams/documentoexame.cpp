@@ -105,7 +105,13 @@ void DocumentoExame::carregaListas()
     carregaEmpresas();
     CarregaFuncionariosPorEmpresa(QString());
     carregaMedicos(m_listMedicos);
-    ignoringErrors([this] { m_logomarca = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios")); });
+}
+
+QString DocumentoExame::logomarca() const
+{
+    QString logo;
+    ignoringErrors([&logo] { logo = Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios")); });
+    return logo;
 }
 
 void DocumentoExame::addTextBox(QLineEdit *box)

@@ -34,8 +34,9 @@ public:
 
     // Moves the doctors' set to that doctor (past its last row when none has the code): the print reads it.
     void PesquisaMedico(qint32 codigo);
-    // The logo file named in the settings row when the window opened ("" when none).
-    QString logomarca() const { return m_logomarca; }
+    // The logo file the settings row names now ("" when none, or when the row cannot be read): a print reads
+    // it at that moment, whatever the settings said when the window opened.
+    QString logomarca() const;
 
     // A window of fixed size asks for that size, whatever its layout would like: its frame is made from it.
     QSize sizeHint() const override;
@@ -109,7 +110,6 @@ private:
     Identificacao m_id;
     QList<QObject *> m_upperCase;
     QList<QPointer<QPlainTextEdit>> m_memos;
-    QString m_logomarca;
 };
 
 } // namespace talvora

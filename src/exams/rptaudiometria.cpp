@@ -148,11 +148,12 @@ Medico leMedico(const QVariant &codigo)
     if (!numero)
         return {};
     QSqlQuery query =
-        Database::run(QStringLiteral("SELECT Nome, CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {*numero});
+        Database::run(QStringLiteral("SELECT Nome, CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {*numero});
     Medico medico;
     if (Database::next(query)) {
         medico.nome = Values::text(Database::readValue(query, 0));
         medico.crm = Values::text(Database::readValue(query, 1));
+        medico.uf = Values::text(Database::readValue(query, 2));
     }
     query.finish();
     return medico;
@@ -168,7 +169,7 @@ void preencheTimbre(Report &report, const ClinicRecord &clinica, const Medico &m
                     {QStringLiteral("lblTelefones"), P::Telefones},
                     {QStringLiteral("lblEmail"), P::Email},
                     {QStringLiteral("lblEndereco"), P::Endereco}},
-                   clinica, LetterheadDoctor{medico.nome, medico.crm});
+                   clinica, LetterheadDoctor{medico.nome, medico.crm, medico.uf});
 }
 
 bool carregaLogo(ReportElement &imagem, const QString &caminho)

@@ -35,11 +35,13 @@ struct LinhaExame
 };
 LinhaExame leLinha(const QString &tabela, qint64 id);
 
-// The doctor's name and CRM by the code chosen in the window's list; empty texts when no doctor has it.
+// The doctor's name, CRM and the CRM's state by the code chosen in the window's list; empty texts when no
+// doctor has it.
 struct Medico
 {
     QString nome;
     QString crm;
+    QString uf{};
 };
 Medico leMedico(const QVariant &codigo);
 

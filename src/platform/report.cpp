@@ -60,11 +60,12 @@ Qt::Alignment horizontalAlignment(ReportAlignment alignment)
 }
 
 // A printed text is never silently lost. A text is laid out from the top of its area, broken at word
-// boundaries (a word wider than the area anywhere), and the area never grows. A text too wide for an area
-// that holds one line of its font is printed in a smaller size of that font, down to MinimumShrink of it, on
-// one line, and only then wrapped in a size that lets its lines fit the area's height; a text that still
-// does not fit, in any area, is cut at a word with its last line ending in "…". At least one line prints,
-// even where the area is lower than a line of the smallest size.
+// boundaries (a word wider than the area anywhere), and the area never grows. A text that does not fit its
+// area is printed in a smaller size of its font, down to MinimumShrink of it: in an area that holds one line
+// of its font on one line first, and then, in any area, wrapped in the largest size whose lines fit the
+// area's height. A text that does not fit even at MinimumShrink is cut there, at a word, with its last line
+// ending in "…"; a label's tail stays whole and its caption is cut before it. At least one line prints, even
+// where the area is lower than a line of the smallest size.
 constexpr qreal MinimumShrink = 0.7;
 const QString Ellipsis = QStringLiteral("\u2026");
 
@@ -117,6 +118,22 @@ bool isBreak(QChar c)
     return c == QLatin1Char(' ') || c == QChar::LineSeparator;
 }
 
+// The first layout that `attempt` makes of the text cut at one of its ends, tried from the longest: after a
+// word first, then anywhere but inside a surrogate pair. The whole text is not tried.
+template <typename Attempt>
+std::unique_ptr<QTextLayout> longestCut(const QString &text, Attempt attempt)
+{
+    for (qsizetype end = text.size() - 1; end > 0; --end)
+        if (isBreak(text.at(end)) && !isBreak(text.at(end - 1)))
+            if (std::unique_ptr<QTextLayout> cut = attempt(end))
+                return cut;
+    for (qsizetype end = text.size() - 1; end >= 0; --end)
+        if (end == 0 || !text.at(end - 1).isHighSurrogate())
+            if (std::unique_ptr<QTextLayout> cut = attempt(end))
+                return cut;
+    return nullptr;
+}
+
 // The text cut after the last word that fits before "…" on the last line that fits the area; a word longer
 // than that line is cut inside.
 std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, ReportAlignment alignment, const QSize &area)
@@ -139,15 +156,27 @@ std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, Re
             return nullptr;
         return cut;
     };
-    for (qsizetype end = rest.size() - 1; end > 0; --end)
-        if (isBreak(rest.at(end)) && !isBreak(rest.at(end - 1)))
-            if (std::unique_ptr<QTextLayout> cut = attempt(end))
-                return cut;
-    for (qsizetype end = rest.size() - 1; end >= 0; --end)
-        if (end == 0 || !rest.at(end - 1).isHighSurrogate())
-            if (std::unique_ptr<QTextLayout> cut = attempt(end))
-                return cut;
+    if (std::unique_ptr<QTextLayout> cut = longestCut(rest, attempt))
+        return cut;
     return layout;
+}
+
+// The text cut after the last word that fits (inside a word when none does) and "…", with the whole tail
+// after it; nullptr when not even "…" and the tail fit the area.
+std::unique_ptr<QTextLayout> cutBeforeTail(const QString &text, const QString &tail, const QFont &font,
+                                           ReportAlignment alignment, const QSize &area)
+{
+    const QFontMetricsF metrics(font);
+    // In an area of one line a candidate wider than the area is passed over without laying it out.
+    const bool oneLine = 2 * metrics.height() > area.height() + FitTolerance;
+    auto attempt = [&](qsizetype end) -> std::unique_ptr<QTextLayout> {
+        const QString cut = text.left(end) + Ellipsis + tail;
+        if (oneLine && metrics.horizontalAdvance(cut) > area.width() + FitTolerance)
+            return nullptr;
+        std::unique_ptr<QTextLayout> layout = makeLayout(cut, font, alignment, area.width());
+        return fitsWhole(*layout, area.height()) ? std::move(layout) : nullptr;
+    };
+    return longestCut(text, attempt);
 }
 
 // The fonts and the laid-out texts of one document, each made once: a report prints the same few fonts
@@ -158,12 +187,13 @@ std::unique_ptr<QTextLayout> cutToFit(const QString &text, const QFont &font, Re
 class TextSetter
 {
 public:
-    void draw(QPainter &painter, const QRect &area, const QString &text, const ReportFont &font, ReportAlignment alignment)
+    void draw(QPainter &painter, const QRect &area, const QString &text, const QString &tail, const ReportFont &font,
+              ReportAlignment alignment)
     {
-        if (text.isEmpty() || area.width() <= 0 || area.height() <= 0)
+        if ((text.isEmpty() && tail.isEmpty()) || area.width() <= 0 || area.height() <= 0)
             return;
         ++m_drawn;
-        LayoutKey key{text, font.family, font.points, font.bold, font.italic, font.underline, alignment, area.size()};
+        LayoutKey key{text, tail, font.family, font.points, font.bold, font.italic, font.underline, alignment, area.size()};
         const QTextLayout *layout = nullptr;
         std::unique_ptr<QTextLayout> once;
         if (auto found = m_recent.find(key); found != m_recent.end()) {
@@ -175,9 +205,10 @@ public:
                 m_older.erase(older);
             } else {
                 const QString shown = printable(text);
-                if (shown.isEmpty())
+                const QString kept = printable(tail);
+                if (shown.isEmpty() && kept.isEmpty())
                     return;
-                made = fit(shown, area.size(), font, alignment);
+                made = fit(shown, kept, area.size(), font, alignment);
                 // A text not met lately is drawn and dropped: most of a long report's texts (a number, a
                 // name) print once per copy, and keeping them would only push out the ones that repeat, in
                 // this copy and in the next one (the PDF written after the pages were shown).
@@ -223,23 +254,32 @@ private:
         return found->second;
     }
 
-    // The text laid out in its area by the rule above.
-    std::unique_ptr<QTextLayout> fit(const QString &text, const QSize &area, const ReportFont &reportFont, ReportAlignment alignment)
+    // The text and its tail laid out in its area by the rule above.
+    std::unique_ptr<QTextLayout> fit(const QString &caption, const QString &tail, const QSize &area,
+                                     const ReportFont &reportFont, ReportAlignment alignment)
     {
+        const QString text = caption + tail;
         const QFont &base = font(reportFont);
         std::unique_ptr<QTextLayout> full = makeLayout(text, base, alignment, area.width());
         if (fitsWhole(*full, area.height()))
             return full;
         const int pixels = base.pixelSize();
         const int least = qMax(1, qCeil(pixels * MinimumShrink));
-        const qreal lineHeight = full->lineAt(0).height();
-        if (2 * lineHeight <= area.height() + FitTolerance || least >= pixels)
-            return cutToFit(text, base, alignment, area);
+        // Cut in the smallest size; the tail kept whole where "…" and the tail fit at all.
+        auto cut = [&](const QFont &in) {
+            if (!tail.isEmpty() && !caption.isEmpty())
+                if (std::unique_ptr<QTextLayout> kept = cutBeforeTail(caption, tail, in, alignment, area))
+                    return kept;
+            return cutToFit(text, in, alignment, area);
+        };
+        if (least >= pixels)
+            return cut(base);
 
         auto sized = [&](int size) { return makeLayout(text, font(reportFont, size), alignment, area.width()); };
-        // A smaller size on one line: text widths and heights grow with the size, so the size that fits is
-        // found from the full size's measures, and made sure of.
-        if (!text.contains(QChar::LineSeparator)) {
+        // A smaller size on one line, in an area of one line: text widths and heights grow with the size, so
+        // the size that fits is found from the full size's measures, and made sure of.
+        const qreal lineHeight = full->lineAt(0).height();
+        if (2 * lineHeight > area.height() + FitTolerance && !text.contains(QChar::LineSeparator)) {
             const qreal natural = QFontMetricsF(base).horizontalAdvance(text);
             qreal scale = qMin<qreal>(1, (area.height() + FitTolerance) / lineHeight);
             if (natural > 0)
@@ -253,7 +293,7 @@ private:
         // Then wrapped, in the largest size whose lines fit.
         std::unique_ptr<QTextLayout> wrapped = sized(least);
         if (!fitsWhole(*wrapped, area.height()))
-            return cutToFit(text, font(reportFont, least), alignment, area);
+            return cut(font(reportFont, least));
         int low = least;
         int high = pixels - 1;
         while (low < high) {
@@ -287,6 +327,7 @@ private:
     struct LayoutKey
     {
         QString text;
+        QString tail;
         QString family;
         qreal points;
         bool bold, italic, underline;
@@ -298,7 +339,7 @@ private:
     {
         size_t operator()(const LayoutKey &k) const
         {
-            return qHashMulti(0, k.text, k.family, k.points, k.bold, k.italic, k.underline, int(k.alignment), k.area.width(),
+            return qHashMulti(0, k.text, k.tail, k.family, k.points, k.bold, k.italic, k.underline, int(k.alignment), k.area.width(),
                               k.area.height());
         }
     };
@@ -593,8 +634,10 @@ void ReportDocument::paintElement(QPainter &painter, const ReportElement &elemen
     case ReportElementKind::Label:
     case ReportElementKind::Field:
     case ReportElementKind::Sum: {
-        const QString text = element.kind == ReportElementKind::Label ? captionText(element.caption, page) : fieldText(element, row);
-        m_texts.draw(painter, area, text, element.font.value_or(m_definition.font), element.alignment);
+        const bool label = element.kind == ReportElementKind::Label;
+        const QString text = label ? captionText(element.caption, page) : fieldText(element, row);
+        m_texts.draw(painter, area, text, label ? element.tail : QString(), element.font.value_or(m_definition.font),
+                     element.alignment);
         break;
     }
     case ReportElementKind::Box:

@@ -59,9 +59,10 @@ enum class ReportAlignment { Left, Center, Right };
 // from the top of its band.
 //
 // A text (a label's caption, a field's or a sum's value) prints from the top of its area, wrapped at words.
-// It is never silently lost: in an area lower than two lines of its font, a text that does not fit prints in
-// a smaller size of the font, down to 70 %, on one line, and only then wrapped; what still does not fit, in
-// any area, is cut at a word and ends in "…".
+// It is never silently lost: a text that does not fit prints in a smaller size of the font, down to 70 %: in
+// an area lower than two lines of its font on one line first, and only then wrapped; in a higher area wrapped,
+// in the largest size whose lines fit. What still does not fit at 70 %, in any area, is cut at a word and ends
+// in "…". A label's tail is never cut: its caption is cut before it.
 //
 // A label's caption may hold the placeholders "%d" (the print date, dd/MM/yyyy), "%t" (the print time,
 // HH:mm:ss), "%p" (the page's number) and "%P" (the number of pages). The document is laid out before a
@@ -75,6 +76,7 @@ struct ReportElement
     ReportAlignment alignment = ReportAlignment::Left;
     bool visible = true;              // in the design; the run may change it
     QString caption{};                // a label's text
+    QString tail{};                   // printed after a label's caption, whole: a cut shortens the caption
     QString column{};                 // a field's or a sum's column in the data source
     QString format{};                 // their display format (formatValue); empty: the value as stored text
     bool stretch = false;             // an image scaled to fill its area

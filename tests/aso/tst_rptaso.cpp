@@ -3,6 +3,9 @@
 
 #include "aso/frmaso.h"
 #include "aso/rptaso.h"
+#include "aso/rptficha.h"
+#include "foundation/frmconfig.h"
+#include "foundation/principal.h"
 #include "common/boundchooser.h"
 #include "common/session.h"
 #include "foundation/operatorpassword.h"
@@ -12,6 +15,7 @@
 #include "shell/menucommands.h"
 #include "shell/preview_crystal.h"
 #include "support/letterheadfixture.h"
+#include "support/logofile.h"
 #include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -21,9 +25,11 @@
 
 #include "registries/clinic/companyfixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -148,6 +154,7 @@ private slots:
     {
         resetSeams();
         rptASO::release();
+        rptFicha::release();
         Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
         Session::instance().start(1, QStringLiteral("ADMINISTRADOR"), false, 1, QStringLiteral("CLÍNICA DE TESTE"));
         TALVORA_FRESH_DATABASE();
@@ -162,6 +169,7 @@ private slots:
         closeSession();
         m_main = nullptr;
         rptASO::release();
+        rptFicha::release();
     }
 
     void risksText_data()
@@ -388,8 +396,7 @@ private slots:
         QCOMPARE(caption(QStringLiteral("lblCRM")), expected);
     }
 
-    // The logo is loaded when the report is made: a picture prints in its area, none leaves it empty, and a later
-    // print reuses the report made first.
+    // A picture prints in the logo's area, none leaves it empty, and a later print reuses the report made first.
     void logo_data()
     {
         QTest::addColumn<bool>("withLogo");
@@ -426,6 +433,90 @@ private slots:
 
         QVERIFY(print());
         QCOMPARE(rptASO::current(), first);
+    }
+
+    // The logo of a print is the one the settings hold at that moment: changed in the settings window and
+    // saved, the next certificate or clinical record prints the new picture, though the report of the first
+    // print is kept for the run; emptied there, the next prints none.
+    void logoAsTheSettingsHoldItNow_data()
+    {
+        QTest::addColumn<bool>("ficha");
+        QTest::newRow("ASO") << false;
+        QTest::newRow("Ficha Clínica") << true;
+    }
+
+    void logoAsTheSettingsHoldItNow()
+    {
+        QFETCH(bool, ficha);
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QColor blue(30, 60, 200);
+        const QString before = logoFile(m_out.path(), QStringLiteral("picture"), QSize(200, 100), blue);
+        const QString after = Letterhead::recommendedLogo(m_out.path());
+        QVERIFY(!before.isEmpty() && !after.isEmpty());
+        setLogo(before);
+        addCertificate();
+        QVERIFY(openWindow());
+        const QRectF area = Pdf::elementArea(ficha ? rptFicha::layout() : rptASO::layout(), QStringLiteral("Section2"),
+                                             QStringLiteral("Image1"));
+        QVERIFY(!area.isNull());
+        int printed = 0;
+        // The print as the window's button makes it, written as a PDF.
+        auto printNow = [&]() -> QString {
+            (ficha ? m_form->cmdFicha_Clinica() : m_form->btImprimirASO())->click();
+            const QList<Preview_Crystal *> shown = previews();
+            return shown.isEmpty() ? QString() : writePdf(shown.first(), QStringLiteral("logo-agora-%1").arg(++printed));
+        };
+        // How many pixels of the logo's area print in blue.
+        auto bluePixels = [&](const QString &pdf) {
+            const QImage page = Pdf::render(pdf, 1, 72);
+            int count = 0;
+            for (int y = int(area.top()); y < int(area.bottom()); ++y)
+                for (int x = int(area.left()); x < int(area.right()); ++x) {
+                    const QColor c = page.pixelColor(x, y);
+                    count += qAbs(c.red() - blue.red()) < 40 && qAbs(c.green() - blue.green()) < 40
+                             && qAbs(c.blue() - blue.blue()) < 40;
+                }
+            return count;
+        };
+        // Utilitários > Configuração: the logo box given `path` (empty: cleared by the keyboard), then saved.
+        auto setInSettings = [&](const QString &path) {
+            m_main->menuBar()->findChild<QAction *>(QStringLiteral("mnUtil_11"))->trigger();
+            auto *config = m_main->findChild<frmConfig *>(QStringLiteral("frmConfig"));
+            QVERIFY(config);
+            if (path.isEmpty()) {
+                config->txtLogomarca->setFocus();
+                config->txtLogomarca->selectAll();
+                QTest::keyClick(config->txtLogomarca, Qt::Key_Delete);
+            } else {
+                FileDialogs::answer(path);
+                config->cmdPesquisa->click();
+            }
+            config->cmdSalvar->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!m_main->findChild<frmConfig *>(QStringLiteral("frmConfig")));
+        };
+
+        const QString first = printNow();
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(bluePixels(first) > area.width() * area.height() / 4, "the first logo is not on the page");
+
+        setInSettings(after);
+        QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios")), after);
+        const QString second = printNow();
+        QVERIFY(!second.isEmpty());
+        const QString whole = Letterhead::wholeLogo(second, area);
+        QVERIFY2(whole.isEmpty(), qPrintable(whole));
+        QCOMPARE(bluePixels(second), 0);
+
+        setInSettings(QString());
+        QVERIFY(Principal::RetornaTextoSQL(QStringLiteral("SELECT logomarca FROM Utilitarios")).isEmpty());
+        const QString third = printNow();
+        QVERIFY(!third.isEmpty());
+        QCOMPARE(Letterhead::wholeLogo(third, area), QStringLiteral("no logo on the page"));
+        QCOMPARE(bluePixels(third), 0);
+        QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 
     // One whole certificate, read back from its PDF: the key texts where the layout puts them.
@@ -483,12 +574,14 @@ private slots:
 
     // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
     // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        Letterhead::storeClinic(2);
+        Letterhead::storeClinic(clinic, 2);
         setLogo(Letterhead::recommendedLogo(m_out.path()));
         addCertificate();
         QVERIFY(openWindow());
@@ -503,12 +596,13 @@ private slots:
         const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptASO::layout(), QStringLiteral("Section2"),
                                                                          QStringLiteral("Image1")));
         QVERIFY2(logo.isEmpty(), qPrintable(logo));
-        QCOMPARE(joined("Section2", "lblTelefones"), Letterhead::Telefone);
+        QCOMPARE(joined("Section2", "lblTelefones"), clinic.telefone);
         // Whole, however long: the texts shrink and wrap within their areas.
-        QCOMPARE(joined("Section2", "lblEmpresa"), Letterhead::RazaoSocial);
-        QCOMPARE(joined("Section2", "lblEndereco"), Letterhead::enderecoCidadeUf());
-        QCOMPARE(joined("Section1", "lblMedico"), Letterhead::Medico);
-        QVERIFY2(joined("Section1", "lblCRM").startsWith(QStringLiteral("CRM - ") + Letterhead::Crm + QStringLiteral(" - CPF:")),
+        QCOMPARE(joined("Section2", "lblEmpresa"), clinic.razaoSocial);
+        QCOMPARE(joined("Section2", "lblEndereco"), clinic.enderecoCidadeUf());
+        QCOMPARE(joined("Section2", "lblEmail"), clinic.email);
+        QCOMPARE(joined("Section1", "lblMedico"), clinic.medico);
+        QVERIFY2(joined("Section1", "lblCRM").startsWith(QStringLiteral("CRM - ") + clinic.crm + QStringLiteral(" - CPF:")),
                  qPrintable(joined("Section1", "lblCRM")));
     }
 };

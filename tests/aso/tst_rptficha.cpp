@@ -479,8 +479,8 @@ private slots:
                               {QStringLiteral("abdomen"), QStringLiteral("FLÁCIDO")},
                               {QStringLiteral("MMSS"), QStringLiteral("1")},
                               {QStringLiteral("historia_ocupacional"),
-                               QStringLiteral("LINHA UM\nLINHA DOIS\nLINHA TRES\nLINHA QUATRO")},
-                              {QStringLiteral("conclusao"), QStringLiteral("APTA UM\nAPTA DOIS\nAPTA TRES")},
+                               QStringLiteral("LINHA UM\nLINHA DOIS\nLINHA TRES\nLINHA QUATRO\nLINHA CINCO\nLINHA SEIS")},
+                              {QStringLiteral("conclusao"), QStringLiteral("APTA UM\nAPTA DOIS\nAPTA TRES\nAPTA QUATRO")},
                           });
         QVERIFY(openWindow());
         Preview_Crystal *preview = print();
@@ -518,8 +518,9 @@ private slots:
         QCOMPARE(in("Section1", "Label14"), QStringLiteral("ANAMNESE CLÍNICA"));
         QCOMPARE(in("Section1", "Text7"), QStringLiteral("70 kg"));
         QCOMPARE(in("Section1", "Text10"), QStringLiteral("72 bpm"));
-        // A fourth line has no room: the third ends in an ellipsis rather than the fourth being lost unseen.
-        QCOMPARE(in("Section1", "Text11"), QStringLiteral("LINHA UM LINHA DOIS LINHA TRES…"));
+        // Six lines have no room even in the smallest size, which holds four: the fourth ends in an ellipsis
+        // rather than the last two being lost unseen.
+        QCOMPARE(in("Section1", "Text11"), QStringLiteral("LINHA UM LINHA DOIS LINHA TRES LINHA QUATRO…"));
         QCOMPARE(in("Section1", "Text12"), QStringLiteral("SEM ALTERAÇÕES"));
         QCOMPARE(in("Section1", "Text15"), QStringLiteral("FLÁCIDO"));
         QCOMPARE(in("Section1", "Label2"), words(NormalLines[0]));
@@ -528,7 +529,7 @@ private slots:
         QCOMPARE(in("Section1", "Label25"), words(NormalLines[3]));
         QCOMPARE(in("Section1", "Label29"), words(NormalLines[4]));
         QCOMPARE(in("Section1", "Label26"), words(NormalLines[5]));
-        QCOMPARE(in("Section1", "Text16"), QStringLiteral("APTA UM APTA DOIS…"));
+        QCOMPARE(in("Section1", "Text16"), QStringLiteral("APTA UM APTA DOIS APTA TRES…"));
         QCOMPARE(in("Section1", "lblLocal"), QStringLiteral("CAMPINAS, 05/03/2024"));
         QCOMPARE(in("Section1", "Label24"), QStringLiteral("Local e data"));
         QCOMPARE(in("Section1", "Label27"), QStringLiteral("Assinatura do Funcionário(a)"));
@@ -545,12 +546,14 @@ private slots:
 
     // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
     // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        Letterhead::storeClinic(2);
+        Letterhead::storeClinic(clinic, 2);
         setLogo(Letterhead::recommendedLogo(m_out.path()));
         addCertificate(7);
         QVERIFY(openWindow());
@@ -565,13 +568,14 @@ private slots:
         const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptFicha::layout(), QStringLiteral("Section2"),
                                                                          QStringLiteral("Image1")));
         QVERIFY2(logo.isEmpty(), qPrintable(logo));
-        QCOMPARE(joined("Section2", "lblTelefones"), Letterhead::Telefone);
+        QCOMPARE(joined("Section2", "lblTelefones"), clinic.telefone);
         // Whole, however long: the texts shrink and wrap within their areas.
-        QCOMPARE(joined("Section2", "lblEmpresa"), Letterhead::RazaoSocial);
-        QCOMPARE(joined("Section2", "Label4"), Letterhead::NomeFantasia);
-        QCOMPARE(joined("Section2", "lblEndereco"), Letterhead::Endereco);
-        QCOMPARE(joined("Section1", "lblMedico"), Letterhead::Medico);
-        QCOMPARE(joined("Section1", "lblCRM"), QStringLiteral("CRM - ") + Letterhead::Crm);
+        QCOMPARE(joined("Section2", "lblEmpresa"), clinic.razaoSocial);
+        QCOMPARE(joined("Section2", "Label4"), clinic.nomeFantasia);
+        QCOMPARE(joined("Section2", "lblEndereco"), clinic.endereco);
+        QCOMPARE(joined("Section2", "lblEmail"), clinic.email);
+        QCOMPARE(joined("Section1", "lblMedico"), clinic.medico);
+        QCOMPARE(joined("Section1", "lblCRM"), QStringLiteral("CRM - ") + clinic.crm);
     }
 };
 

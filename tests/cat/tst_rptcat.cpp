@@ -609,13 +609,15 @@ private slots:
 
     // A clinic's own letterhead on the CAT: long names and address whole, a telephone without a mobile, the
     // logo of the size the set-up wizard recommends whole, and no empty mask anywhere on the form.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         seed({{QStringLiteral("Celular"), QStringLiteral("(  )     -    ")}});
-        Letterhead::storeClinic();
+        Letterhead::storeClinic(clinic);
         setLogo(Letterhead::recommendedLogo(m_out.path()));
         QVERIFY(openSession(m_main));
         Preview_Crystal *preview = cmdImprimirCAT_Click(Modo::ModoConsulta, true, Acidente, completa());
@@ -631,9 +633,9 @@ private slots:
         for (const Pdf::Word &w : Pdf::words(pdf))
             textos << w.text;
         const QString palavras = textos.join(QLatin1Char(' '));
-        QVERIFY2(palavras.contains(Letterhead::Telefone + QStringLiteral(" contato@")), qPrintable(palavras));
+        QVERIFY2(palavras.contains(clinic.telefone + QLatin1Char(' ') + clinic.email), qPrintable(palavras));
         // Whole, however long: the texts shrink and wrap within their areas.
-        for (const QString &inteiro : {Letterhead::RazaoSocial, Letterhead::NomeFantasia, Letterhead::enderecoCidadeUf()})
+        for (const QString &inteiro : {clinic.razaoSocial, clinic.nomeFantasia, clinic.enderecoCidadeUf(), clinic.email})
             QVERIFY2(palavras.contains(inteiro), qPrintable(inteiro + QStringLiteral(" not in: ") + palavras));
     }
 };

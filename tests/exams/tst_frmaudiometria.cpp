@@ -3,6 +3,7 @@
 // the refreshers that the company and employee windows call.
 
 #include "exams/frmaudiometria.h"
+#include "exams/rptaudiometria.h"
 #include "common/boundchooser.h"
 #include "common/gradelista.h"
 #include "common/recordset.h"
@@ -20,6 +21,8 @@
 #include "shell/preview_crystal.h"
 #include "shell/toolbarpadrao.h"
 #include "support/faults.h"
+#include "support/letterheadfixture.h"
+#include "support/pdfpages.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -903,6 +906,38 @@ private slots:
         QVERIFY(isAltering(m_form));
         QCOMPARE(previews().size(), 0);
         m_form->cmdAdd()->click();  // "&Cancelar"
+        qunsetenv("TEMP");
+    }
+
+    // The logo is the one the settings name when the print is made, not when the window opened: one set
+    // afterwards prints, and one emptied afterwards prints no more.
+    void printsTheLogoSetNow()
+    {
+        if (const QString missing = Pdf::popplerMissing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QTemporaryDir temp;  // where the audiogram's picture and the PDFs go
+        qputenv("TEMP", QFile::encodeName(temp.path()));
+        QVERIFY(openWindow());
+        fillRequired();
+        QVERIFY(save() > 0);
+        const QRectF area =
+            Pdf::elementArea(rptAudiometria::layout(), QStringLiteral("Section2"), QStringLiteral("Image1"));
+        auto printed = [&](const QString &logo, const QString &name) {
+            Database::run(QStringLiteral("UPDATE Utilitarios SET logomarca = ?"), {logo});
+            m_form->cmdImprimir()->click();
+            const QList<Preview_Crystal *> shown = m_main->findChildren<Preview_Crystal *>();
+            const QString pdf = temp.filePath(name);
+            const QString seen = shown.size() == 1 && shown.first()->CRViewer->writePdf(pdf) ? Letterhead::wholeLogo(pdf, area)
+                                                                                  : QStringLiteral("no viewer");
+            for (Preview_Crystal *viewer : shown) {
+                viewer->close();
+                delete viewer;
+            }
+            return seen;
+        };
+        QCOMPARE(printed(Letterhead::recommendedLogo(temp.path()), QStringLiteral("com.pdf")), QString());
+        QCOMPARE(printed(QString(), QStringLiteral("sem.pdf")), QStringLiteral("no logo on the page"));
+        QCOMPARE(MessageBoxes::shown().size(), 0);
         qunsetenv("TEMP");
     }
 };

@@ -374,12 +374,14 @@ private slots:
 
     // A clinic's own letterhead: long names and address, a telephone without a mobile, a doctor with a long
     // name and the logo of the size the set-up wizard recommends, every fact of it printed whole.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        Letterhead::storeClinic(2);
+        Letterhead::storeClinic(clinic, 2);
         addExam();
         QList<Pdf::Word> words;
         const QString pdf = printToPdf(2, QStringLiteral("timbre"), &words, Letterhead::recommendedLogo(m_out.path()));
@@ -387,13 +389,8 @@ private slots:
         const QString logo = Letterhead::wholeLogo(pdf, Pdf::elementArea(rptAcuidade_Visual::layout(), QStringLiteral("Section2"),
                                                                          QStringLiteral("Image1")));
         QVERIFY2(logo.isEmpty(), qPrintable(logo));
-        QCOMPARE(joined(words, "Section2", "lblTelefones"), Letterhead::Telefone);
-        // Whole, however long: the texts shrink and wrap within their areas.
-        QCOMPARE(joined(words, "Section2", "lblEmpresa"), Letterhead::RazaoSocial);
-        QCOMPARE(joined(words, "Section2", "lblEndereco"), Letterhead::Endereco);
-        QCOMPARE(joined(words, "Section2", "Label4"), Letterhead::Medico + QStringLiteral(" CRM - ") + Letterhead::Crm);
-        QCOMPARE(joined(words, "Section1", "lblMedico"), Letterhead::Medico);
-        QCOMPARE(joined(words, "Section1", "lblCRM"), QStringLiteral("CRM - ") + Letterhead::Crm);
+        const QString facts = Letterhead::examLetterhead(words, rptAcuidade_Visual::layout(), clinic);
+        QVERIFY2(facts.isEmpty(), qPrintable(facts));
     }
 };
 

@@ -178,6 +178,51 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 
+    // A company's name too wide for its column shrinks on its one line, down to 70 % of the column's size and
+    // never smaller; what still does not fit there ends in "…". Measured against the employee's name of the
+    // same row, which prints in the column's own size.
+    void aLongCompanyShrinksToItsColumnsFloor_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("printed");  // its words joined by a blank
+        QTest::addColumn<qreal>("lowest");     // the smallest size it may print in, of the column's
+        QTest::addColumn<qreal>("highest");
+        QTest::newRow("fits shrunk") << "SERVIÇOS INDUSTRIAIS PAULISTA" << "SERVIÇOS INDUSTRIAIS PAULISTA" << 0.7 << 0.98;
+        QTest::newRow("too long at 70 %: cut there")
+            << "COMPANHIA BRASILEIRA DE DISTRIBUIÇÃO E LOGÍSTICA INTEGRADA DO SUDESTE LTDA"
+            << "COMPANHIA BRASILEIRA DE…" << 0.7 << 0.72;
+    }
+    void aLongCompanyShrinksToItsColumnsFloor()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, printed);
+        QFETCH(qreal, lowest);
+        QFETCH(qreal, highest);
+        const QString missing = Pdf::popplerMissing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        addAso(1, dec(3), QDate(), 1, company, QStringLiteral("ANA SOUZA"), 100.0, 0, CnpjAlfa);
+        QVERIFY(openFilled());
+        const QString path = pressPrint(QStringLiteral("empresa-longa"));
+        QVERIFY(!path.isEmpty());
+        const QList<Pdf::Word> words = Pdf::words(path);
+        const QList<Pdf::Word> employee = Pdf::find(words, QStringLiteral("SOUZA"));
+        QCOMPARE(employee.size(), 1);
+        const QRectF column = Pdf::elementArea(Caixa_Listagem::layout(), QStringLiteral("Section1"), QStringLiteral("txtEmpresa"));
+        QVERIFY(!column.isNull());
+        QStringList texts;
+        for (const Pdf::Word &word : words) {
+            if (qAbs(word.box.center().y() - employee.first().box.center().y()) > 3 || word.box.left() < column.left() - 1
+                || word.box.right() > column.right() + 1)
+                continue;
+            texts << word.text;
+            // Poppler's boxes grow with the size of the font they print in.
+            const qreal size = word.box.height() / employee.first().box.height();
+            QVERIFY2(size > lowest - 0.01 && size < highest + 0.01, qPrintable(word.text + QStringLiteral(" at %1").arg(size)));
+        }
+        QCOMPARE(texts.join(QLatin1Char(' ')), printed);
+    }
+
     // The header keeps the period and situation of the fill whose rows it lists: after a period typed and
     // not refreshed, and after a situation change whose refresh was refused. The rows are read again, so a
     // fee changed since the fill is listed as it stands; a new listing replaces the open one.

@@ -316,12 +316,14 @@ private slots:
 
     // A clinic's own letterhead in both copies: long name and address whole, a telephone without a mobile,
     // the logo of the size the set-up wizard recommends whole in its frame.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        Letterhead::storeClinic();
+        Letterhead::storeClinic(clinic);
         const ReciboClienteLinha linha{QStringLiteral("00012"), QStringLiteral("16/12/2026"), QStringLiteral("BETA"),
                                        QStringLiteral("HELENA"), QStringLiteral("Periódico"), QStringLiteral("20,00"),
                                        QStringLiteral("22.222.222/0001-22")};
@@ -339,12 +341,17 @@ private slots:
             QVERIFY2(logo.isEmpty(), qPrintable(QString::fromLatin1(image) + QStringLiteral(": ") + logo));
         }
         for (const char *phones : {"lblTelefones", "lblTelefone2"})
-            QCOMPARE(joined(phones), Letterhead::Telefone);
+            QCOMPARE(joined(phones), clinic.telefone);
         // Whole, however long: the texts shrink and wrap within their areas.
-        for (const char *name : {"lblEmpresa2", "lblEmpresa3"})
-            QCOMPARE(joined(name), Letterhead::RazaoSocial);
+        // The name's area holds one line: a legal name too long for it even in its smallest size ends in "…".
+        for (const char *name : {"lblEmpresa2", "lblEmpresa3"}) {
+            const QString printed = Letterhead::wholeOrItsStart(joined(name), clinic.razaoSocial);
+            QVERIFY2(printed.isEmpty(), qPrintable(printed));
+        }
         for (const char *address : {"lblEndereco", "lblEndereco2"})
-            QCOMPARE(joined(address), Letterhead::Endereco);
+            QCOMPARE(joined(address), clinic.endereco);
+        for (const char *email : {"lblEmail", "lblEmail2"})
+            QCOMPARE(joined(email), clinic.email);
     }
 };
 

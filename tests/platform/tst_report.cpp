@@ -189,8 +189,9 @@ private slots:
         // Ten characters to the line (1200 twips, a character a little over 120 twips wide, so that nine
         // characters and a blank fit); a line is about 227 twips high.
         const QString five = QStringLiteral("aaaa bbbb cccc dddd eeee");
-        QTest::newRow("two lines fit, the second ends in an ellipsis after the last word that fits with it")
-            << five << QSize(1200, 500) << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc… 1 0"} << QStringList{"dddd", "eeee"};
+        QTest::newRow("two lines fit in the font's size")
+            << QStringLiteral("aaaa bbbb cccc dddd") << QSize(1200, 500)
+            << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc 1 0", "dddd 1 5"} << QStringList{};
         QTest::newRow("wide enough for all") << five << QSize(3000, 240)
                                              << QStringList{"aaaa 0 0", "bbbb 0 5", "cccc 0 10", "dddd 0 15", "eeee 0 20"}
                                              << QStringList{};
@@ -237,12 +238,14 @@ private slots:
     }
 
     // A text too long for its area is never silently lost: an area that holds one line of its font prints it
-    // in a smaller size, down to 70 %, on one line; then wrapped in the largest size whose lines fit; what
-    // still does not fit is cut at a word and ends in "…". Labels and fields in their formats alike.
+    // in a smaller size, down to 70 %, on one line; then, in any area, wrapped in the largest size whose lines
+    // fit, down to 70 %; what still does not fit is cut there at a word and ends in "…", a label's tail kept
+    // whole after it. Labels and fields in their formats alike.
     void aTextTooLongShrinksThenWrapsThenEndsInAnEllipsis_data()
     {
         QTest::addColumn<bool>("field");  // a field in the format "#,##0.00" rather than a label
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tail");  // a label's
         QTest::addColumn<QSize>("size");
         QTest::addColumn<ReportAlignment>("alignment");
         QTest::addColumn<QStringList>("lines");  // as printed, the words of a line joined by a blank
@@ -252,41 +255,56 @@ private slots:
         // twips high, so that 240 holds one line, and 340 two lines of 7.5 points and less but one of 10.
         const QString five = QStringLiteral("aaaa bbbb cccc dddd eeee");
         const auto left = ReportAlignment::Left;
-        QTest::newRow("fits") << false << "aaaa bbbb" << QSize(1200, 240) << left << QStringList{"aaaa bbbb"} << 10.0;
+        QTest::newRow("fits") << false << "aaaa bbbb" << "" << QSize(1200, 240) << left << QStringList{"aaaa bbbb"} << 10.0;
         QTest::newRow("too wide: the largest size that fits")
-            << false << "aaaa bbbb cccc" << QSize(1500, 240) << left << QStringList{"aaaa bbbb cccc"} << 8.9;
+            << false << "aaaa bbbb cccc" << "" << QSize(1500, 240) << left << QStringList{"aaaa bbbb cccc"} << 8.9;
         QTest::newRow("too wide, right-aligned")
-            << false << "aaaa bbbb cccc" << QSize(1500, 240) << ReportAlignment::Right << QStringList{"aaaa bbbb cccc"} << 8.9;
+            << false << "aaaa bbbb cccc" << "" << QSize(1500, 240) << ReportAlignment::Right << QStringList{"aaaa bbbb cccc"} << 8.9;
         QTest::newRow("a field's formatted value too wide")
-            << true << "1234567,5" << QSize(1300, 240) << ReportAlignment::Right << QStringList{"1.234.567,50"} << 9.0;
+            << true << "1234567,5" << "" << QSize(1300, 240) << ReportAlignment::Right << QStringList{"1.234.567,50"} << 9.0;
         QTest::newRow("lower than a line: the size whose line fits")
-            << false << "aaaa" << QSize(1200, 210) << left << QStringList{"aaaa"} << 9.25;
+            << false << "aaaa" << "" << QSize(1200, 210) << left << QStringList{"aaaa"} << 9.25;
         QTest::newRow("too wide at 70 %: wrapped in the largest size whose lines fit")
-            << false << "aaaa bbbb cccc dddd" << QSize(1200, 340) << left << QStringList{"aaaa bbbb", "cccc dddd"} << 7.5;
+            << false << "aaaa bbbb cccc dddd" << "" << QSize(1200, 340) << left << QStringList{"aaaa bbbb", "cccc dddd"} << 7.5;
         QTest::newRow("a line break in a one-line area: wrapped")
-            << false << "aaaa\nbbbb" << QSize(3000, 340) << left << QStringList{"aaaa", "bbbb"} << 7.5;
+            << false << "aaaa\nbbbb" << "" << QSize(3000, 340) << left << QStringList{"aaaa", "bbbb"} << 7.5;
         QTest::newRow("too long even wrapped: cut at a word at 70 %")
-            << false << five << QSize(1200, 240) << left << QStringList{"aaaa bbbb…"} << 7.0;
+            << false << five << "" << QSize(1200, 240) << left << QStringList{"aaaa bbbb…"} << 7.0;
         QTest::newRow("a word longer than the line: cut inside")
-            << false << "abcdefghijklmnopqrstuvwxyz" << QSize(1200, 240) << left << QStringList{"abcdefghijklm…"} << 7.0;
+            << false << "abcdefghijklmnopqrstuvwxyz" << "" << QSize(1200, 240) << left << QStringList{"abcdefghijklm…"} << 7.0;
         QTest::newRow("lower than a line at 70 %: that one line still prints")
-            << false << "aaaa bbbb" << QSize(1200, 100) << left << QStringList{"aaaa bbbb"} << 7.0;
-        QTest::newRow("an area of two lines keeps its size and ends in an ellipsis")
-            << false << five << QSize(1200, 500) << left << QStringList{"aaaa bbbb", "cccc…"} << 10.0;
+            << false << "aaaa bbbb" << "" << QSize(1200, 100) << left << QStringList{"aaaa bbbb"} << 7.0;
+        // 500 twips hold two lines of 10 points and three of 7.35 points and less.
+        const QString ten = QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj");
+        QTest::newRow("an area of two lines: wrapped in the largest size whose lines fit")
+            << false << five << "" << QSize(1200, 500) << left << QStringList{"aaaa bbbb", "cccc dddd", "eeee"} << 7.3;
+        QTest::newRow("too long for an area of two lines at 70 %: cut there at a word")
+            << false << ten << "" << QSize(1200, 500) << left
+            << QStringList{"aaaa bbbb cccc", "dddd eeee ffff", "gggg hhhh…"} << 7.0;
+        QTest::newRow("a tail stays whole: the caption is cut before it")
+            << false << QStringLiteral("aaaa bbbb cccc dddd") << " CRM 12" << QSize(1200, 240) << left
+            << QStringList{"aaaa… CRM 12"} << 7.0;
+        QTest::newRow("a tail stays whole in an area of two lines")
+            << false << ten << " CRM 12" << QSize(1200, 500) << left
+            << QStringList{"aaaa bbbb cccc", "dddd eeee ffff", "gggg… CRM 12"} << 7.0;
+        QTest::newRow("a caption and its tail that fit print as they are")
+            << false << "aaaa" << " CRM 12" << QSize(1500, 240) << left << QStringList{"aaaa CRM 12"} << 10.0;
     }
     void aTextTooLongShrinksThenWrapsThenEndsInAnEllipsis()
     {
         SKIP_WITHOUT_POPPLER();
         QFETCH(bool, field);
         QFETCH(QString, text);
+        QFETCH(QString, tail);
         QFETCH(QSize, size);
         QFETCH(ReportAlignment, alignment);
         QFETCH(QStringList, lines);
         QFETCH(qreal, points);
         const QRect area(QPoint(2000, 100), size);
-        const ReportElement element =
+        ReportElement element =
             field ? ReportElement::field(QStringLiteral("txtValor"), area, QStringLiteral("valor"), Mono, alignment).formatted("#,##0.00")
                   : ReportElement::label(QStringLiteral("lblTexto"), area, text, Mono, alignment);
+        element.tail = tail;
         Report report(testReport({element}));
         auto rows = std::make_shared<ReportRows>(QStringList{"valor"});
         rows->addRow({text});

@@ -388,13 +388,15 @@ private slots:
 
     // A clinic's own letterhead on the guide: long names and address whole, a telephone without a mobile, the
     // logo of the size the set-up wizard recommends whole; a laboratory phone left as its mask prints nothing.
+    void letterhead_data() { Letterhead::addClinics(); }
     void letterhead()
     {
+        QFETCH(Letterhead::Clinic, clinic);
         const QString missing = Pdf::popplerMissing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         seed({{QStringLiteral("lab_telefone"), QStringLiteral("(  )    -    ")}});
-        Letterhead::storeClinic();
+        Letterhead::storeClinic(clinic);
         Database::run(QStringLiteral("UPDATE Utilitarios SET logomarca = ?"), {Letterhead::recommendedLogo(m_out.path())});
         QVERIFY(openSession(m_main));
         Preview_Crystal *preview = btGerarGuia_Click(true, Referral, janela());
@@ -409,11 +411,12 @@ private slots:
         auto joined = [&](const char *section, const char *name) {
             return Pdf::printedIn(words, layout, QString::fromLatin1(section), QString::fromLatin1(name)).join(QLatin1Char(' '));
         };
-        QCOMPARE(joined("Section2", "lblTelefones"), Letterhead::Telefone);
+        QCOMPARE(joined("Section2", "lblTelefones"), clinic.telefone);
         QCOMPARE(joined("Section1", "Text13"), QString());
         // Whole, however long: the texts shrink and wrap within their areas.
-        QCOMPARE(joined("Section2", "lblEmpresa"), Letterhead::NomeFantasia);
-        QCOMPARE(joined("Section2", "lblEndereco"), Letterhead::enderecoCidadeUf());
+        QCOMPARE(joined("Section2", "lblEmpresa"), clinic.nomeFantasia);
+        QCOMPARE(joined("Section2", "lblEndereco"), clinic.enderecoCidadeUf());
+        QCOMPARE(joined("Section2", "lblEmail"), clinic.email);
     }
 };
 

@@ -1,31 +1,63 @@
 #pragma once
 
 #include "platform/report.h"
+#include "support/pdfpages.h"
 
+#include <QMetaType>
 #include <QRectF>
 #include <QString>
 
-// A clinic as a real one fills the set-up wizard: long names and address, a telephone without a mobile, a
-// doctor with a long name, and a logo of the size the wizard recommends. Every print that carries the
-// letterhead is read back with it.
+// Clinics as real ones fill the set-up wizard, and a logo of the size the wizard recommends. Every print that
+// carries the letterhead is read back with each of them.
 namespace talvora::test::Letterhead {
 
-extern const QString RazaoSocial;
-extern const QString NomeFantasia;
-extern const QString Endereco;
-extern const QString Cidade;
-extern const QString Uf;
-extern const QString Telefone;       // as the masked box keeps it
-extern const QString CelularVazio;   // the mobile box left empty: only its mask
-extern const QString Medico;
-extern const QString Crm;
+struct Clinic
+{
+    QString razaoSocial;
+    QString nomeFantasia;
+    QString endereco;
+    QString cidade;
+    QString uf;
+    QString telefone;  // as the masked box keeps it
+    QString celular;   // the mobile box left empty: only its mask
+    QString email;
+    QString medico;
+    QString crm;
+    QString ufCrm;
 
-// The street, " - ", the city, "/" and the state, as the address lines that name the city print it.
-QString enderecoCidadeUf();
+    // The street, " - ", the city, "/" and the state, as the address lines that name the city print it.
+    QString enderecoCidadeUf() const;
+    // " CRM - ", the CRM and its state: what a doctor's line in a letterhead never gives up.
+    QString crmLine() const;
+};
 
-// Writes the clinic above into the first clinic row, and the doctor's name and CRM into the doctor `codMedico`
-// (none when 0). Throws AppError when the database fails.
-void storeClinic(int codMedico = 0);
+// Long names and address, a telephone without a mobile, a doctor with a long name.
+const Clinic &usual();
+// A real clinic's longest facts: a legal name of 100 characters, an address of 120 with its city and state,
+// a doctor's name of 50 and an e-mail as long as the narrowest letterhead holds.
+const Clinic &longest();
+
+// Adds the column "clinic" and a row for each clinic above, for a test's _data function.
+void addClinics();
+
+// Writes the clinic into the first clinic row, and the doctor's name, CRM and its state into the doctor
+// `codMedico` (none when 0). Throws AppError when the database fails.
+void storeClinic(const Clinic &clinic, int codMedico = 0);
+
+// Whether `printed` (the words of an area joined by blanks) is `whole`, or its start ending in "…", as an area
+// of one line prints a text that does not fit even in its smallest size. "" when it is; otherwise what was
+// wrong.
+QString wholeOrItsStart(const QString &printed, const QString &whole);
+
+// Whether `printed` (the words of a letterhead's doctor line joined by blanks) is the doctor's name, or its
+// start ending in "…", followed by the CRM and its state whole. "" when it is; otherwise what was wrong.
+QString doctorLine(const QString &printed, const Clinic &clinic);
+
+// Whether the clinic band `Section2` of an exam report (audiometry, visual acuity) and its signature lines print
+// the clinic's and the doctor's facts read back from page 1: phones, legal name, street, e-mail whole, the
+// doctor's line by doctorLine, the signature's name whole or its start, and "CRM - " and the CRM. "" when they
+// do; otherwise what was wrong, one fact a line.
+QString examLetterhead(const QList<Pdf::Word> &words, const ReportDefinition &layout, const Clinic &clinic);
 
 // A 240 x 100 picture in a colour that nothing else of a document prints, in `folder`.
 QString recommendedLogo(const QString &folder);
@@ -38,3 +70,5 @@ QString recommendedLogo(const QString &folder);
 QString wholeLogo(const QString &pdf, const QRectF &area = {});
 
 } // namespace talvora::test::Letterhead
+
+Q_DECLARE_METATYPE(talvora::test::Letterhead::Clinic)

@@ -23,7 +23,8 @@ enum class LetterheadPart {
     Email,               // the e-mail
     Endereco,            // the street line alone
     EnderecoCidadeUf,    // street, " - ", city, "/", state
-    MedicoCrm,           // the examining doctor's name, " CRM - " and the CRM
+    MedicoCrm,           // the examining doctor's name, " CRM - ", the CRM and its state; the name is what a
+                         // line too long gives up, never the CRM
 };
 
 // The doctor named in a letterhead (the audiometry and acuity reports name the examining doctor there).
@@ -31,6 +32,7 @@ struct LetterheadDoctor
 {
     QString nome;
     QString crm;
+    QString uf{};  // the state of the CRM
 };
 
 // One label of a report's letterhead: its name in the report, the part it prints and a text printed after it
@@ -42,8 +44,14 @@ struct LetterheadLabel
     QString suffix{};
 };
 
-// What a part prints for that clinic and doctor. A telephone left as its mask prints nothing.
-QString letterheadText(LetterheadPart part, const ClinicRecord &clinic, const LetterheadDoctor &doctor = {});
+// What a part prints for that clinic and doctor: a text that a line too long may cut, and a tail that it
+// never cuts. A telephone left as its mask prints nothing.
+struct LetterheadText
+{
+    QString text;
+    QString kept{};
+};
+LetterheadText letterheadText(LetterheadPart part, const ClinicRecord &clinic, const LetterheadDoctor &doctor = {});
 
 // Writes the letterhead of `clinic` into the labels of `section` of the report; a label the report does
 // not have is passed over.
