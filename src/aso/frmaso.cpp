@@ -1028,6 +1028,11 @@ void frmASO::esvaziaFuncionario()
     // The employee belongs to the company named before, and the age is that employee's as much as the CPF
     // and the birth date are. The department and function are the operator's.
     FormularioDocumento::esvaziaFuncionario();
+    limpaDadosDoFuncionario();
+}
+
+void frmASO::limpaDadosDoFuncionario()
+{
     setFieldText(13, QString());
     setFieldText(11, QString());
     m_mask[8]->clear();
@@ -1084,10 +1089,7 @@ void frmASO::CarregaFuncionarioASO(qint32 codigo)
     if (fieldText(14).trimmed().isEmpty())
         return;
     // The age goes with the birth date it was counted from: an employee without one shows none.
-    setFieldText(13, QString());
-    setFieldText(11, QString());
-    m_mask[8]->clear();
-    setFieldText(0, QString());
+    limpaDadosDoFuncionario();
     ignoringErrors([&] {
         const auto funcionario = leFuncionario(codigo, fieldText(14));
         if (!funcionario) {

@@ -136,6 +136,8 @@ private:
     void CarregaEmpresaASO();
     void CarregaRiscosEmpresa(const QVariant &codigo);
     void CarregaFuncionarioASO(qint32 codigo);
+    // The employee's own facts shown: CPF, birth date and the age counted from it.
+    void limpaDadosDoFuncionario();
     void abrePesquisa(qint16 tipo, const QString &sql, const QString &caption);
     // A focus-out that moves the focus to another control of this window (not a message box or another
     // window coming to the front).

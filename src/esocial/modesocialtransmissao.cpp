@@ -559,11 +559,6 @@ Lote::~Lote()
     lotes().removeAll(this);
 }
 
-QList<Lote *> Lote::emCurso()
-{
-    return lotes();
-}
-
 void Lote::iniciar()
 {
     QMetaObject::invokeMethod(this, [this] { proxima(); }, Qt::QueuedConnection);
@@ -656,11 +651,6 @@ void AbandonaLotesNaSaida()
 
 // ---- rows left "Enviando"
 
-int PrazoTotalMs()
-{
-    return PrazosESocial().totalMs;
-}
-
 namespace {
 
 bool emTrocaAqui(const QString &tabela, qint32 id)
@@ -675,7 +665,8 @@ bool emTrocaAqui(const QString &tabela, qint32 id)
 
 QDateTime limiteDoEnvio()
 {
-    return Clock::now().addMSecs(-qint64(PrazoTotalMs()));
+    // How long an exchange may last in all: a send that began longer ago is not running anywhere.
+    return Clock::now().addMSecs(-qint64(PrazosESocial().totalMs));
 }
 
 } // namespace

@@ -53,17 +53,14 @@ inline const QString TransmissaoInterrompida = QStringLiteral(
     "Transmissão interrompida antes da resposta do eSocial. Consulte o evento no portal do eSocial antes de "
     "transmiti-lo de novo.");
 
-// How long an exchange with the service may last in all: a row "Enviando" whose send began longer ago than
-// this is not being sent by anyone.
-int PrazoTotalMs();
-
-// Rows "Enviando" whose send began more than PrazoTotalMs() ago (or that never said when) and whose exchange
-// does not run in this program become "Erro" with TransmissaoInterrompida, so that the commands take them
-// again. A row another workstation is sending now is left alone. Failures are passed over.
+// Rows "Enviando" whose send began longer ago than an exchange may last (the transmitter's overall timeout),
+// or that never said when, and whose exchange does not run in this program become "Erro" with
+// TransmissaoInterrompida, so that the commands take them again. A row another workstation is sending now is
+// left alone. Failures are passed over.
 void EncerraEnviosInterrompidos();
 
 // True while an exchange for row `id` of `tabela` runs: in this program, or (a row "Enviando" whose send
-// began within PrazoTotalMs()) on another workstation. Its row must not be changed meanwhile.
+// began within the overall timeout) on another workstation. Its row must not be changed meanwhile.
 bool EventoEmTroca(const QString &tabela, qint32 id);
 
 // Commands and poll ticks under way in this program (each has at most one exchange running).
@@ -169,8 +166,6 @@ public:
     bool terminado() const { return m_terminado; }
     // The operation whose exchange runs now; null between them.
     const Operacao *emTroca() const;
-
-    static QList<Lote *> emCurso();
 
 private:
     void proxima();

@@ -78,21 +78,6 @@ private:
     bool m_kept = false;
 };
 
-// The connection closed whatever happens, before a file made for it is taken back.
-class Fechamento
-{
-public:
-    Fechamento() = default;
-    ~Fechamento()
-    {
-        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-        if (db.isOpen())
-            db.close();
-    }
-    Fechamento(const Fechamento &) = delete;
-    Fechamento &operator=(const Fechamento &) = delete;
-};
-
 // One connection for one step: opened here, closed by its destructor whatever happens. The step calls done()
 // when it succeeded; otherwise what the step made is taken back.
 class Conexao
@@ -139,12 +124,16 @@ public:
         exec(QStringLiteral("COMMIT"));
         m_inTransaction = false;
     }
+    // The connection is closed here, before the members go: a file made for it is taken back only then.
     ~Conexao()
     {
+        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
         if (m_inTransaction) {
-            QSqlQuery q(QSqlDatabase::database(ConnectionName, false));
+            QSqlQuery q(db);
             q.exec(QStringLiteral("ROLLBACK"));
         }
+        if (db.isOpen())
+            db.close();
     }
 
     QSqlQuery exec(const QString &sql, const QVariantList &params = {})
@@ -184,9 +173,7 @@ public:
     }
 
 private:
-    // Declared in this order so that the connection is closed before a file made for it is taken back.
     NovoArquivo m_novo;
-    Fechamento m_fechamento;
     bool m_inTransaction = false;
 };
 
