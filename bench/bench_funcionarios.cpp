@@ -32,6 +32,7 @@
 #include <QSqlRecord>
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -50,11 +51,13 @@ constexpr int HistoryEmployee = 3;
 const char *const Surnames[] = {"SILVA", "SOUZA", "CONCEIÇÃO", "ARAÚJO", "OLIVEIRA", "PEREIRA", "SILVEIRA",
                                 "LIMA", "GONÇALVES", "COSTA", "RIBEIRO", "MARTINS", "ALMEIDA", "LOPES"};
 
-// Bytes the heap holds for the program now.
-std::size_t heapInUse()
+// Bytes of memory the process holds now: the heap and the blocks mapped apart from it.
+std::size_t residentBytes()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return std::size_t(statm.readAll().split(' ').value(1).toLongLong()) * std::size_t(sysconf(_SC_PAGESIZE));
 }
 
 // The most memory the process has held, in MB.
@@ -213,13 +216,13 @@ int main(int argc, char **argv)
             if (!form)
                 qFatal("the employee window did not open");
             malloc_trim(0);
-            const std::size_t before = heapInUse();
+            const std::size_t before = residentBytes();
             read.push_back(timeIt([&] {
                 form->datPrimaryRS()->setRecordset(Recordset::create(
                     {every, {}, QStringLiteral("Cadastro_Funcionario"), {QStringLiteral("Cod_Func"), QStringLiteral("Empresa")}}));
                 form->datPrimaryRS()->refresh();
             }));
-            bytesPerRow = double(heapInUse() - before) / rows;
+            bytesPerRow = double(residentBytes()) / rows - double(before) / rows;
             last.push_back(timeIt([&] {
                 toolbar->ToolbarPadrao_ButtonClick(QStringLiteral("Ultimo"));
                 settle();
@@ -242,7 +245,7 @@ int main(int argc, char **argv)
         printRatio("  its recordset reading every row:    ", rd, b);
         printTime("  \"Ultimo\", the last employee shown: ", l);
         printRatio("  opened, read and moved to the last: ", o + rd + l, b);
-        std::printf("  heap held by the rows: %.0f bytes per row\n", bytesPerRow);
+        std::printf("  memory taken by reading the rows: %.0f bytes per row\n", bytesPerRow);
     }
 
     // The first activation: the window opened, every employee listed and drawn.

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <vector>
 
 namespace talvora {
 
@@ -112,7 +113,7 @@ QVariant Recordset::valueAt(int row, int field) const
 {
     if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
         return QVariant();
-    return m_rows.at(row).at(field);
+    return m_rows.value(row, field);
 }
 
 bool Recordset::isBOF() const
@@ -198,6 +199,16 @@ QVariantList Recordset::keyValuesOf(const QVariantList &row) const
     return keys;
 }
 
+QVariantList Recordset::keyValuesOf(qsizetype row) const
+{
+    QVariantList keys;
+    for (const QString &k : m_source.keyColumns) {
+        const int f = fieldIndex(k);
+        keys << (f >= 0 ? m_rows.value(row, f) : QVariant());
+    }
+    return keys;
+}
+
 void Recordset::requery()
 {
     requireNotPending();
@@ -205,25 +216,27 @@ void Recordset::requery()
     const bool hadCurrent = hasCurrent();
     const int oldPos = m_pos;
     if (hadCurrent && !m_source.keyColumns.isEmpty())
-        oldKeys = keyValuesOf(m_rows.at(m_pos));
+        oldKeys = keyValuesOf(m_pos);
 
     QSqlQuery q = Database::run(m_source.sql, m_source.params);
     const QSqlRecord record = q.record();
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
-    QList<QVariantList> rows;
+    const int columns = int(fields.size());
+    RowStore rows(columns);
+    std::vector<QVariant> row;
+    row.reserve(std::size_t(columns));
     while (Database::next(q)) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row << Database::readValue(q, i);
-        rows << row;
+        row.clear();
+        for (int i = 0; i < columns; ++i)
+            row.push_back(Database::readValue(q, i));
+        rows.append(row.data(), columns);
     }
     q.finish();
 
     m_fields = fields;
-    m_rows = rows;
+    m_rows = std::move(rows);
     m_currentDeleted = false;
 
     int pos = 0;
@@ -231,7 +244,7 @@ void Recordset::requery()
         pos = -1;
         if (!oldKeys.isEmpty()) {
             for (int r = 0; r < m_rows.size() && pos < 0; ++r) {
-                const QVariantList keys = keyValuesOf(m_rows.at(r));
+                const QVariantList keys = keyValuesOf(r);
                 bool same = true;
                 for (int k = 0; k < keys.size() && same; ++k)
                     same = sameValue(keys.at(k), oldKeys.at(k));
@@ -257,7 +270,7 @@ QVariant Recordset::value(int field) const
         return m_buffer.at(field);
     if (!hasCurrent())
         throw RecordsetError::noCurrentRecord();
-    return m_rows.at(m_pos).at(field);
+    return m_rows.value(m_pos, field);
 }
 
 QVariant Recordset::value(const QString &field) const
@@ -293,7 +306,7 @@ void Recordset::beginEdit()
         throw RecordsetError::noCurrentRecord();
     requireWritable();
     m_mode = EditMode::InProgress;
-    m_buffer = m_rows.at(m_pos);
+    m_buffer = m_rows.row(m_pos);
     m_assigned = QBitArray(int(m_fields.size()));
     resetDetailPending();
 }
@@ -323,7 +336,7 @@ void Recordset::cancelUpdate()
     // An edit refused because the row changed meanwhile: once dropped, the row shows what is stored now,
     // so that the next edit starts from it.
     if (mode == EditMode::InProgress && m_storedNow && hasCurrent()) {
-        m_rows[m_pos] = *m_storedNow;
+        m_rows.replace(m_pos, *m_storedNow);
         m_storedNow.reset();
         emit rowsChanged();
     }
@@ -522,7 +535,7 @@ void Recordset::updatePending()
     // and by those columns' values as this set read them. Another workstation's change to other columns
     // stays; a change to the same columns (or a deleted row) leaves nothing to update, and the save fails.
     const SqlDialect dialect(Database::engine());
-    const QVariantList &read = m_rows.at(m_pos);
+    const QVariantList read = m_rows.row(m_pos);
     QStringList sets;
     QVariantList values;
     QStringList conditions;
@@ -543,7 +556,7 @@ void Recordset::updatePending()
         // it is stored now.
         const std::optional<QVariantList> saved = reread(keyValuesOf(read));
         if (saved)
-            m_rows[m_pos] = *saved;
+            m_rows.replace(m_pos, *saved);
         endPending();
         emit rowsChanged();
         return;
@@ -562,7 +575,7 @@ void Recordset::updatePending()
     QVariantList row = m_buffer;
     if (const auto saved = reread(keyValuesOf(row)))
         row = *saved;
-    m_rows[m_pos] = row;
+    m_rows.replace(m_pos, row);
     endPending();
     emit rowsChanged();
 }
@@ -586,7 +599,7 @@ void Recordset::deleteCurrent()
         conditions << k + QStringLiteral(" = ?");
     QSqlQuery q = Database::run(
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_source.table, conditions.join(QStringLiteral(" AND "))),
-        keyValuesOf(m_rows.at(m_pos)));
+        keyValuesOf(m_pos));
     const int affected = q.numRowsAffected();
     q.finish();
     if (affected == 0)
@@ -600,7 +613,7 @@ int Recordset::indexOf(const QString &field, const QVariant &value, int from) co
 {
     const int f = requireField(field);
     for (int r = qMax(0, from); r < m_rows.size(); ++r) {
-        if (sameValue(m_rows.at(r).at(f), value))
+        if (sameValue(m_rows.value(r, f), value))
             return r;
     }
     return -1;
@@ -690,7 +703,7 @@ const QVariantList &Recordset::storedDetail() const
 {
     if (!hasCurrent())
         throw RecordsetError::noCurrentRecord();
-    const QVariantList keys = keyValuesOf(m_rows.at(m_pos));
+    const QVariantList keys = keyValuesOf(m_pos);
     bool cached = m_detailKeys.size() == keys.size() && !keys.isEmpty();
     for (int k = 0; k < keys.size() && cached; ++k)
         cached = sameValue(keys.at(k), m_detailKeys.at(k));
@@ -778,11 +791,11 @@ void Recordset::updateWithDetail()
     const QBitArray assigned = m_assigned;
     const int pos = m_pos;
     const qsizetype count = m_rows.size();
-    const QVariantList row = mode == EditMode::Add ? QVariantList() : m_rows.at(m_pos);
+    const QVariantList row = mode == EditMode::Add ? QVariantList() : m_rows.row(m_pos);
     try {
         if (mode == EditMode::Add) {
             insertPending();
-            writeDetail(keyValuesOf(m_rows.last()), false);
+            writeDetail(keyValuesOf(m_rows.size() - 1), false);
         } else {
             writeDetail(keyValuesOf(row), true);
             updatePending();
@@ -791,11 +804,11 @@ void Recordset::updateWithDetail()
             throw Database::toAppError(db.lastError());
     } catch (const AppError &) {
         db.rollback();
-        const bool changed = m_rows.size() != count || (mode != EditMode::Add && m_rows.at(pos) != row);
+        const bool changed = m_rows.size() != count || (mode != EditMode::Add && m_rows.row(pos) != row);
         if (m_rows.size() > count)
-            m_rows.removeLast();
+            m_rows.removeAt(m_rows.size() - 1);
         else if (mode != EditMode::Add)
-            m_rows[pos] = row;
+            m_rows.replace(pos, row);
         m_mode = mode;
         m_buffer = buffer;
         m_assigned = assigned;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rowstore.h"
 #include "platform/apperror.h"
 
 #include <QBitArray>
@@ -164,6 +165,7 @@ private:
     void requireWritable() const;
     void setPosition(int position);
     QVariantList keyValuesOf(const QVariantList &row) const;
+    QVariantList keyValuesOf(qsizetype row) const;  // of a stored row
     std::optional<QVariantList> reread(const QVariantList &keys) const;
     void writePending();
     void insertPending();
@@ -188,7 +190,7 @@ private:
 
     RecordSource m_source;
     QStringList m_fields;
-    QList<QVariantList> m_rows;
+    RowStore m_rows;
     int m_pos = -1;
     bool m_currentDeleted = false;
 

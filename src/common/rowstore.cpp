@@ -1,0 +1,350 @@
+#include "common/rowstore.h"
+
+#include <QDate>
+#include <QString>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <cstdint>
+#include <new>
+#include <sys/mman.h>
+
+// A row, at an 8-byte boundary of a block:
+//   quint64 mask[m_maskWords]   bit c set: column c holds a value (not null)
+//   quint32 slot[k]             for the k values in column order: the value's offset from the row's start
+//                               (a multiple of 8) with its kind in the low three bits
+//   the values, each at an 8-byte boundary.
+
+namespace talvora {
+
+namespace {
+
+enum Kind : quint32 { Copy = 0, Text = 1, Int = 2, LongLong = 3, Double = 4, Date = 5 };
+
+constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+
+constexpr std::size_t FirstBlock = 4096;
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+constexpr std::size_t LargestBlock = std::size_t(32) << 20;
+
+Kind kindOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        // A null text (not an empty one) is rare; the copy keeps it apart.
+        return static_cast<const QString *>(v.constData())->isNull() ? Copy : Text;
+    case QMetaType::Int: return Int;
+    case QMetaType::LongLong: return LongLong;
+    case QMetaType::Double: return Double;
+    case QMetaType::QDate: return Date;
+    default: return Copy;
+    }
+}
+
+std::size_t sizeOf(Kind kind, const QVariant &v)
+{
+    switch (kind) {
+    case Text: return align8(sizeof(quint32) + sizeof(char16_t) * std::size_t(static_cast<const QString *>(v.constData())->size()));
+    case Copy: return align8(sizeof(QVariant));
+    default: return 8;
+    }
+}
+
+void write(char *at, Kind kind, const QVariant &v)
+{
+    switch (kind) {
+    case Text: {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        const quint32 n = quint32(s.size());
+        std::memcpy(at, &n, sizeof n);
+        std::memcpy(at + sizeof n, s.constData(), sizeof(char16_t) * n);
+        break;
+    }
+    case Int: {
+        const qint64 n = *static_cast<const int *>(v.constData());
+        std::memcpy(at, &n, 8);
+        break;
+    }
+    case LongLong: std::memcpy(at, v.constData(), 8); break;
+    case Double: std::memcpy(at, v.constData(), 8); break;
+    case Date: {
+        const qint64 jd = static_cast<const QDate *>(v.constData())->toJulianDay();
+        std::memcpy(at, &jd, 8);
+        break;
+    }
+    case Copy: new (at) QVariant(v); break;
+    }
+}
+
+QVariant read(const char *at, Kind kind)
+{
+    switch (kind) {
+    case Text: {
+        quint32 n;
+        std::memcpy(&n, at, sizeof n);
+        return QString(reinterpret_cast<const QChar *>(at + sizeof n), qsizetype(n));
+    }
+    case Int: {
+        qint64 n;
+        std::memcpy(&n, at, 8);
+        return int(n);
+    }
+    case LongLong: {
+        qlonglong n;
+        std::memcpy(&n, at, 8);
+        return n;
+    }
+    case Double: {
+        double d;
+        std::memcpy(&d, at, 8);
+        return d;
+    }
+    case Date: {
+        qint64 jd;
+        std::memcpy(&jd, at, 8);
+        return QDate::fromJulianDay(jd);
+    }
+    case Copy: return *reinterpret_cast<const QVariant *>(at);
+    }
+    return QVariant();
+}
+
+// A block of at least `bytes`: a large one mapped on its own, at a huge page's boundary and advised to use
+// huge pages, so that filling it takes a few faults instead of one for every 4 KB; a small one from the heap.
+char *mapBlock(std::size_t bytes, bool &mapped)
+{
+    mapped = false;
+    if (bytes >= HugePage) {
+        const std::size_t length = bytes + HugePage;
+        void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            char *base = static_cast<char *>(p);
+            char *aligned = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
+            if (aligned > base)
+                munmap(base, std::size_t(aligned - base));
+            const std::size_t tail = std::size_t(base + length - (aligned + bytes));
+            if (tail > 0)
+                munmap(aligned + bytes, tail);
+#ifdef MADV_HUGEPAGE
+            madvise(aligned, bytes, MADV_HUGEPAGE);
+#endif
+            mapped = true;
+            return aligned;
+        }
+    }
+    return static_cast<char *>(::operator new(bytes));
+}
+
+void unmapBlock(char *data, std::size_t size, bool mapped)
+{
+    if (mapped)
+        munmap(data, size);
+    else
+        ::operator delete(data);
+}
+
+} // namespace
+
+RowStore::RowStore(int columns) : m_columns(std::max(columns, 0)), m_maskWords((m_columns + 63) / 64), m_nextBlock(FirstBlock) {}
+
+RowStore::~RowStore()
+{
+    release();
+}
+
+RowStore::RowStore(RowStore &&other) noexcept
+    : m_columns(other.m_columns), m_maskWords(other.m_maskWords), m_rows(std::move(other.m_rows)),
+      m_blocks(std::move(other.m_blocks)), m_free(other.m_free), m_left(other.m_left),
+      m_nextBlock(other.m_nextBlock), m_variants(other.m_variants)
+{
+    other.m_rows.clear();
+    other.m_blocks.clear();
+    other.m_free = nullptr;
+    other.m_left = 0;
+    other.m_nextBlock = FirstBlock;
+    other.m_variants = 0;
+}
+
+RowStore &RowStore::operator=(RowStore &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_columns = other.m_columns;
+        m_maskWords = other.m_maskWords;
+        m_rows = std::move(other.m_rows);
+        m_blocks = std::move(other.m_blocks);
+        m_free = other.m_free;
+        m_left = other.m_left;
+        m_nextBlock = other.m_nextBlock;
+        m_variants = other.m_variants;
+        other.m_rows.clear();
+        other.m_blocks.clear();
+        other.m_free = nullptr;
+        other.m_left = 0;
+        other.m_nextBlock = FirstBlock;
+        other.m_variants = 0;
+    }
+    return *this;
+}
+
+char *RowStore::allocate(std::size_t bytes)
+{
+    if (bytes > m_left) {
+        std::size_t size = std::max(m_nextBlock, bytes);
+        if (size >= HugePage)
+            size = (size + HugePage - 1) & ~(HugePage - 1);
+        bool mapped = false;
+        char *data = mapBlock(size, mapped);
+        m_blocks.push_back({data, size, mapped});
+        m_free = data;
+        m_left = size;
+        m_nextBlock = std::min(m_nextBlock * 2, LargestBlock);
+    }
+    char *p = m_free;
+    m_free += bytes;
+    m_left -= bytes;
+    return p;
+}
+
+char *RowStore::encode(const QVariant *values, qsizetype count)
+{
+    const int n = int(std::min<qsizetype>(count, m_columns));
+    QVarLengthArray<quint64, 4> mask(m_maskWords);
+    std::fill(mask.begin(), mask.end(), quint64(0));
+    // For each value kept: its column, and its size with its kind in the low bits.
+    QVarLengthArray<int, 64> columns;
+    QVarLengthArray<quint32, 64> sizes;
+    std::size_t data = 0;
+    for (int c = 0; c < n; ++c) {
+        const QVariant &v = values[c];
+        if (!v.isValid())
+            continue;
+        mask[c >> 6] |= quint64(1) << (c & 63);
+        const Kind kind = kindOf(v);
+        const std::size_t size = sizeOf(kind, v);
+        columns.append(c);
+        sizes.append(quint32(size) | kind);
+        data += size;
+    }
+    const std::size_t head = align8(sizeof(quint64) * std::size_t(m_maskWords) + sizeof(quint32) * std::size_t(columns.size()));
+    char *row = allocate(head + data);
+    std::memcpy(row, mask.constData(), sizeof(quint64) * std::size_t(m_maskWords));
+    auto *places = reinterpret_cast<quint32 *>(row + sizeof(quint64) * std::size_t(m_maskWords));
+    std::size_t at = head;
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const Kind kind = Kind(sizes[k] & 7);
+        places[k] = quint32(at) | kind;
+        write(row + at, kind, values[columns[k]]);
+        if (kind == Copy)
+            ++m_variants;
+        at += sizes[k] & ~quint32(7);
+    }
+    return row;
+}
+
+void RowStore::destroyRow(char *row)
+{
+    if (m_variants == 0)
+        return;
+    const auto *mask = reinterpret_cast<const quint64 *>(row);
+    int k = 0;
+    for (int w = 0; w < m_maskWords; ++w)
+        k += std::popcount(mask[w]);
+    const auto *places = reinterpret_cast<const quint32 *>(row + sizeof(quint64) * std::size_t(m_maskWords));
+    for (int i = 0; i < k; ++i) {
+        if ((places[i] & 7) == Copy) {
+            reinterpret_cast<QVariant *>(row + (places[i] & ~quint32(7)))->~QVariant();
+            --m_variants;
+        }
+    }
+}
+
+void RowStore::release()
+{
+    for (char *row : m_rows)
+        destroyRow(row);
+    m_rows.clear();
+    for (const Block &b : m_blocks)
+        unmapBlock(b.data, b.size, b.mapped);
+    m_blocks.clear();
+    m_free = nullptr;
+    m_left = 0;
+    m_nextBlock = FirstBlock;
+    m_variants = 0;
+}
+
+QVariant RowStore::value(qsizetype row, int column) const
+{
+    const char *p = m_rows[std::size_t(row)];
+    const auto *mask = reinterpret_cast<const quint64 *>(p);
+    const int word = column >> 6;
+    const quint64 bit = quint64(1) << (column & 63);
+    if (!(mask[word] & bit))
+        return QVariant();
+    int k = std::popcount(mask[word] & (bit - 1));
+    for (int w = 0; w < word; ++w)
+        k += std::popcount(mask[w]);
+    const quint32 slot = reinterpret_cast<const quint32 *>(p + sizeof(quint64) * std::size_t(m_maskWords))[k];
+    return read(p + (slot & ~quint32(7)), Kind(slot & 7));
+}
+
+QVariantList RowStore::row(qsizetype row) const
+{
+    const char *p = m_rows[std::size_t(row)];
+    const auto *mask = reinterpret_cast<const quint64 *>(p);
+    const auto *places = reinterpret_cast<const quint32 *>(p + sizeof(quint64) * std::size_t(m_maskWords));
+    QVariantList values;
+    values.reserve(m_columns);
+    int k = 0;
+    for (int c = 0; c < m_columns; ++c) {
+        if (mask[c >> 6] & (quint64(1) << (c & 63))) {
+            const quint32 slot = places[k++];
+            values.append(read(p + (slot & ~quint32(7)), Kind(slot & 7)));
+        } else {
+            values.append(QVariant());
+        }
+    }
+    return values;
+}
+
+void RowStore::append(const QVariant *values, qsizetype count)
+{
+    char *row = encode(values, count);
+    m_rows.push_back(row);
+}
+
+void RowStore::append(const QVariantList &values)
+{
+    append(values.constData(), values.size());
+}
+
+void RowStore::replace(qsizetype row, const QVariantList &values)
+{
+    // The new values first: a copy that throws leaves the row as it was.
+    char *encoded = encode(values.constData(), values.size());
+    char *&at = m_rows[std::size_t(row)];
+    destroyRow(at);
+    at = encoded;
+}
+
+void RowStore::removeAt(qsizetype row)
+{
+    destroyRow(m_rows[std::size_t(row)]);
+    m_rows.erase(m_rows.begin() + row);
+}
+
+void RowStore::clear()
+{
+    release();
+}
+
+std::size_t RowStore::blockBytes() const
+{
+    std::size_t bytes = 0;
+    for (const Block &b : m_blocks)
+        bytes += b.size;
+    return bytes;
+}
+
+} // namespace talvora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QVariant>
+#include <QVariantList>
+#include <cstddef>
+#include <vector>
+
+namespace talvora {
+
+// The rows of a recordset, held compactly. A row keeps only its non-null values; texts, whole numbers,
+// fractions and dates are kept as their bare bytes, anything else as a copy of the value; and the rows lie
+// one after another in blocks that grow with the set (the large ones on huge pages where the system gives
+// them). A wide table read whole, most of its columns empty, then costs little more memory, and little
+// more time, than the query that reads it. Every value comes back as it went in: the same type, the same
+// value, an invalid QVariant for a null.
+class RowStore
+{
+public:
+    explicit RowStore(int columns = 0);
+    ~RowStore();
+    RowStore(RowStore &&other) noexcept;
+    RowStore &operator=(RowStore &&other) noexcept;
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    int columns() const { return m_columns; }
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+
+    // `row` and `column` must be in range.
+    QVariant value(qsizetype row, int column) const;
+    QVariantList row(qsizetype row) const;
+
+    // One value per column: missing ones are null, extra ones are not kept.
+    void append(const QVariantList &values);
+    void append(const QVariant *values, qsizetype count);
+    void replace(qsizetype row, const QVariantList &values);
+    void removeAt(qsizetype row);
+    void clear();
+
+    // The memory the rows' blocks take, used or not.
+    std::size_t blockBytes() const;
+
+private:
+    struct Block
+    {
+        char *data;
+        std::size_t size;
+        bool mapped;
+    };
+
+    char *encode(const QVariant *values, qsizetype count);
+    char *allocate(std::size_t bytes);
+    void destroyRow(char *row);
+    void release();
+
+    int m_columns = 0;
+    int m_maskWords = 0;
+    std::vector<char *> m_rows;
+    std::vector<Block> m_blocks;
+    char *m_free = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_nextBlock = 0;
+    qsizetype m_variants = 0;  // values kept as QVariant copies in live rows, which need destroying
+};
+
+} // namespace talvora
