@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <sys/mman.h>
 
 // A row, at an 8-byte boundary of a block:
@@ -153,39 +154,30 @@ RowStore::~RowStore()
     release();
 }
 
-RowStore::RowStore(RowStore &&other) noexcept
-    : m_columns(other.m_columns), m_maskWords(other.m_maskWords), m_rows(std::move(other.m_rows)),
-      m_blocks(std::move(other.m_blocks)), m_free(other.m_free), m_left(other.m_left),
-      m_nextBlock(other.m_nextBlock), m_variants(other.m_variants)
+RowStore::RowStore(RowStore &&other) noexcept : RowStore(0)
 {
-    other.m_rows.clear();
-    other.m_blocks.clear();
-    other.m_free = nullptr;
-    other.m_left = 0;
-    other.m_nextBlock = FirstBlock;
-    other.m_variants = 0;
+    swap(other);
 }
 
 RowStore &RowStore::operator=(RowStore &&other) noexcept
 {
     if (this != &other) {
-        release();
-        m_columns = other.m_columns;
-        m_maskWords = other.m_maskWords;
-        m_rows = std::move(other.m_rows);
-        m_blocks = std::move(other.m_blocks);
-        m_free = other.m_free;
-        m_left = other.m_left;
-        m_nextBlock = other.m_nextBlock;
-        m_variants = other.m_variants;
-        other.m_rows.clear();
-        other.m_blocks.clear();
-        other.m_free = nullptr;
-        other.m_left = 0;
-        other.m_nextBlock = FirstBlock;
-        other.m_variants = 0;
+        RowStore taken(std::move(other));
+        swap(taken);
     }
     return *this;
+}
+
+void RowStore::swap(RowStore &other) noexcept
+{
+    std::swap(m_columns, other.m_columns);
+    std::swap(m_maskWords, other.m_maskWords);
+    m_rows.swap(other.m_rows);
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_free, other.m_free);
+    std::swap(m_left, other.m_left);
+    std::swap(m_nextBlock, other.m_nextBlock);
+    std::swap(m_variants, other.m_variants);
 }
 
 char *RowStore::allocate(std::size_t bytes)

@@ -53,6 +53,7 @@ private:
     char *allocate(std::size_t bytes);
     void destroyRow(char *row);
     void release();
+    void swap(RowStore &other) noexcept;
 
     int m_columns = 0;
     int m_maskWords = 0;
