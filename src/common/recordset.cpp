@@ -11,7 +11,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
-#include <vector>
 
 namespace talvora {
 
@@ -225,13 +224,11 @@ void Recordset::requery()
         fields << record.fieldName(i);
     const int columns = int(fields.size());
     RowStore rows(columns);
-    std::vector<QVariant> row;
-    row.reserve(std::size_t(columns));
     while (Database::next(q)) {
-        row.clear();
+        rows.beginRow();
         for (int i = 0; i < columns; ++i)
-            row.push_back(Database::readValue(q, i));
-        rows.append(row.data(), columns);
+            rows.add(Database::readValue(q, i));
+        rows.endRow();
     }
     q.finish();
 

@@ -178,6 +178,12 @@ void RowStore::swap(RowStore &other) noexcept
     std::swap(m_left, other.m_left);
     std::swap(m_nextBlock, other.m_nextBlock);
     std::swap(m_variants, other.m_variants);
+    m_mask.swap(other.m_mask);
+    m_places.swap(other.m_places);
+    m_scratch.swap(other.m_scratch);
+    std::swap(m_scratchSize, other.m_scratchSize);
+    std::swap(m_used, other.m_used);
+    std::swap(m_column, other.m_column);
 }
 
 char *RowStore::allocate(std::size_t bytes)
@@ -199,40 +205,69 @@ char *RowStore::allocate(std::size_t bytes)
     return p;
 }
 
-char *RowStore::encode(const QVariant *values, qsizetype count)
+void RowStore::beginRow()
 {
-    const int n = int(std::min<qsizetype>(count, m_columns));
-    QVarLengthArray<quint64, 4> mask(m_maskWords);
-    std::fill(mask.begin(), mask.end(), quint64(0));
-    // For each value kept: its column, and its size with its kind in the low bits.
-    QVarLengthArray<int, 64> columns;
-    QVarLengthArray<quint32, 64> sizes;
-    std::size_t data = 0;
-    for (int c = 0; c < n; ++c) {
-        const QVariant &v = values[c];
-        if (!v.isValid())
-            continue;
-        mask[c >> 6] |= quint64(1) << (c & 63);
-        const Kind kind = kindOf(v);
-        const std::size_t size = sizeOf(kind, v);
-        columns.append(c);
-        sizes.append(quint32(size) | kind);
-        data += size;
+    discardRow();
+    m_mask.assign(std::size_t(m_maskWords), 0);
+    m_column = 0;
+}
+
+void RowStore::add(const QVariant &value)
+{
+    const int c = m_column++;
+    if (c >= m_columns || !value.isValid())
+        return;
+    m_mask[std::size_t(c >> 6)] |= quint64(1) << (c & 63);
+    const Kind kind = kindOf(value);
+    const std::size_t size = sizeOf(kind, value);
+    if (m_used + size > m_scratchSize) {
+        // Copies of values are moved with their bytes: QVariant is relocatable.
+        const std::size_t grown = std::max({std::size_t(1024), m_scratchSize * 2, m_used + size});
+        std::unique_ptr<char[]> larger(new char[grown]);
+        if (m_used > 0)
+            std::memcpy(larger.get(), m_scratch.get(), m_used);
+        m_scratch = std::move(larger);
+        m_scratchSize = grown;
     }
-    const std::size_t head = align8(sizeof(quint64) * std::size_t(m_maskWords) + sizeof(quint32) * std::size_t(columns.size()));
-    char *row = allocate(head + data);
-    std::memcpy(row, mask.constData(), sizeof(quint64) * std::size_t(m_maskWords));
-    auto *places = reinterpret_cast<quint32 *>(row + sizeof(quint64) * std::size_t(m_maskWords));
-    std::size_t at = head;
-    for (qsizetype k = 0; k < columns.size(); ++k) {
-        const Kind kind = Kind(sizes[k] & 7);
-        places[k] = quint32(at) | kind;
-        write(row + at, kind, values[columns[k]]);
-        if (kind == Copy)
+    write(m_scratch.get() + m_used, kind, value);
+    m_places.push_back(quint32(m_used) | kind);
+    m_used += size;
+}
+
+char *RowStore::finishRow()
+{
+    const std::size_t maskBytes = sizeof(quint64) * std::size_t(m_maskWords);
+    const std::size_t head = align8(maskBytes + sizeof(quint32) * m_places.size());
+    char *row = allocate(head + m_used);
+    if (maskBytes > 0)
+        std::memcpy(row, m_mask.data(), maskBytes);
+    auto *places = reinterpret_cast<quint32 *>(row + maskBytes);
+    for (std::size_t k = 0; k < m_places.size(); ++k) {
+        places[k] = m_places[k] + quint32(head);
+        if ((m_places[k] & 7) == Copy)
             ++m_variants;
-        at += sizes[k] & ~quint32(7);
     }
+    if (m_used > 0)
+        std::memcpy(row + head, m_scratch.get(), m_used);
+    m_places.clear();
+    m_used = 0;
     return row;
+}
+
+void RowStore::endRow()
+{
+    char *row = finishRow();
+    m_rows.push_back(row);
+}
+
+// A row begun and never finished: the copies it made are destroyed.
+void RowStore::discardRow()
+{
+    for (const quint32 place : m_places)
+        if ((place & 7) == Copy)
+            reinterpret_cast<QVariant *>(m_scratch.get() + (place & ~quint32(7)))->~QVariant();
+    m_places.clear();
+    m_used = 0;
 }
 
 void RowStore::destroyRow(char *row)
@@ -254,6 +289,7 @@ void RowStore::destroyRow(char *row)
 
 void RowStore::release()
 {
+    discardRow();
     for (char *row : m_rows)
         destroyRow(row);
     m_rows.clear();
@@ -300,21 +336,23 @@ QVariantList RowStore::row(qsizetype row) const
     return values;
 }
 
-void RowStore::append(const QVariant *values, qsizetype count)
+char *RowStore::encode(const QVariantList &values)
 {
-    char *row = encode(values, count);
-    m_rows.push_back(row);
+    beginRow();
+    for (const QVariant &v : values)
+        add(v);
+    return finishRow();
 }
 
 void RowStore::append(const QVariantList &values)
 {
-    append(values.constData(), values.size());
+    char *row = encode(values);
+    m_rows.push_back(row);
 }
 
 void RowStore::replace(qsizetype row, const QVariantList &values)
 {
-    // The new values first: a copy that throws leaves the row as it was.
-    char *encoded = encode(values.constData(), values.size());
+    char *encoded = encode(values);
     char *&at = m_rows[std::size_t(row)];
     destroyRow(at);
     at = encoded;

@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace talvora {
@@ -33,8 +34,11 @@ public:
 
     // One value per column: missing ones are null, extra ones are not kept.
     void append(const QVariantList &values);
-    void append(const QVariant *values, qsizetype count);
     void replace(qsizetype row, const QVariantList &values);
+    // The same, value by value as a query gives them: beginRow(), add() for each column in order, endRow().
+    void beginRow();
+    void add(const QVariant &value);
+    void endRow();
     void removeAt(qsizetype row);
     void clear();
 
@@ -49,7 +53,9 @@ private:
         bool mapped;
     };
 
-    char *encode(const QVariant *values, qsizetype count);
+    char *encode(const QVariantList &values);
+    char *finishRow();
+    void discardRow();
     char *allocate(std::size_t bytes);
     void destroyRow(char *row);
     void release();
@@ -63,6 +69,14 @@ private:
     std::size_t m_left = 0;
     std::size_t m_nextBlock = 0;
     qsizetype m_variants = 0;  // values kept as QVariant copies in live rows, which need destroying
+
+    // The row being built: its mask, where each value lies in `m_scratch` with its kind, and the values.
+    std::vector<quint64> m_mask;
+    std::vector<quint32> m_places;
+    std::unique_ptr<char[]> m_scratch;
+    std::size_t m_scratchSize = 0;
+    std::size_t m_used = 0;
+    int m_column = 0;
 };
 
 } // namespace talvora

@@ -165,9 +165,40 @@ private slots:
             QCOMPARE(a.p.use_count(), 1);
             QCOMPARE(b.p.use_count(), 2);
             QCOMPARE(assigned.size(), 2);
+
+            // A row begun and given up (the query failed halfway), by beginning another or by the end of
+            // the store.
+            assigned.beginRow();
+            assigned.add(QVariant::fromValue(a));
+            QCOMPARE(a.p.use_count(), 2);
+            assigned.beginRow();
+            QCOMPARE(a.p.use_count(), 1);
+            assigned.add(4);
+            assigned.endRow();
+            QCOMPARE(assigned.row(2), QVariantList({4, QVariant(), QVariant()}));
+            assigned.beginRow();
+            assigned.add(QVariant::fromValue(a));
         }
         QCOMPARE(a.p.use_count(), 1);
         QCOMPARE(b.p.use_count(), 1);
+    }
+
+    // Value by value, as the query gives them: the row's own texts and copies, however many are added.
+    void rowsBuiltValueByValue()
+    {
+        RowStore store(3);
+        const QString longText(5000, QLatin1Char('y'));
+        for (int r = 0; r < 3; ++r) {
+            store.beginRow();
+            store.add(r);
+            store.add(r == 1 ? QVariant(longText) : QVariant(QByteArray("b", 1)));
+            store.add(QStringLiteral("t%1").arg(r));
+            store.add(QStringLiteral("not kept"));
+            store.endRow();
+        }
+        QCOMPARE(store.row(0), QVariantList({0, QByteArray("b"), QStringLiteral("t0")}));
+        QCOMPARE(store.row(1), QVariantList({1, longText, QStringLiteral("t1")}));
+        QCOMPARE(store.row(2), QVariantList({2, QByteArray("b"), QStringLiteral("t2")}));
     }
 };
 
