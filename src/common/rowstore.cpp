@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
 #include <cstring>
