@@ -234,17 +234,16 @@ int main(int argc, char **argv)
             form->parentWidget()->close();
             settle();
         }
-        const double b = median(bare);
-        const double o = median(opened);
-        const double rd = median(read);
-        const double l = median(last);
-        std::printf("record window, %d employees:\n", rows);
-        printTime("  bare query, every row and column:   ", b);
-        printRatio("  the same rows kept as lists:        ", median(kept), b);
-        printTime("  window opened (empty, as the menu): ", o);
-        printRatio("  its recordset reading every row:    ", rd, b);
-        printTime("  \"Ultimo\", the last employee shown: ", l);
-        printRatio("  opened, read and moved to the last: ", o + rd + l, b);
+        std::vector<double> whole;
+        for (std::size_t i = 0; i < opened.size(); ++i)
+            whole.push_back(opened[i] + read[i] + last[i]);
+        std::printf("record window, %d employees (ratios: the median of each run's against its own bare query):\n", rows);
+        printTime("  bare query, every row and column:   ", median(bare));
+        printPairedRatio("  the same rows kept as lists:        ", kept, bare);
+        printTime("  window opened (empty, as the menu): ", median(opened));
+        printPairedRatio("  its recordset reading every row:    ", read, bare);
+        printTime("  \"Ultimo\", the last employee shown: ", median(last));
+        printPairedRatio("  opened, read and moved to the last: ", whole, bare);
         std::printf("  memory taken by reading the rows: %.0f bytes per row\n", bytesPerRow);
     }
 

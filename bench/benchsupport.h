@@ -161,6 +161,16 @@ inline void printRatio(const char *label, double ms, double bare)
     std::printf("%s%9.1f  ratio %.2f\n", label, ms, ms / bare);
 }
 
+// The median time of `times` and the median of each run's ratio to the bare query of the same run: a
+// machine whose speed changes between runs then moves both sides of a ratio together.
+inline void printPairedRatio(const char *label, const std::vector<double> &times, const std::vector<double> &bare)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < times.size() && i < bare.size(); ++i)
+        ratios.push_back(times[i] / bare[i]);
+    std::printf("%s%9.1f  ratio %.2f\n", label, median(times), median(ratios));
+}
+
 // The texts a document paints, each with its font and its place: what a bare QPdfWriter writes for the same
 // pages, the floor of writing a report as PDF.
 struct DocumentTexts
