@@ -608,10 +608,17 @@ void Recordset::deleteCurrent()
 
 int Recordset::indexOf(const QString &field, const QVariant &value, int from) const
 {
-    const int f = requireField(field);
-    for (int r = qMax(0, from); r < m_rows.size(); ++r) {
-        if (sameValue(m_rows.value(r, f), value))
-            return r;
+    return findRow(requireField(field), from, [&value](const QVariant &v) { return sameValue(v, value); });
+}
+
+int Recordset::findRow(int field, int from, const std::function<bool(const QVariant &)> &test) const
+{
+    if (field < 0 || field >= m_fields.size())
+        return -1;
+    // A look at each value, not a copy: a search through every row of a large set copies no text.
+    for (qsizetype r = qMax(0, from); r < m_rows.size(); ++r) {
+        if (test(m_rows.look(r, field)))
+            return int(r);
     }
     return -1;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -142,6 +143,9 @@ public:
     // The first row at or after `from` whose field equals `value` (numbers compared as numbers, so the
     // text " 12" finds the key 12); -1 when none does. Does not move.
     int indexOf(const QString &field, const QVariant &value, int from = 0) const;
+    // The first row at or after `from` whose value of `field` passes `test`; -1 when none does. Does not
+    // move. The value given to `test` is only for the test: it must not be kept.
+    int findRow(int field, int from, const std::function<bool(const QVariant &)> &test) const;
     // Moves to the first row whose first key column equals `value`; false, without moving, when none does.
     bool findKey(const QVariant &value);
 

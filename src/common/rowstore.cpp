@@ -77,13 +77,15 @@ void write(char *at, Kind kind, const QVariant &v)
     }
 }
 
-QVariant read(const char *at, Kind kind)
+// `borrow`: a text refers to the bytes where they lie, for as long as the row stays.
+QVariant read(const char *at, Kind kind, bool borrow = false)
 {
     switch (kind) {
     case Text: {
         quint32 n;
         std::memcpy(&n, at, sizeof n);
-        return QString(reinterpret_cast<const QChar *>(at + sizeof n), qsizetype(n));
+        const auto *chars = reinterpret_cast<const QChar *>(at + sizeof n);
+        return borrow && n > 0 ? QString::fromRawData(chars, qsizetype(n)) : QString(chars, qsizetype(n));
     }
     case Int: {
         qint64 n;
@@ -303,6 +305,16 @@ void RowStore::release()
 
 QVariant RowStore::value(qsizetype row, int column) const
 {
+    return valueOf(row, column, false);
+}
+
+QVariant RowStore::look(qsizetype row, int column) const
+{
+    return valueOf(row, column, true);
+}
+
+QVariant RowStore::valueOf(qsizetype row, int column, bool borrow) const
+{
     const char *p = m_rows[std::size_t(row)];
     const auto *mask = reinterpret_cast<const quint64 *>(p);
     const int word = column >> 6;
@@ -313,7 +325,7 @@ QVariant RowStore::value(qsizetype row, int column) const
     for (int w = 0; w < word; ++w)
         k += std::popcount(mask[w]);
     const quint32 slot = reinterpret_cast<const quint32 *>(p + sizeof(quint64) * std::size_t(m_maskWords))[k];
-    return read(p + (slot & ~quint32(7)), Kind(slot & 7));
+    return read(p + (slot & ~quint32(7)), Kind(slot & 7), borrow);
 }
 
 QVariantList RowStore::row(qsizetype row) const

@@ -31,6 +31,9 @@ public:
     // `row` and `column` must be in range.
     QVariant value(qsizetype row, int column) const;
     QVariantList row(qsizetype row) const;
+    // The same value, a text looking straight at the store's bytes instead of being copied: for a test made
+    // while nothing is added or removed, never to be kept.
+    QVariant look(qsizetype row, int column) const;
 
     // One value per column: missing ones are null, extra ones are not kept.
     void append(const QVariantList &values);
@@ -53,6 +56,7 @@ private:
         bool mapped;
     };
 
+    QVariant valueOf(qsizetype row, int column, bool borrow) const;
     char *encode(const QVariantList &values);
     char *finishRow();
     void discardRow();

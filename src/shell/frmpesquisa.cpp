@@ -530,12 +530,7 @@ int frmPesquisa::findFrom(int field, const QString &text, bool startOnly, int fr
     const auto rs = m_data->recordset();
     if (!rs)
         return -1;
-    const int count = rs->recordCount();
-    for (int r = qMax(0, from); r < count; ++r) {
-        if (matches(rs->valueAt(r, field), text, startOnly))
-            return r;
-    }
-    return -1;
+    return rs->findRow(field, from, [&](const QVariant &v) { return matches(v, text, startOnly); });
 }
 
 void frmPesquisa::Proximo_Click()

@@ -59,7 +59,8 @@ private slots:
         store.append({QVariant(), value, QVariant(), QStringLiteral("depois"), 3});
         store.append({value});
         QCOMPARE(store.size(), 2);
-        for (const QVariant &got : {store.value(0, 1), store.row(0).at(1), store.value(1, 0), store.row(1).at(0)}) {
+        for (const QVariant &got : {store.value(0, 1), store.row(0).at(1), store.value(1, 0), store.row(1).at(0),
+                                    store.look(0, 1), store.look(1, 0)}) {
             QCOMPARE(got.isValid(), value.isValid());
             QCOMPARE(got.metaType(), value.metaType());
             QCOMPARE(got.isNull(), value.isNull());
