@@ -205,36 +205,6 @@ bool rptASO::loadLogo(const QString &path)
     return setPicture(QStringLiteral("Section2"), QStringLiteral("Image1"), path);
 }
 
-namespace {
-std::unique_ptr<rptASO> &theReport()
-{
-    static std::unique_ptr<rptASO> report;
-    return report;
-}
-} // namespace
-
-rptASO *rptASO::current()
-{
-    return theReport().get();
-}
-
-rptASO *rptASO::forPrint(const QString &logo)
-{
-    std::unique_ptr<rptASO> made = theReport() ? nullptr : std::make_unique<rptASO>();
-    rptASO *report = made ? made.get() : theReport().get();
-    // Every print reads the logo again: the settings may name another picture, or none, since the last one.
-    if (!report->loadLogo(logo))
-        return nullptr;
-    if (made)
-        theReport() = std::move(made);
-    return theReport().get();
-}
-
-void rptASO::release()
-{
-    theReport().reset();
-}
-
 QString textoRiscos(const RiscosMarcados &riscos)
 {
     if (riscos.marcado[6]) {

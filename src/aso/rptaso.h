@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aso/keptreport.h"
 #include "platform/report.h"
 #include "registries/clinic/clinicrecord.h"
 
@@ -10,7 +11,7 @@ namespace talvora {
 // "ASO - Atestado de Saúde Ocupacional": the certificate on one A4 page. The title band `Section4`, the clinic
 // band `Section2` (logo, name, CNPJ, phones, e-mail, address) and the body `Section1`, whose fields are bound
 // to the columns of the certificate's row and whose labels marked for filling the print writes by name.
-class rptASO : public Report
+class rptASO : public Report, public KeptReport<rptASO>
 {
 public:
     rptASO();
@@ -28,14 +29,7 @@ public:
     // read as a picture.
     bool loadLogo(const QString &path);
 
-    // The run's one certificate report, made at the first print and kept for the next ones; nullptr before.
-    static rptASO *current();
-    // The run's report for a print: made at the first print and kept for the next ones, its logo loaded anew
-    // from `logo`, the file the settings name at this print (empty: none). nullptr when the file cannot be
-    // read as a picture: a report made for this print is not kept, one kept holds no logo.
-    static rptASO *forPrint(const QString &logo);
-    // Drops the run's report, so that the next print makes it again.
-    static void release();
+    // The run's one certificate report: current(), forPrint(logo) and release() of KeptReport.
 };
 
 // What the risk boxes of the certificate window hold, by the index of their check boxes (0 to 7); the

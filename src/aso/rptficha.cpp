@@ -239,36 +239,6 @@ bool rptFicha::loadLogo(const QString &path)
     return setPicture(QStringLiteral("Section2"), QStringLiteral("Image1"), path);
 }
 
-namespace {
-std::unique_ptr<rptFicha> &theReport()
-{
-    static std::unique_ptr<rptFicha> report;
-    return report;
-}
-} // namespace
-
-rptFicha *rptFicha::current()
-{
-    return theReport().get();
-}
-
-rptFicha *rptFicha::forPrint(const QString &logo)
-{
-    std::unique_ptr<rptFicha> made = theReport() ? nullptr : std::make_unique<rptFicha>();
-    rptFicha *report = made ? made.get() : theReport().get();
-    // Every print reads the logo again: the settings may name another picture, or none, since the last one.
-    if (!report->loadLogo(logo))
-        return nullptr;
-    if (made)
-        theReport() = std::move(made);
-    return theReport().get();
-}
-
-void rptFicha::release()
-{
-    theReport().reset();
-}
-
 std::array<QString, 6> linhasExameFisico(const std::array<bool, 7> &marcados)
 {
     // Per line: the normal text, the altered one and the blank one. The normal texts are the design's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aso/keptreport.h"
 #include "platform/report.h"
 #include "registries/clinic/clinicrecord.h"
 
@@ -12,7 +13,7 @@ namespace talvora {
 // identification, coordinating doctor, reason for the exam, anamnesis, clinical and physical exam,
 // conclusion, place and date and the two signatures. Its fields are bound to the columns of the
 // certificate's row; the labels the print fills are written by name.
-class rptFicha : public Report
+class rptFicha : public Report, public KeptReport<rptFicha>
 {
 public:
     rptFicha();
@@ -32,15 +33,7 @@ public:
     // read as a picture.
     bool loadLogo(const QString &path);
 
-    // The run's one clinical-record report, made at the first print and kept for the next ones; nullptr before.
-    static rptFicha *current();
-    // The run's report for a print: made at the first print and kept for the next ones, its logo loaded anew
-    // from `logo`, the file the settings name at this print (empty: none). nullptr when the file cannot be
-    // read as a picture: a report made for this print is not kept, one kept holds no logo.
-    static rptFicha *forPrint(const QString &logo);
-    // Drops the run's report, so that the next print makes it again.
-    static void release();
-
+    // The run's one clinical-record report: current(), forPrint(logo) and release() of KeptReport.
     // The labels of the six physical-exam lines, in the order linhasExameFisico gives their texts.
     static const std::array<QString, 6> &labelsExameFisico();
 };

@@ -277,12 +277,14 @@ void PreencheGuia(rptEncaminhamento &report, const QVariant &id, const TelaEncam
     bool numerico = false;
     const int medico = tela.medicoCodigo.toInt(&numerico);
     // Under "CRM/UF:" the number and, when the doctor's state is stored, "/" and the state.
-    if (numerico && !Values::isNull(tela.medicoCodigo))
-        crm = Values::joinFilled(
-            {Principal::RetornaTextoSQL(QStringLiteral("SELECT CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico}).trimmed(),
-             Principal::RetornaTextoSQL(QStringLiteral("SELECT UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico})
-                 .trimmed()},
-            QStringLiteral("/"));
+    if (numerico && !Values::isNull(tela.medicoCodigo)) {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT CRM, UF_CRM FROM Cadastro_Medicos WHERE CodMedico = ?"), {medico});
+        if (Database::next(q))
+            crm = Values::joinFilled({Values::text(Database::readValue(q, 0)).trimmed(),
+                                      Values::text(Database::readValue(q, 1)).trimmed()},
+                                     QStringLiteral("/"));
+        q.finish();
+    }
     report.setText(QStringLiteral("lblMedicoNome"), tela.medicoTexto);
     report.setText(QStringLiteral("lblMedicoCRM"), crm);
 
