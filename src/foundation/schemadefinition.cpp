@@ -538,6 +538,9 @@ QList<IndexDef> buildIndexes()
         // The client-company window lists a company's employees by name; a company may hold 20,000.
         {QStringLiteral("ix_cadastro_funcionario_empresa_nome"), QStringLiteral("Cadastro_Funcionario"),
          {QStringLiteral("Empresa"), QStringLiteral("nome")}},
+        // The employee browser lists every company's employees by name, a slice at a time from where the
+        // last one ended: read in the index's order, the first screen needs no sort of the whole table.
+        {QStringLiteral("ix_cadastro_funcionario_nome"), QStringLiteral("Cadastro_Funcionario"), {QStringLiteral("nome")}},
         // The certificate window browses every certificate by exam date, then by number.
         {QStringLiteral("ix_aso_data_exame_id"), QStringLiteral("ASO"), {QStringLiteral("data_exame"), QStringLiteral("id")}},
         // The invoice window lists and totals one invoice's items; the billing reports read a provider's
