@@ -51,14 +51,16 @@ int GradeListaModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_headers.size()) + 1;
 }
 
-void GradeListaModel::encode(const QVariantList &cells, qint64 key)
+void GradeListaModel::encode(const QVariant *cells, qsizetype count, qint64 key)
 {
     const int columns = int(m_headers.size());
-    QString texts;
-    texts.reserve(columns * 8);
+    // One text for every row, its room kept from row to row.
+    QString &texts = m_texts;
+    texts.resize(0);
     m_store.beginRow();
+    const QVariant none;
     for (int c = 0; c < columns; ++c) {
-        const QVariant v = cells.value(c);
+        const QVariant &v = c < count ? cells[c] : none;
         if (Values::isNull(v)) {
             m_store.add(QVariant());
             texts += QChar(Nulo);
@@ -86,7 +88,12 @@ void GradeListaModel::encode(const QVariantList &cells, qint64 key)
 
 void GradeListaModel::adiciona(const QVariantList &cells, qint64 key)
 {
-    encode(cells, key);
+    encode(cells.constData(), cells.size(), key);
+}
+
+void GradeListaModel::adiciona(std::initializer_list<QVariant> cells, qint64 key)
+{
+    encode(cells.begin(), qsizetype(cells.size()), key);
 }
 
 QVariant GradeListaModel::value(int row, int column) const
@@ -192,7 +199,7 @@ void GradeListaModel::setRows(QList<Row> rows)
     beginResetModel();
     clearRows();
     for (const Row &row : rows)
-        encode(row.cells, row.key);
+        encode(row.cells.constData(), row.cells.size(), row.key);
     m_visible = int(m_store.size());
     endResetModel();
 }
@@ -272,7 +279,7 @@ void GradeListaModel::substitui(int row, const QVariantList &cells, qint64 key)
     if (row < 0 || row >= m_visible)
         return;
     // Encoded as the last row, then moved into place.
-    encode(cells, key);
+    encode(cells.constData(), cells.size(), key);
     const qsizetype last = m_store.size() - 1;
     m_store.replace(row, m_store.row(last));
     m_store.removeAt(last);

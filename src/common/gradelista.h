@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 
 namespace talvora {
 
@@ -58,6 +59,7 @@ public:
     bool completa() const { return !m_leitor; }
     // For a reader: one row, seen by the grid when the reader returns.
     void adiciona(const QVariantList &cells, qint64 key = 0);
+    void adiciona(std::initializer_list<QVariant> cells, qint64 key = 0);
     // Replaces or removes a data row (from 0) that has been read.
     void substitui(int row, const QVariantList &cells, qint64 key = 0);
     void remove(int row);
@@ -68,12 +70,13 @@ public:
     QString text(int row, int column) const;
 
 private:
-    void encode(const QVariantList &cells, qint64 key);
+    void encode(const QVariant *cells, qsizetype count, qint64 key);
     void clearRows();
     void showAdded();
 
     QStringList m_headers;  // the data columns' headers
     RowStore m_store;       // per row: the non-text cells, the key, then the row's texts in one
+    QString m_texts;        // the row being added's texts
     int m_visible = 0;      // rows the views know of; a reader's rows join when it returns
     Leitor m_leitor;
     int m_fatia = 0;        // rows the next fetchMore asks for: doubling up to a limit

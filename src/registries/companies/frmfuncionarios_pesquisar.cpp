@@ -331,11 +331,9 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
                 const QVariant nome = Database::readValue(q, ColNome);
                 const QVariant empresa = Database::readValue(q, ColEmpresa);
                 const qint32 codEmpresa = empresa.toInt();
-                // The company's name is kept once per company: the row holds its code.
-                const QString razaoSocial = Database::readValue(q, ColRazaoSocial).toString();
-                const auto found = m_razaoSocial.constFind(codEmpresa);
-                if (found == m_razaoSocial.constEnd() || *found != razaoSocial)
-                    m_razaoSocial.insert(codEmpresa, razaoSocial);
+                // The company's name is kept once per company, as this list first read it: the row holds its code.
+                if (!m_razaoSocial.contains(codEmpresa))
+                    m_razaoSocial.insert(codEmpresa, Database::readValue(q, ColRazaoSocial).toString());
                 model.adiciona({codigo, nome, empresa, Database::readValue(q, ColCpf), Database::readValue(q, ColCelular),
                                 Database::readValue(q, ColDataNasc)});
                 leitura.depois = true;
@@ -384,6 +382,7 @@ void frmFuncionarios_Pesquisar::CarregaFuncionarios()
     const bool drawing = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
     ConfiguraGridFuncionarios();
+    m_razaoSocial.clear();
     // The list is read as the grid needs it: the rows on screen now, the rest as the operator scrolls.
     auto leitura = std::make_shared<Leitura>();
     leitura->filtro = m_filtro;
