@@ -1,19 +1,19 @@
-// The employee record window, the employee browser and the exam history against the bare queries of the same
-// rows on one SQLite database. Run by hand in a Release build:
+// The employee browser and the exam history against the bare queries of the same rows on one SQLite database.
+// Run by hand in a Release build:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
 //   cmake --build build-release --target bench_funcionarios
 //   build-release/bench/bench_funcionarios [runs] [employees]
 //
 // 100,000 employees (or `employees`) in 1,000 companies and 100,000 certificates; one employee holds 100
-// documents of the seven kinds. It prints the median time of each step and its ratio to the bare query, and
-// the memory the record window's rows take.
+// documents of the seven kinds. It prints the median time of each step and its ratio to the bare query of the
+// same rows (the list's old query, which read them all before showing any), and the memory the list takes per
+// employee once every row is read. The goals: the first screen within 0.2 of the bare query, the whole list
+// scrolled to its end within 1.3, the return from an employee record within 0.2, 150 bytes per employee.
 
 #include "benchsupport.h"
 #include "common/boundchooser.h"
-#include "common/datacontrol.h"
 #include "common/gradelista.h"
-#include "common/recordset.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
 #include "program/program.h"
@@ -21,15 +21,15 @@
 #include "registries/companies/frmfuncionarios.h"
 #include "registries/companies/frmfuncionarios_pesquisar.h"
 #include "shell/menucommands.h"
-#include "shell/toolbarpadrao.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
+#include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QFile>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -155,6 +155,15 @@ void timeLoad(const std::function<void()> &load, std::vector<double> &listed, st
     drawn.push_back(double(t.nsecsElapsed()) / 1e6);
 }
 
+// Ctrl+End in the grid, as the operator scrolls to the end of the list, and the grid drawn there.
+void toTheEnd(GradeLista *grid)
+{
+    grid->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &press);
+    settle();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,145 +182,119 @@ int main(int argc, char **argv)
 
     MDIPrincipal *main = TemporaryProgram::showMainWindow();
 
-    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms); filled in %.0f ms\n", Companies,
-                employees, Certificates, runs, filled);
+    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms; ratios: the median of each run's "
+                "against its own bare query); filled in %.0f ms\n",
+                Companies, employees, Certificates, runs, filled);
 
-    // The employee record window moved to its last employee by the toolbar's "Ultimo", against the bare query of
-    // the same rows and columns. The program gives the window one employee at a time; here its recordset is given
-    // every employee, so that the figures are those of the recordset reading a whole wide table and the window
-    // showing its last row, and the heap those rows take is told per row.
+    const QString everyone = BareJoin + QStringLiteral(" ORDER BY f.nome");
+    const auto openList = [] {
+        auto *form = qobject_cast<frmFuncionarios_Pesquisar *>(
+            MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
+        settle();
+        if (!form)
+            qFatal("the browser did not open");
+        return form;
+    };
+
+    // The list opened from the menu, as the receptionist opens it: its first screen drawn, then scrolled to its
+    // end by Ctrl+End; the memory it holds then, per employee.
     {
-        // In key order, which the key's index gives without a sort.
-        const QString every = QStringLiteral("SELECT * FROM Cadastro_Funcionario ORDER BY Cod_Func, Empresa");
-        ToolbarPadrao *toolbar = main->toolbarPadrao();
-        std::vector<double> bare, kept, opened, read, last;
+        std::vector<double> bare, first, end, whole;
         int rows = 0;
-        double bytesPerRow = 0;
+        double bytesPerEmployee = 0;
+        int firstRows = 0;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] {
-                QSqlQuery q = Database::run(every);
-                rows = readRows(q, q.record().count());
-            }));
-            // The floor of any set that holds its rows: the same values kept, one list of values per row. Each
-            // holder starts from a heap given back to the system, as a fresh program's is: the first to take the
-            // memory pays for it.
-            malloc_trim(0);
-            kept.push_back(timeIt([&] {
-                QSqlQuery q = Database::run(every);
-                const int columns = q.record().count();
-                QList<QVariantList> held;
-                while (q.next()) {
-                    QVariantList row;
-                    row.reserve(columns);
-                    for (int c = 0; c < columns; ++c)
-                        row.append(Database::readValue(q, c));
-                    held.append(std::move(row));
-                }
-            }));
-            frmFuncionarios *form = nullptr;
-            opened.push_back(timeIt([&] {
-                form = qobject_cast<frmFuncionarios *>(main->showChild(QStringLiteral("frmFuncionarios")));
-                settle();
-            }));
-            if (!form)
-                qFatal("the employee window did not open");
+            bare.push_back(timeIt([&] { rows = readAll(everyone, {}, 7); }));
             malloc_trim(0);
             const std::size_t before = residentBytes();
-            read.push_back(timeIt([&] {
-                form->datPrimaryRS()->setRecordset(Recordset::create(
-                    {every, {}, QStringLiteral("Cadastro_Funcionario"), {QStringLiteral("Cod_Func"), QStringLiteral("Empresa")}}));
-                form->datPrimaryRS()->refresh();
-            }));
-            bytesPerRow = double(residentBytes()) / rows - double(before) / rows;
-            last.push_back(timeIt([&] {
-                toolbar->ToolbarPadrao_ButtonClick(QStringLiteral("Ultimo"));
+            frmFuncionarios_Pesquisar *form = nullptr;
+            first.push_back(timeIt([&] { form = openList(); }));
+            GradeLista *grid = form->grdFuncionarios();
+            firstRows = grid->linhas() - 1;
+            if (firstRows >= rows)
+                qFatal("the first screen read the whole list");
+            end.push_back(timeIt([&] { toTheEnd(grid); }));
+            whole.push_back(first.back() + end.back());
+            if (rows != employees || grid->linhas() - 1 != rows || grid->linhaAtual() != rows)
+                qFatal("the list scrolled to its end does not hold every employee");
+            bytesPerEmployee = (double(residentBytes()) - double(before)) / rows;
+            form->parentWidget()->close();
+            settle();
+        }
+        std::printf("the list of every employee, %d rows:\n", rows);
+        printTime("  bare query, every row:                ", median(bare));
+        printPairedRatio("  opened from the menu, first screen:   ", first, bare);
+        std::printf("    (%d rows read for it)\n", firstRows);
+        printPairedRatio("  Ctrl+End, the rest read:              ", end, bare);
+        printPairedRatio("  opened and scrolled to its end:       ", whole, bare);
+        std::printf("  memory held with every row read: %.0f bytes per employee\n", bytesPerEmployee);
+    }
+
+    frmFuncionarios_Pesquisar *form = openList();
+    GradeLista *grid = form->grdFuncionarios();
+
+    // Back from an employee record opened by "Editar": the employee window closed, the list answering with
+    // the row that was open current again.
+    {
+        std::vector<double> bare, back;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] { readAll(everyone, {}, 7); }));
+            grid->selecionaLinha(5);
+            const QString name = grid->texto(5, 2);
+            form->cmdEditar_Click();
+            settle();
+            QWidget *employee = main->childWindow(QStringLiteral("frmFuncionarios"));
+            if (!employee)
+                qFatal("the employee window did not open");
+            back.push_back(timeIt([&] {
+                employee->parentWidget()->close();
                 settle();
             }));
-            const auto r = form->recordset();
-            if (rows != employees || r->recordCount() != rows || r->position() != rows - 1
-                || form->txtFields(0)->text().toInt() != r->value(QStringLiteral("Cod_Func")).toInt())
-                qFatal("the window did not show its last employee");
-            form->parentWidget()->close();
-            settle();
+            if (main->mdiArea()->activeSubWindow()->widget() != form || grid->linhaAtual() != 5 || grid->texto(5, 2) != name)
+                qFatal("the list did not come back to the employee that was open");
         }
-        std::vector<double> whole;
-        for (std::size_t i = 0; i < opened.size(); ++i)
-            whole.push_back(opened[i] + read[i] + last[i]);
-        std::printf("record window, %d employees (ratios: the median of each run's against its own bare query):\n", rows);
-        printTime("  bare query, every row and column:   ", median(bare));
-        printPairedRatio("  the same rows kept as lists:        ", kept, bare);
-        printTime("  window opened (empty, as the menu): ", median(opened));
-        printPairedRatio("  its recordset reading every row:    ", read, bare);
-        printTime("  \"Ultimo\", the last employee shown: ", median(last));
-        printPairedRatio("  opened, read and moved to the last: ", whole, bare);
-        std::printf("  memory taken by reading the rows: %.0f bytes per row\n", bytesPerRow);
+        printTime("return from an employee record, bare:  ", median(bare));
+        printPairedRatio("  the list answering again:             ", back, bare);
+        std::printf("    (%d rows read)\n", grid->linhas() - 1);
     }
 
-    // The first activation: the window opened, every employee listed and drawn.
-    {
-        std::vector<double> bare, listed, shown;
+    // One company's employees, and a name search over every company: the first screen, and the whole.
+    const auto filtered = [&](const char *what, const QString &bareSql, const QVariantList &params,
+                              const std::function<void()> &choose) {
+        std::vector<double> bare, first, whole;
         int rows = 0;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] { rows = readAll(BareJoin + QStringLiteral(" ORDER BY f.nome"), {}, 7); }));
-            frmFuncionarios_Pesquisar *form = nullptr;
-            timeLoad(
-                [&] {
-                    form = qobject_cast<frmFuncionarios_Pesquisar *>(
-                        MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
-                },
-                listed, shown);
-            if (!form || form->grdFuncionarios()->linhas() != employees + 1 || rows != employees)
-                qFatal("the browser did not list every employee");
-            form->parentWidget()->close();
-            settle();
+            bare.push_back(timeIt([&] { rows = readAll(bareSql, params, 7); }));
+            first.push_back(timeIt([&] {
+                choose();
+                settle();
+            }));
+            whole.push_back(first.back() + timeIt([&] { toTheEnd(grid); }));
+            if (grid->linhas() - 1 != rows || rows == 0)
+                qFatal("the list did not hold the rows of the bare query");
         }
-        report("first activation, all employees", bare, listed, shown, rows);
-    }
-
-    auto *form = qobject_cast<frmFuncionarios_Pesquisar *>(
-        MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
+        std::printf("%s, %d rows:\n", what, rows);
+        printTime("  bare query:                           ", median(bare));
+        printPairedRatio("  first screen:                         ", first, bare);
+        printPairedRatio("  scrolled to its end:                  ", whole, bare);
+    };
+    filtered("one company's employees", BareJoin + QStringLiteral(" WHERE f.Empresa = ? ORDER BY f.nome"), {ChosenCompany}, [&] {
+        form->cboEmpresa()->setBoundValue(ChosenCompany);
+        form->cboEmpresa_Click();
+    });
+    form->cmdTodasEmpresas_Click();
     settle();
-
-    // One company's employees.
-    {
-        std::vector<double> bare, listed, shown;
-        int rows = 0;
-        BoundChooser *cbo = form->cboEmpresa();
-        for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] {
-                rows = readAll(BareJoin + QStringLiteral(" WHERE f.Empresa = ? ORDER BY f.nome"), {ChosenCompany}, 7);
-            }));
-            cbo->setBoundValue(ChosenCompany);
-            timeLoad([&] { form->cboEmpresa_Click(); }, listed, shown);
-            if (form->grdFuncionarios()->linhas() != rows + 1 || rows == 0)
-                qFatal("the browser did not list the company's employees");
-        }
-        report("one company's employees", bare, listed, shown, rows);
-    }
-
-    // A name search over every company.
-    {
-        std::vector<double> bare, listed, shown;
-        int rows = 0;
-        form->cmdTodasEmpresas_Click();
-        settle();
-        for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] {
-                rows = readAll(BareJoin + QStringLiteral(" WHERE f.nome LIKE ? ORDER BY f.nome"), {QStringLiteral("%silva%")}, 7);
-            }));
-            form->txtPesquisaNome()->setText(QStringLiteral("silva"));
-            timeLoad([&] { form->cmdPesquisarFuncionario_Click(); }, listed, shown);
-            if (form->grdFuncionarios()->linhas() != rows + 1 || rows == 0)
-                qFatal("the search did not list the rows of the bare LIKE");
-        }
-        report("name search \"silva\"", bare, listed, shown, rows);
-    }
+    filtered("name search \"silva\"", BareJoin + QStringLiteral(" WHERE f.nome LIKE ? ORDER BY f.nome"),
+             {QStringLiteral("%silva%")}, [&] {
+                 form->txtPesquisaNome()->setText(QStringLiteral("silva"));
+                 form->cmdPesquisarFuncionario_Click();
+             });
 
     // The history of an employee with 100 documents.
     {
-        GradeLista grid;
-        grid.resize(800, 300);
-        grid.show();
+        GradeLista history;
+        history.resize(800, 300);
+        history.show();
         settle();
         std::vector<double> bare, listed, shown;
         int rows = 0;
@@ -320,8 +303,8 @@ int main(int argc, char **argv)
             params << HistoryEmployee << HistoryCompany;
         for (int run = 0; run < runs; ++run) {
             bare.push_back(timeIt([&] { rows = readAll(ExamHistory::query(), params, 7); }));
-            timeLoad([&] { ExamHistory::CarregaGridExames(&grid, HistoryEmployee, HistoryCompany); }, listed, shown);
-            if (grid.linhas() != rows + 1 || rows != 100)
+            timeLoad([&] { ExamHistory::CarregaGridExames(&history, HistoryEmployee, HistoryCompany); }, listed, shown);
+            if (history.linhas() != rows + 1 || rows != 100)
                 qFatal("the history did not list the employee's 100 documents");
         }
         report("history of 100 documents", bare, listed, shown, rows);

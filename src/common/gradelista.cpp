@@ -18,11 +18,32 @@ namespace talvora {
 
 // ---- the model ----
 
+namespace {
+
+// A row's texts, one entry per data column: a mark, then for a text its characters. The marks are small
+// characters, so that a row of Latin-1 texts stays one byte a character in the store.
+constexpr char16_t Nulo = 0;        // the cell is null
+constexpr char16_t ForaDoTexto = 1; // the cell is kept in its own place (a number, a date)
+constexpr char16_t Base = 2;        // a text of n characters: n + Base, then the characters
+constexpr char16_t Longo = 0xFFFF;  // a text whose length needs two more characters, high and low
+
+// Slices that the grid asks for as the operator scrolls: doubling from the first up to a pause that
+// nobody notices.
+constexpr int PrimeiraFatia = 512;
+constexpr int MaiorFatia = 8192;
+
+} // namespace
+
+GradeListaModel::GradeListaModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_store.setOneByteTexts(true);
+}
+
 int GradeListaModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_rows.isEmpty() ? 1 : int(m_rows.size());
+    return m_visible == 0 ? 1 : m_visible;
 }
 
 int GradeListaModel::columnCount(const QModelIndex &parent) const
@@ -30,14 +51,89 @@ int GradeListaModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_headers.size()) + 1;
 }
 
+void GradeListaModel::encode(const QVariant *cells, qsizetype count, qint64 key)
+{
+    const int columns = int(m_headers.size());
+    // One text for every row, its room kept from row to row.
+    QString &texts = m_texts;
+    texts.resize(0);
+    m_store.beginRow();
+    const QVariant none;
+    for (int c = 0; c < columns; ++c) {
+        const QVariant &v = c < count ? cells[c] : none;
+        if (Values::isNull(v)) {
+            m_store.add(QVariant());
+            texts += QChar(Nulo);
+        } else if (v.typeId() == QMetaType::QString) {
+            m_store.add(QVariant());
+            const QString &t = *static_cast<const QString *>(v.constData());
+            const qsizetype n = t.size();
+            if (n + Base < Longo) {
+                texts += QChar(char16_t(n + Base));
+            } else {
+                texts += QChar(Longo);
+                texts += QChar(char16_t(n >> 16));
+                texts += QChar(char16_t(n & 0xFFFF));
+            }
+            texts += t;
+        } else {
+            m_store.add(v);
+            texts += QChar(ForaDoTexto);
+        }
+    }
+    m_store.add(key != 0 ? QVariant(key) : QVariant());
+    m_store.add(texts);
+    m_store.endRow();
+}
+
+void GradeListaModel::adiciona(const QVariantList &cells, qint64 key)
+{
+    encode(cells.constData(), cells.size(), key);
+}
+
+void GradeListaModel::adiciona(std::initializer_list<QVariant> cells, qint64 key)
+{
+    encode(cells.begin(), qsizetype(cells.size()), key);
+}
+
+QVariant GradeListaModel::value(int row, int column) const
+{
+    const int columns = int(m_headers.size());
+    if (row < 0 || row >= m_visible || column < 1 || column > columns)
+        return QVariant();
+    const QString texts = m_store.look(row, columns + 1).toString();
+    qsizetype i = 0;
+    for (int c = 1; i < texts.size(); ++c) {
+        const char16_t mark = texts.at(i++).unicode();
+        if (mark == Nulo || mark == ForaDoTexto) {
+            if (c == column)
+                return mark == Nulo ? QVariant() : m_store.value(row, c - 1);
+            continue;
+        }
+        qsizetype n = mark - Base;
+        if (mark == Longo) {
+            n = (qsizetype(texts.at(i).unicode()) << 16) | texts.at(i + 1).unicode();
+            i += 2;
+        }
+        if (c == column)
+            return texts.mid(i, n);
+        i += n;
+    }
+    return QVariant();
+}
+
+qint64 GradeListaModel::key(int row) const
+{
+    if (row < 0 || row >= m_visible)
+        return 0;
+    return m_store.value(row, int(m_headers.size())).toLongLong();
+}
+
 QString GradeListaModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 1)
+    if (row < 0 || row >= m_visible || column < 1)
         return QString();
-    const QVariantList &cells = m_rows.at(row).cells;
-    if (column - 1 >= cells.size())
-        return QString();
-    const QVariant &v = cells.at(column - 1);
+    const QVariant v = value(row, column);
     const Formatter &format = m_formatters.value(column - 1);
     if (format)
         return format(v);
@@ -58,8 +154,7 @@ QVariant GradeListaModel::data(const QModelIndex &index, int role) const
         if (index.row() % 2 == 1)
             return GradeLista::EvenRows;
         return QVariant();
-    case GradeLista::KeyRole:
-        return index.row() < m_rows.size() ? m_rows.at(index.row()).key : qint64(0);
+    case GradeLista::KeyRole: return key(index.row());
     default: return QVariant();
     }
 }
@@ -81,19 +176,131 @@ Qt::ItemFlags GradeListaModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+void GradeListaModel::clearRows()
+{
+    ++m_geracao;
+    m_lendo = false;
+    m_leitor = nullptr;
+    m_store = RowStore(int(m_headers.size()) + 2);
+    m_store.setOneByteTexts(true);
+    m_visible = 0;
+}
+
 void GradeListaModel::setHeaders(const QStringList &dataHeaders)
 {
     beginResetModel();
     m_headers = dataHeaders;
-    m_rows.clear();
+    clearRows();
     endResetModel();
 }
 
 void GradeListaModel::setRows(QList<Row> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    clearRows();
+    for (const Row &row : rows)
+        encode(row.cells.constData(), row.cells.size(), row.key);
+    m_visible = int(m_store.size());
     endResetModel();
+}
+
+void GradeListaModel::setLeitor(Leitor leitor, int primeiras)
+{
+    beginResetModel();
+    clearRows();
+    m_leitor = std::move(leitor);
+    m_fatia = PrimeiraFatia;
+    endResetModel();
+    leMais(std::max(primeiras, 1));
+}
+
+// The rows a reader added join the list: the empty row of an empty list becomes the first of them.
+void GradeListaModel::showAdded()
+{
+    const int total = int(m_store.size());
+    if (total <= m_visible)
+        return;
+    if (m_visible == 0) {
+        if (total > 1) {
+            beginInsertRows(QModelIndex(), 1, total - 1);
+            m_visible = total;
+            endInsertRows();
+        } else {
+            m_visible = total;
+        }
+        emit dataChanged(index(0, 0), index(0, columnCount() - 1));
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_visible, total - 1);
+    m_visible = total;
+    endInsertRows();
+}
+
+bool GradeListaModel::leMais(int count)
+{
+    if (!m_leitor || m_lendo)
+        return false;
+    m_lendo = true;
+    // The reader is kept aside while it runs: a message it shows lets the operator start another list
+    // meanwhile, which this one's end must leave alone.
+    const Leitor leitor = m_leitor;
+    const quint64 geracao = m_geracao;
+    const bool mais = leitor(*this, count);
+    if (geracao != m_geracao)
+        return false;
+    m_lendo = false;
+    if (!mais)
+        m_leitor = nullptr;
+    showAdded();
+    return mais;
+}
+
+void GradeListaModel::leTudo()
+{
+    while (leMais(MaiorFatia)) {
+    }
+}
+
+bool GradeListaModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_leitor && !m_lendo;
+}
+
+void GradeListaModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    leMais(m_fatia);
+    m_fatia = std::min(m_fatia * 2, MaiorFatia);
+}
+
+void GradeListaModel::substitui(int row, const QVariantList &cells, qint64 key)
+{
+    if (row < 0 || row >= m_visible)
+        return;
+    // Encoded as the last row, then moved into place.
+    encode(cells.constData(), cells.size(), key);
+    const qsizetype last = m_store.size() - 1;
+    m_store.replace(row, m_store.row(last));
+    m_store.removeAt(last);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void GradeListaModel::remove(int row)
+{
+    if (row < 0 || row >= m_visible)
+        return;
+    if (m_visible == 1) {
+        // The list keeps its one empty row.
+        m_store.removeAt(row);
+        m_visible = 0;
+        emit dataChanged(index(0, 0), index(0, columnCount() - 1));
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    m_store.removeAt(row);
+    --m_visible;
+    endRemoveRows();
 }
 
 void GradeListaModel::setFormatter(int column, Formatter formatter)
@@ -219,6 +426,32 @@ void GradeLista::configura(const QStringList &headers, const QList<int> &shares,
     setUpdatesEnabled(drawing);
 }
 
+int GradeLista::linhasVisiveis() const
+{
+    const int altura = std::max(verticalHeader()->defaultSectionSize(), 1);
+    return std::max(viewport()->height(), height()) / altura + 1;
+}
+
+void GradeLista::preencheLendo(GradeListaModel::Leitor leitor)
+{
+    const bool drawing = updatesEnabled();
+    setUpdatesEnabled(false);
+    // A screenful and as much again, so that the first page down reads nothing.
+    m_model->setLeitor(std::move(leitor), 2 * linhasVisiveis());
+    aplicaCores();
+    selecionaLinha(1);
+    setUpdatesEnabled(drawing);
+    viewport()->update();
+}
+
+QModelIndex GradeLista::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl+End goes to the last row of the whole list, not of the rows read so far.
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
+        m_model->leTudo();
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void GradeLista::preenche(QList<GradeListaModel::Row> rows)
 {
     const bool drawing = updatesEnabled();
@@ -240,7 +473,7 @@ qint64 GradeLista::chave(int linha) const
 {
     if (linha < 1 || linha > m_model->rowCount())
         return 0;
-    return m_model->index(linha - 1, 0).data(KeyRole).toLongLong();
+    return m_model->key(linha - 1);
 }
 
 QString GradeLista::texto(int linha, int coluna) const

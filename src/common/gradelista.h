@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/rowstore.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -7,12 +9,18 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 
 namespace talvora {
 
 // The rows of a list grid: column 0 is the fixed, empty column; the others hold the values as read, turned
 // into text only when drawn, so that a hundred thousand rows go in with one reset. With no rows the grid
 // still shows one empty data row, whose key is 0.
+//
+// The rows lie in a compact row store, the texts of a row together in one text a byte a character where
+// they fit: a list of a million employees stays within a small part of what lists of values would take.
+// A list may also be read as it is needed: a reader gives the first rows, and the grid asks for more as
+// the operator scrolls towards the end (canFetchMore / fetchMore).
 class GradeListaModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,26 +32,56 @@ public:
         qint64 key = 0;      // the row's own number, out of sight
     };
     using Formatter = std::function<QString(const QVariant &)>;
+    // Adds up to `count` rows after the last one through adiciona(); false when no row remains to be read
+    // (also after a failure, which the reader reports itself).
+    using Leitor = std::function<bool(GradeListaModel &model, int count)>;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit GradeListaModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     void setHeaders(const QStringList &dataHeaders);
     void setRows(QList<Row> rows);
     // How a data column's value becomes its text; by default Values::text, Null as "".
     void setFormatter(int column, Formatter formatter);
 
-    const QList<Row> &rows() const { return m_rows; }
+    // A list read as it is needed: the rows so far are dropped and the first `primeiras` read at once.
+    void setLeitor(Leitor leitor, int primeiras);
+    // Reads up to `count` more rows now; false when none remain. leTudo() reads to the end.
+    bool leMais(int count);
+    void leTudo();
+    bool completa() const { return !m_leitor; }
+    // For a reader: one row, seen by the grid when the reader returns.
+    void adiciona(const QVariantList &cells, qint64 key = 0);
+    void adiciona(std::initializer_list<QVariant> cells, qint64 key = 0);
+    // Replaces or removes a data row (from 0) that has been read.
+    void substitui(int row, const QVariantList &cells, qint64 key = 0);
+    void remove(int row);
+
+    int linhasLidas() const { return m_visible; }
+    QVariant value(int row, int column) const;  // a data row's value in a data column (from 1), as it went in
+    qint64 key(int row) const;
     QString text(int row, int column) const;
 
 private:
+    void encode(const QVariant *cells, qsizetype count, qint64 key);
+    void clearRows();
+    void showAdded();
+
     QStringList m_headers;  // the data columns' headers
-    QList<Row> m_rows;
+    RowStore m_store;       // per row: the non-text cells, the key, then the row's texts in one
+    QString m_texts;        // the row being added's texts
+    int m_visible = 0;      // rows the views know of; a reader's rows join when it returns
+    Leitor m_leitor;
+    int m_fatia = 0;        // rows the next fetchMore asks for: doubling up to a limit
+    bool m_lendo = false;
+    quint64 m_geracao = 0;  // a new list or new rows: a reader of the old one comes back to nothing
     QList<Formatter> m_formatters;  // by data column (index column - 1)
 };
 
@@ -74,6 +112,10 @@ public:
     void ajustaColunas();
     // Fill: the rows from row 1, then the fixed colours, row 1 selected across the data columns, one repaint.
     void preenche(QList<GradeListaModel::Row> rows);
+    // The same with a list read as it is needed: as many rows as the grid shows, and a slice more, at once.
+    void preencheLendo(GradeListaModel::Leitor leitor);
+    // The number of rows that fill the grid's height.
+    int linhasVisiveis() const;
 
     // The width rule as numbers: the available width of a grid `gridWidthTwips` wide (taken to the nearest
     // whole twip, a half to the even neighbour) and each data column's share of it; empty when the available
@@ -91,6 +133,9 @@ public:
     void selecionaLinha(int linha);
     // The click rule: with data rows, the current row (row 1 when none) selected across the data columns.
     void clique();
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void aplicaCores();

@@ -42,21 +42,46 @@ Kind kindOf(const QVariant &v)
     }
 }
 
-std::size_t sizeOf(Kind kind, const QVariant &v)
+// A text kept one byte per character: the high bit of its length says so.
+constexpr quint32 OneByteText = quint32(1) << 31;
+
+// True when every character of `s` fits in one byte (Latin-1), as the names and numbers of a clinic's
+// Portuguese records do.
+bool fitsOneByte(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+std::size_t sizeOf(Kind kind, const QVariant &v, bool oneByte)
 {
     switch (kind) {
-    case Text: return align8(sizeof(quint32) + sizeof(char16_t) * std::size_t(static_cast<const QString *>(v.constData())->size()));
+    case Text: {
+        const std::size_t n = std::size_t(static_cast<const QString *>(v.constData())->size());
+        return align8(sizeof(quint32) + (oneByte ? n : sizeof(char16_t) * n));
+    }
     case Copy: return align8(sizeof(QVariant));
     default: return 8;
     }
 }
 
-void write(char *at, Kind kind, const QVariant &v)
+void write(char *at, Kind kind, const QVariant &v, bool oneByte)
 {
     switch (kind) {
     case Text: {
         const QString &s = *static_cast<const QString *>(v.constData());
         const quint32 n = quint32(s.size());
+        if (oneByte) {
+            const quint32 word = n | OneByteText;
+            std::memcpy(at, &word, sizeof word);
+            auto *bytes = reinterpret_cast<uchar *>(at + sizeof word);
+            const QChar *chars = s.constData();
+            for (quint32 i = 0; i < n; ++i)
+                bytes[i] = uchar(chars[i].unicode());
+            break;
+        }
         std::memcpy(at, &n, sizeof n);
         std::memcpy(at + sizeof n, s.constData(), sizeof(char16_t) * n);
         break;
@@ -84,6 +109,8 @@ QVariant read(const char *at, Kind kind, bool borrow = false)
     case Text: {
         quint32 n;
         std::memcpy(&n, at, sizeof n);
+        if (n & OneByteText)
+            return QString::fromLatin1(at + sizeof n, qsizetype(n & ~OneByteText));
         const auto *chars = reinterpret_cast<const QChar *>(at + sizeof n);
         return borrow && n > 0 ? QString::fromRawData(chars, qsizetype(n)) : QString(chars, qsizetype(n));
     }
@@ -179,6 +206,7 @@ void RowStore::swap(RowStore &other) noexcept
     std::swap(m_left, other.m_left);
     std::swap(m_nextBlock, other.m_nextBlock);
     std::swap(m_variants, other.m_variants);
+    std::swap(m_oneByteTexts, other.m_oneByteTexts);
     m_mask.swap(other.m_mask);
     m_places.swap(other.m_places);
     m_scratch.swap(other.m_scratch);
@@ -220,7 +248,8 @@ void RowStore::add(const QVariant &value)
         return;
     m_mask[std::size_t(c >> 6)] |= quint64(1) << (c & 63);
     const Kind kind = kindOf(value);
-    const std::size_t size = sizeOf(kind, value);
+    const bool oneByte = m_oneByteTexts && kind == Text && fitsOneByte(*static_cast<const QString *>(value.constData()));
+    const std::size_t size = sizeOf(kind, value, oneByte);
     if (m_used + size > m_scratchSize) {
         // Copies of values are moved with their bytes: QVariant is relocatable.
         const std::size_t grown = std::max({std::size_t(1024), m_scratchSize * 2, m_used + size});
@@ -230,7 +259,7 @@ void RowStore::add(const QVariant &value)
         m_scratch = std::move(larger);
         m_scratchSize = grown;
     }
-    write(m_scratch.get() + m_used, kind, value);
+    write(m_scratch.get() + m_used, kind, value, oneByte);
     m_places.push_back(quint32(m_used) | kind);
     m_used += size;
 }

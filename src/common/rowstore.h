@@ -24,6 +24,10 @@ public:
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
 
+    // Texts whose every character fits in one byte kept at one byte a character: half the memory of a list
+    // of names, for a copy made at each read (look() then copies too). Off by default; set before adding.
+    void setOneByteTexts(bool on) { m_oneByteTexts = on; }
+
     qsizetype size() const { return qsizetype(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
 
@@ -72,6 +76,7 @@ private:
     std::size_t m_left = 0;
     std::size_t m_nextBlock = 0;
     qsizetype m_variants = 0;  // values kept as QVariant copies in live rows, which need destroying
+    bool m_oneByteTexts = false;
 
     // The row being built: its mask, where each value lies in `m_scratch` with its kind, and the values.
     std::vector<quint64> m_mask;

@@ -879,8 +879,8 @@ void frmGerenciadorXML::AbreComFiltroASO(qint32 id)
     // The caller opened the window a moment ago: its first activation must not load the list once more.
     m_listaCarregada = true;
     const GradeListaModel *grade = m_grid->grade();
-    for (int r = 0; r < grade->rows().size(); ++r) {
-        if (grade->rows().at(r).key == id) {
+    for (int r = 0; r < grade->linhasLidas(); ++r) {
+        if (grade->key(r) == id) {
             selecionaLinhaNoTopo(r + 1);
             return;
         }

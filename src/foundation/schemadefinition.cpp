@@ -538,6 +538,11 @@ QList<IndexDef> buildIndexes()
         // The client-company window lists a company's employees by name; a company may hold 20,000.
         {QStringLiteral("ix_cadastro_funcionario_empresa_nome"), QStringLiteral("Cadastro_Funcionario"),
          {QStringLiteral("Empresa"), QStringLiteral("nome")}},
+        // The employee browser lists every company's employees by name, a slice at a time from where the
+        // last one ended (the name, then the company and the code): read in this index's order, neither the
+        // first screen nor the whole list needs a sort.
+        {QStringLiteral("ix_cadastro_funcionario_nome"), QStringLiteral("Cadastro_Funcionario"),
+         {QStringLiteral("nome"), QStringLiteral("Empresa"), QStringLiteral("Cod_Func")}},
         // The certificate window browses every certificate by exam date, then by number.
         {QStringLiteral("ix_aso_data_exame_id"), QStringLiteral("ASO"), {QStringLiteral("data_exame"), QStringLiteral("id")}},
         // The invoice window lists and totals one invoice's items; the billing reports read a provider's

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 using namespace talvora;
 
@@ -139,6 +140,84 @@ private slots:
         g->selecionaLinha(3);
         g->preenche(rowsOf(2));
         QCOMPARE(g->linhaAtual(), 1);
+    }
+
+    // Every cell comes back as it went in, whatever its kind, texts beside numbers, nulls and dates.
+    void cellsKeptAsTheyCame_data()
+    {
+        QTest::addColumn<QVariantList>("cells");
+        QTest::newRow("texts, number, null") << QVariantList{QStringLiteral("JOSÉ D'ÁVILA"), 7, QVariant()};
+        QTest::newRow("empty texts") << QVariantList{QStringLiteral(""), QStringLiteral(""), QStringLiteral("x")};
+        QTest::newRow("beyond one byte") << QVariantList{QStringLiteral("€ 10"), QDate(1980, 2, 29), QStringLiteral("Ŝ")};
+        QTest::newRow("long text between") << QVariantList{1.5, QString(70000, QLatin1Char('y')), QStringLiteral("fim")};
+        QTest::newRow("all null") << QVariantList{QVariant(), QVariant(), QVariant()};
+        QTest::newRow("fewer cells") << QVariantList{QStringLiteral("só um")};
+    }
+    void cellsKeptAsTheyCame()
+    {
+        QFETCH(QVariantList, cells);
+        auto g = grid();
+        g->preenche({{cells, 42}, {{QStringLiteral("outra")}, 0}});
+        for (int c = 1; c <= 3; ++c) {
+            const QVariant expected = cells.value(c - 1);
+            QCOMPARE(g->grade()->value(0, c), expected);
+            QCOMPARE(g->grade()->value(0, c).typeId(), expected.typeId());
+        }
+        QCOMPARE(g->chave(1), qint64(42));
+        QCOMPARE(g->texto(2, 1), QStringLiteral("outra"));
+        QCOMPARE(g->chave(2), qint64(0));
+    }
+
+    // A list read as it is needed: a screenful and a slice more at first, more as the view reaches the end
+    // of what it has, the rest at Ctrl+End; rows replaced and removed in place.
+    void readAsNeeded()
+    {
+        auto g = grid();
+        constexpr int Total = 5000;
+        int next = 1;
+        int reads = 0;
+        g->preencheLendo([&](GradeListaModel &model, int count) {
+            ++reads;
+            for (; count > 0 && next <= Total; --count, ++next)
+                model.adiciona({QStringLiteral("NOME %1").arg(next), next, QDate(2000, 1, 1).addDays(next)}, next);
+            return next <= Total;
+        });
+        const int first = g->linhas() - 1;
+        QVERIFY(first >= g->linhasVisiveis() && first < 200);
+        QCOMPARE(reads, 1);
+        QCOMPARE(g->linhaAtual(), 1);
+        QCOMPARE(g->texto(1, 1), QStringLiteral("NOME 1"));
+        QVERIFY(g->grade()->canFetchMore(QModelIndex()));
+        // The view asks for more when its end comes into sight.
+        g->verticalScrollBar()->setValue(g->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(g->linhas() - 1 > first);
+        QVERIFY(g->linhas() - 1 < Total);
+        g->setFocus();
+        QTest::keyClick(g.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g->linhas() - 1, Total);
+        QCOMPARE(g->linhaAtual(), Total);
+        QVERIFY(!g->grade()->canFetchMore(QModelIndex()));
+        QCOMPARE(g->texto(Total, 1), QStringLiteral("NOME 5000"));
+        QCOMPARE(g->grade()->value(Total - 1, 3), QVariant(QDate(2000, 1, 1).addDays(Total)));
+        QCOMPARE(g->chave(Total), qint64(Total));
+
+        g->grade()->substitui(1, {QStringLiteral("NOVO"), QVariant(), QDate(1999, 1, 1)}, 7);
+        QCOMPARE(g->texto(2, 1), QStringLiteral("NOVO"));
+        QCOMPARE(g->texto(2, 2), QString());
+        QCOMPARE(g->chave(2), qint64(7));
+        QCOMPARE(g->texto(3, 1), QStringLiteral("NOME 3"));
+        g->grade()->remove(0);
+        QCOMPARE(g->linhas() - 1, Total - 1);
+        QCOMPARE(g->texto(1, 1), QStringLiteral("NOVO"));
+        QCOMPARE(g->texto(Total - 1, 1), QStringLiteral("NOME 5000"));
+
+        // A list that ends at once is the empty list, its one row there to select.
+        g->preencheLendo([](GradeListaModel &, int) { return false; });
+        QCOMPARE(g->linhas(), 2);
+        QCOMPARE(g->texto(1, 1), QString());
+        QCOMPARE(g->linhaAtual(), 1);
+        QVERIFY(!g->grade()->canFetchMore(QModelIndex()));
     }
 
     // A click selects the clicked row across the data columns; the fixed column never shows as selected.

@@ -75,6 +75,36 @@ private slots:
     }
 
     // More columns than a word of the null mask: values on both sides of each word's edge.
+    // Texts kept a byte a character come back the same, among other values; a text with a character beyond
+    // one byte is kept whole as it came.
+    void oneByteTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QStringLiteral("");
+        QTest::newRow("accented name") << QStringLiteral("JOSÉ DA CONCEIÇÃO D'ÁVILA");
+        QTest::newRow("last one-byte character") << QStringLiteral("ÿ\u00A0x");
+        QTest::newRow("beyond one byte") << QStringLiteral("R$ 10 € — Ŝ");
+        QTest::newRow("long") << QString(70000, QLatin1Char('x'));
+    }
+    void oneByteTexts()
+    {
+        QFETCH(QString, text);
+        RowStore store(4);
+        store.setOneByteTexts(true);
+        store.append({text, 7, QVariant(), QDate(1990, 5, 1)});
+        store.beginRow();
+        store.add(QVariant());
+        store.add(text);
+        store.endRow();
+        for (const QVariant &got : {store.value(0, 0), store.look(0, 0), store.row(0).at(0), store.value(1, 1)}) {
+            QCOMPARE(got.typeId(), int(QMetaType::QString));
+            QCOMPARE(got.toString(), text);
+            QVERIFY(!got.toString().isNull());
+        }
+        QCOMPARE(store.row(0), QVariantList({text, 7, QVariant(), QDate(1990, 5, 1)}));
+        QCOMPARE(store.row(1), QVariantList({QVariant(), text, QVariant(), QVariant()}));
+    }
+
     void wideRows()
     {
         const int columns = 130;

@@ -185,6 +185,14 @@ void verifyEqualsTheDefinition()
             QCOMPARE(found.first().mid(prefix.size()), expected);
         }
     }
+    // The indexes that lists read by, the employees' names among them, come with the upgrade too.
+    QSqlDatabase db = Database::connection();
+    QStringList indexes;
+    for (const QString &name : SqlDialect(Database::engine()).indexes(db))
+        indexes << name.toLower();
+    for (const Schema::IndexDef &index : Schema::indexes())
+        QVERIFY2(indexes.contains(index.name.toLower()), qPrintable(index.name));
+    QVERIFY(indexes.contains(QStringLiteral("ix_cadastro_funcionario_nome")));
     QSqlQuery kinds = Database::run(QStringLiteral("SELECT COUNT(*) FROM ASO_Tipos"));
     QVERIFY(kinds.next());
     QCOMPARE(kinds.value(0).toInt(), 6);

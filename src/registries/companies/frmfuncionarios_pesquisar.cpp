@@ -27,7 +27,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 // The pictures are compiled into this static library; the linker keeps them only when something refers to
 // their initialiser.
@@ -53,6 +55,15 @@ constexpr int DesignHeight = 7200;
 
 // Column of the employee query.
 enum Column { ColCodigo, ColNome, ColRazaoSocial, ColCpf, ColCelular, ColDataNasc, ColEmpresa };
+
+// Grid columns that the browser reads back.
+constexpr int GridCodigo = 1;
+constexpr int GridNome = 2;
+constexpr int GridEmpresa = 3;  // holds the company's code, shown as its name
+
+// Rows a search for the employee that was open reads past the place where it stood, in case a new name
+// moved it further down.
+constexpr int ProcuraAlem = 2048;
 
 QString dateCell(const QVariant &v)
 {
@@ -259,18 +270,93 @@ void frmFuncionarios_Pesquisar::cmdTodasEmpresas_Click()
 
 // ---- the employee list ----
 
-QString frmFuncionarios_Pesquisar::consulta(bool porEmpresa, bool porNome)
+QString frmFuncionarios_Pesquisar::consulta(bool porEmpresa, bool porNome, Trecho trecho, bool depois)
 {
     QString sql = QStringLiteral("SELECT f.Cod_Func, f.nome, c.Razao_Social, f.CPF, f.Celular, f.data_nasc, f.Empresa "
-                                 "FROM Cadastro_Funcionario f INNER JOIN Cadastro c ON c.Codigo = f.Empresa");
+                                 "FROM Cadastro_Funcionario f INNER JOIN Cadastro c ON c.Codigo = f.Empresa WHERE ");
     QStringList conditions;
     if (porEmpresa)
         conditions << QStringLiteral("f.Empresa = ?");
     if (porNome)
         conditions << SqlDialect(Database::engine()).containsIgnoringCase(QStringLiteral("f.nome"));
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY f.nome");
+    // Every row's place is unique (a name, then the company and the code, which are the key), so a slice
+    // starts right after the last row of the one before; the condition on the name alone lets the name's
+    // index find that place.
+    if (trecho == Trecho::SemNome) {
+        conditions << QStringLiteral("f.nome IS NULL");
+        if (depois)
+            conditions << QStringLiteral("(f.Empresa > ? OR (f.Empresa = ? AND f.Cod_Func > ?))");
+        sql += conditions.join(QStringLiteral(" AND "));
+        return sql + QStringLiteral(" ORDER BY f.Empresa, f.Cod_Func LIMIT ?");
+    }
+    conditions << QStringLiteral("f.nome IS NOT NULL");
+    if (depois)
+        conditions << QStringLiteral("f.nome >= ? AND (f.nome > ? OR f.Empresa > ? OR (f.Empresa = ? AND f.Cod_Func > ?))");
+    sql += conditions.join(QStringLiteral(" AND "));
+    return sql + QStringLiteral(" ORDER BY f.nome, f.Empresa, f.Cod_Func LIMIT ?");
+}
+
+// One list being read: its conditions and where its last slice ended.
+struct frmFuncionarios_Pesquisar::Leitura
+{
+    qint32 filtro = 0;
+    QString nome;
+    Trecho trecho = Trecho::SemNome;
+    bool depois = false;  // a row has been read in this part: the next slice starts after it
+    QString ultimoNome;
+    qint32 ultimaEmpresa = 0;
+    qint32 ultimoCodigo = 0;
+};
+
+bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model, int count)
+{
+    try {
+        while (count > 0) {
+            QVariantList params;
+            if (leitura.filtro > 0)
+                params << leitura.filtro;
+            if (!leitura.nome.isEmpty())
+                params << leitura.nome;
+            if (leitura.depois) {
+                if (leitura.trecho == Trecho::ComNome)
+                    params << leitura.ultimoNome << leitura.ultimoNome;
+                params << leitura.ultimaEmpresa << leitura.ultimaEmpresa << leitura.ultimoCodigo;
+            }
+            params << count;
+            QSqlQuery q = Database::run(consulta(leitura.filtro > 0, !leitura.nome.isEmpty(), leitura.trecho, leitura.depois),
+                                        params);
+            int lidas = 0;
+            while (Database::next(q)) {
+                const QVariant codigo = Database::readValue(q, ColCodigo);
+                const QVariant nome = Database::readValue(q, ColNome);
+                const QVariant empresa = Database::readValue(q, ColEmpresa);
+                const qint32 codEmpresa = empresa.toInt();
+                // The company's name is kept once per company, as this list first read it: the row holds its code.
+                if (!m_razaoSocial.contains(codEmpresa))
+                    m_razaoSocial.insert(codEmpresa, Database::readValue(q, ColRazaoSocial).toString());
+                model.adiciona({codigo, nome, empresa, Database::readValue(q, ColCpf), Database::readValue(q, ColCelular),
+                                Database::readValue(q, ColDataNasc)});
+                leitura.depois = true;
+                leitura.ultimoNome = nome.toString();
+                leitura.ultimaEmpresa = codEmpresa;
+                leitura.ultimoCodigo = codigo.toInt();
+                ++lidas;
+            }
+            count -= lidas;
+            if (count <= 0)
+                return true;
+            if (leitura.trecho == Trecho::ComNome)
+                return false;
+            // The rows without a name are over: the named ones follow.
+            leitura.trecho = Trecho::ComNome;
+            leitura.depois = false;
+        }
+        return true;
+    } catch (const AppError &e) {
+        // Said once; the rows read so far stay, and the list reads no further.
+        FormularioCadastro::MensagemErroDados(e);
+        return false;
+    }
 }
 
 void frmFuncionarios_Pesquisar::ConfiguraGridFuncionarios()
@@ -278,7 +364,10 @@ void frmFuncionarios_Pesquisar::ConfiguraGridFuncionarios()
     m_grid->configura({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Empresa"), QStringLiteral("CPF"),
                        QStringLiteral("Celular"), QStringLiteral("Data Nasc.")},
                       {6, 26, 26, 16, 15, 12}, 300);
-    m_grid->grade()->setFormatter(1, codeCell);
+    m_grid->grade()->setFormatter(GridCodigo, codeCell);
+    m_grid->grade()->setFormatter(GridEmpresa, [this](const QVariant &codigo) {
+        return Values::isNull(codigo) ? QString() : m_razaoSocial.value(codigo.toInt());
+    });
     m_grid->grade()->setFormatter(6, dateCell);
     AjustaColunasGridFuncionarios();
 }
@@ -293,30 +382,41 @@ void frmFuncionarios_Pesquisar::CarregaFuncionarios()
     const bool drawing = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
     ConfiguraGridFuncionarios();
-    QList<GradeListaModel::Row> rows;
-    try {
-        const QString nome = m_txtPesquisaNome->text().trimmed();
-        QVariantList params;
-        if (m_filtro > 0)
-            params << m_filtro;
-        if (!nome.isEmpty())
-            params << nome;
-        QSqlQuery q = Database::run(consulta(m_filtro > 0, !nome.isEmpty()), params);
-        while (q.next()) {
-            GradeListaModel::Row row;
-            row.cells = {Database::readValue(q, ColCodigo),   Database::readValue(q, ColNome),
-                         Database::readValue(q, ColRazaoSocial), Database::readValue(q, ColCpf),
-                         Database::readValue(q, ColCelular), Database::readValue(q, ColDataNasc)};
-            // The row's key is its employee's company: codes repeat across companies.
-            row.key = Database::readValue(q, ColEmpresa).toLongLong();
-            rows << row;
-        }
-    } catch (const AppError &) {
-        // A list that cannot be read keeps its header and one empty row.
-        rows.clear();
+    m_razaoSocial.clear();
+    // The list is read as the grid needs it: the rows on screen now, the rest as the operator scrolls.
+    auto leitura = std::make_shared<Leitura>();
+    leitura->filtro = m_filtro;
+    leitura->nome = m_txtPesquisaNome->text().trimmed();
+    m_grid->preencheLendo([this, leitura](GradeListaModel &model, int count) { return leFatia(*leitura, model, count); });
+    // Back from the employee that was opened here: that row, as saved, is current again.
+    if (m_aberto.codFunc != 0) {
+        posicionaEm(m_aberto);
+        m_aberto = {};
     }
-    m_grid->preenche(std::move(rows));
     m_grid->setUpdatesEnabled(drawing);
+    // The employee window's refresher and the activation that follows its closing come in the same turn of
+    // events: one read serves both.
+    m_lidoAgora = true;
+    QTimer::singleShot(0, this, [this] { m_lidoAgora = false; });
+}
+
+void frmFuncionarios_Pesquisar::posicionaEm(const Aberto &aberto)
+{
+    GradeListaModel *model = m_grid->grade();
+    const int limite = aberto.linha + ProcuraAlem;
+    int linha = 0;
+    for (;;) {
+        for (; linha < model->linhasLidas(); ++linha) {
+            if (model->value(linha, GridCodigo).toInt() == aberto.codFunc
+                && model->value(linha, GridEmpresa).toInt() == aberto.codEmpresa) {
+                m_grid->selecionaLinha(linha + 1);
+                m_grid->scrollTo(model->index(linha, GridCodigo), QAbstractItemView::PositionAtCenter);
+                return;
+            }
+        }
+        if (linha >= limite || !model->leMais(std::clamp(limite - linha, 1, 1024)))
+            return;
+    }
 }
 
 void frmFuncionarios_Pesquisar::cmdPesquisarFuncionario_Click()
@@ -346,7 +446,8 @@ void frmFuncionarios_Pesquisar::Form_Activate()
 {
     // Read again at every activation, without letting the window system run in between: a click waiting
     // there would act on the list being replaced.
-    CarregaFuncionarios();
+    if (!m_lidoAgora)
+        CarregaFuncionarios();
     m_grid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -367,7 +468,8 @@ bool frmFuncionarios_Pesquisar::funcionarioAtual(qint32 *codFunc, qint32 *codEmp
     if (!ok || code == 0)
         return false;
     *codFunc = code;
-    *codEmpresa = qint32(m_grid->chave(linha));
+    // The row's company: codes repeat across companies.
+    *codEmpresa = m_grid->grade()->value(linha - 1, GridEmpresa).toInt();
     return true;
 }
 
@@ -377,6 +479,7 @@ void frmFuncionarios_Pesquisar::grdFuncionarios_DblClick()
     qint32 codEmpresa = 0;
     if (!funcionarioAtual(&codFunc, &codEmpresa))
         return;
+    m_aberto = {codFunc, codEmpresa, m_grid->linhaAtual() - 1};
     QWidget *window = MenuCommands::openWindow(QStringLiteral("frmFuncionarios"), MenuCommands::Show::NoFocus);
     if (!window)
         return;
@@ -417,7 +520,7 @@ void frmFuncionarios_Pesquisar::cmdExcluir_Click()
     qint32 codEmpresa = 0;
     if (!funcionarioAtual(&codFunc, &codEmpresa))
         return;
-    const QString nome = m_grid->texto(m_grid->linhaAtual(), 2);
+    const QString nome = m_grid->texto(m_grid->linhaAtual(), GridNome);
     // The employee window's guard: documents of a deleted employee would pass to the next one given the code.
     if (!EmployeeGuard::podeExcluirFuncionario(codFunc, codEmpresa))
         return;

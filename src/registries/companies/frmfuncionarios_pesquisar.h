@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,7 @@ namespace talvora {
 class ActivationWatcher;
 class BoundChooser;
 class GradeLista;
+class GradeListaModel;
 
 // "Funcionários": the employees of every client company or of one, narrowed to the names that hold a typed
 // text, from which the operator opens an employee in the employee window, starts a new employee or a new
@@ -61,8 +63,12 @@ public:
     QPushButton *cmdEditar() const { return m_cmdEditar; }
     QPushButton *cmdExcluir() const { return m_cmdExcluir; }
 
-    // The employee query for a company filter and a name condition, each bound when present.
-    static QString consulta(bool porEmpresa, bool porNome);
+    // The list's order: the employees without a name first, then by name; within a name by company and code.
+    enum class Trecho { SemNome, ComNome };
+    // One slice of the employee query in the list's order, for a company filter and a name condition, each
+    // bound when present; `depois`: the slice starts after a row whose place is bound next (the name, twice,
+    // for the named rows; the company, twice, and the code); the slice's size is bound last.
+    static QString consulta(bool porEmpresa, bool porNome, Trecho trecho, bool depois);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -81,8 +87,24 @@ private:
     // The employee code and company of the current grid row; false when there is none to act on.
     bool funcionarioAtual(qint32 *codFunc, qint32 *codEmpresa) const;
 
+    struct Leitura;
+    // Adds up to `count` rows after the last one read; false when none remain or the read failed.
+    bool leFatia(Leitura &leitura, GradeListaModel &model, int count);
+    // The employee opened from the list, and the row where it stood.
+    struct Aberto
+    {
+        qint32 codFunc = 0;
+        qint32 codEmpresa = 0;
+        int linha = 0;
+    };
+    // Makes the row of that employee current, reading no further than a little past where it stood.
+    void posicionaEm(const Aberto &aberto);
+
     ActivationWatcher *m_activation = nullptr;
     qint32 m_filtro = 0;
+    QHash<qint32, QString> m_razaoSocial;  // the companies' names, by code, as the list read them
+    Aberto m_aberto;
+    bool m_lidoAgora = false;  // the list was read in this turn of events
     int m_titleShift = 0;    // pixels that the top frame's controls stand lower, below its caption
     int m_captionShift = 0;  // twips that the new-company button is wider, and the controls to its right move
     QGroupBox *m_frame1 = nullptr;

@@ -16,6 +16,7 @@
 #include "registries/companies/frmfuncionarios_pesquisar.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
+#include "support/faults.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -49,7 +50,40 @@ public:
     Q_INVOKABLE void CarregarFuncionario(qint32 func, qint32 empresa) { calls.append({QStringLiteral("CarregarFuncionario"), {func, empresa}}); }
     Q_INVOKABLE void AtualizaComboEmpresa(qint32 empresa) { calls.append({QStringLiteral("AtualizaComboEmpresa"), {empresa}}); }
     Q_INVOKABLE void cmdAdd_Click() { calls.append({QStringLiteral("cmdAdd_Click"), {}}); }
+
+    // As the employee window does when it closes: the list's refresher is called by name.
+    static inline bool refreshOnClose = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QWidget::closeEvent(event);
+        if (refreshOnClose)
+            WindowCalls::callOpen(QStringLiteral("frmFuncionarios_Pesquisar"), "CarregaFuncionarios");
+    }
 };
+
+// A clinic's list at a scale the grid reads in slices: companies 1 ALFA, 2 BETA, 3 GAMA with employees 1 to
+// 1000 each, named "FUNCIONARIO 000001" on, so that every name is held by three employees; one employee of
+// BETA without a name; one employee of a company that does not exist.
+constexpr int LargeListed = 3001;
+
+void buildLargeList()
+{
+    Fixture::addCompany(1, QStringLiteral("ALFA"));
+    Fixture::addCompany(2, QStringLiteral("BETA"));
+    Fixture::addCompany(3, QStringLiteral("GAMA"));
+    for (int empresa = 1; empresa <= 3; ++empresa)
+        Fixture::addEmployees(empresa, 1000);
+    Fixture::insertRow(QStringLiteral("Cadastro_Funcionario"),
+                       {{QStringLiteral("Cod_Func"), 5000}, {QStringLiteral("Empresa"), 2}, {QStringLiteral("nome"), QVariant()}});
+    Fixture::addEmployee(1, 99, QStringLiteral("FUNCIONARIO 000500"));
+}
+
+QString employeeName(int code)
+{
+    return QStringLiteral("FUNCIONARIO %1").arg(code, 6, 10, QLatin1Char('0'));
+}
 
 void settle()
 {
@@ -123,8 +157,8 @@ class TestFrmFuncionariosPesquisar : public QObject
     {
         for (int r = 1; r < grid()->linhas(); ++r) {
             if (grid()->texto(r, 2) == name && (company.isEmpty() || grid()->texto(r, 3) == company)) {
-                const QRect cell = grid()->visualRect(grid()->grade()->index(r - 1, 2));
                 grid()->scrollTo(grid()->grade()->index(r - 1, 2));
+                const QRect cell = grid()->visualRect(grid()->grade()->index(r - 1, 2));
                 QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
                 QCOMPARE(grid()->linhaAtual(), r);
                 return;
@@ -142,6 +176,17 @@ class TestFrmFuncionariosPesquisar : public QObject
 
     int twips(int px) const { return pixelsToTwips(px, m_form->logicalDpiX()); }
 
+    // Ctrl+End in the grid: the last row of the whole list becomes current.
+    void toTheEnd()
+    {
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid()->linhaAtual(), grid()->linhas() - 1);
+    }
+
+    // A row's name and company, as shown.
+    std::pair<QString, QString> nameAndCompany(int r) const { return {grid()->texto(r, 2), grid()->texto(r, 3)}; }
+
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
     void initTestCase() { OperatorPassword::setHashIterations(1000); }
@@ -150,6 +195,7 @@ private slots:
     {
         resetSeams();
         EmployeeWindow::calls.clear();
+        EmployeeWindow::refreshOnClose = false;
         Session::instance().start(1, QStringLiteral("ADMINISTRADOR"), false, 1, QStringLiteral("CLÍNICA DE TESTE"));
         TALVORA_FRESH_DATABASE();
         createStartingDatabase();
@@ -434,6 +480,175 @@ private slots:
         QCOMPARE(m_form->cboEmpresa()->rowCount(), 6);
         QCOMPARE(m_form->cboEmpresa()->currentText(), QStringLiteral("DELTA"));
         QCOMPARE(column(2).size(), 2);
+    }
+
+    // A large list shows its first screen without reading every row; scrolled to its end it holds every
+    // employee once, in name order (the nameless first), a name's employees by company and code.
+    void largeListInOrder()
+    {
+        buildLargeList();
+        QVERIFY(openBrowser());
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QVERIFY2(grid()->linhas() - 1 < 500, qPrintable(QString::number(grid()->linhas())));
+        QCOMPARE(nameAndCompany(1), std::make_pair(QString(), QStringLiteral("BETA LTDA")));
+        QCOMPARE(grid()->texto(1, 1), QStringLiteral("5000"));
+        QCOMPARE(nameAndCompany(2), std::make_pair(employeeName(1), QStringLiteral("ALFA LTDA")));
+        QCOMPARE(nameAndCompany(4), std::make_pair(employeeName(1), QStringLiteral("GAMA LTDA")));
+        QCOMPARE(grid()->linhaAtual(), 1);
+
+        toTheEnd();
+        QCOMPARE(grid()->linhas() - 1, LargeListed);
+        QCOMPARE(nameAndCompany(LargeListed), std::make_pair(employeeName(1000), QStringLiteral("GAMA LTDA")));
+        QCOMPARE(grid()->texto(LargeListed, 1), QStringLiteral("1000"));
+        // Row by row: each name three times, in company order, none lost or repeated where slices meet.
+        for (int r = 2; r <= LargeListed; ++r) {
+            const int i = r - 2;
+            const auto expected = std::make_pair(employeeName(1 + i / 3), QStringList{"ALFA LTDA", "BETA LTDA", "GAMA LTDA"}.at(i % 3));
+            if (nameAndCompany(r) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 %3").arg(r).arg(grid()->texto(r, 2), grid()->texto(r, 3))));
+        }
+    }
+
+    // The company filter and the name search take in rows the grid has not read yet.
+    void largeListSearchAndFilter_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        // "0009" is in the codes 9, 90 to 99 and 900 to 999.
+        QTest::newRow("name in every company") << QString() << "0009" << 333 << "FUNCIONARIO 000009" << "FUNCIONARIO 000999";
+        QTest::newRow("one company") << "GAMA" << QString() << 1000 << "FUNCIONARIO 000001" << "FUNCIONARIO 001000";
+        QTest::newRow("name in one company") << "BETA" << "funcionario 0009" << 100 << "FUNCIONARIO 000900"
+                                             << "FUNCIONARIO 000999";
+        QTest::newRow("name found only far down") << QString() << "001000" << 3 << "FUNCIONARIO 001000" << "FUNCIONARIO 001000";
+    }
+    void largeListSearchAndFilter()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        buildLargeList();
+        QVERIFY(openBrowser());
+        if (!company.isEmpty())
+            chooseCompany(company);
+        if (!text.isEmpty())
+            search(text);
+        QCOMPARE(grid()->texto(1, 2), first);
+        toTheEnd();
+        QCOMPARE(grid()->linhas() - 1, rows);
+        QCOMPARE(grid()->texto(rows, 2), last);
+        for (int r = 1; r <= rows; ++r) {
+            if (!company.isEmpty())
+                QCOMPARE(grid()->texto(r, 3), company + QStringLiteral(" LTDA"));
+            if (!text.isEmpty())
+                QVERIFY(grid()->texto(r, 2).contains(text.trimmed(), Qt::CaseInsensitive));
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // Back from "&Editar" on a row far down the list, the row that was open is current again and shows what
+    // was saved, also when a new name moved it, without the whole list read again.
+    void returnFromEditar_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<int>("rowsBefore");  // rows of the list before it, as saved
+        QTest::newRow("same name") << employeeName(300) << 1 + 299 * 3 + 1;
+        QTest::newRow("new name further down") << employeeName(320) + QStringLiteral(" FILHO") << 1 + 320 * 3 - 1;
+    }
+    void returnFromEditar()
+    {
+        QFETCH(QString, newName);
+        QFETCH(int, rowsBefore);
+        buildLargeList();
+        EmployeeWindow::refreshOnClose = true;
+        QVERIFY(openBrowser());
+        toTheEnd();
+        clickRow(employeeName(300), QStringLiteral("BETA LTDA"));
+        m_form->cmdEditar()->click();
+        QCOMPARE(EmployeeWindow::calls.last(), std::make_pair(QStringLiteral("CarregarFuncionario"), QVariantList{300, 2}));
+        // What the employee window saves.
+        Database::run(QStringLiteral("UPDATE Cadastro_Funcionario SET nome = ?, CPF = ? WHERE Cod_Func = ? AND Empresa = ?"),
+                      {newName, QStringLiteral("111.222.333-44"), 300, 2});
+        m_main->childWindow(QStringLiteral("frmFuncionarios"))->parentWidget()->close();
+        settle();
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), m_form.data());
+        const int r = grid()->linhaAtual();
+        QCOMPARE(r, rowsBefore + 1);
+        QCOMPARE(nameAndCompany(r), std::make_pair(newName, QStringLiteral("BETA LTDA")));
+        QCOMPARE(grid()->texto(r, 4), QStringLiteral("111.222.333-44"));
+        QVERIFY(grid()->visualRect(grid()->currentIndex()).intersects(grid()->viewport()->rect()));
+        QVERIFY2(grid()->linhas() - 1 < LargeListed, qPrintable(QString::number(grid()->linhas())));
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // "&Excluir" of a row that the first screen does not show deletes that employee of that company.
+    void deleteFarDown()
+    {
+        buildLargeList();
+        QVERIFY(openBrowser());
+        toTheEnd();
+        clickRow(employeeName(999), QStringLiteral("BETA LTDA"));
+        MessageBoxes::answer(MsgResult::Yes);
+        m_form->cmdExcluir()->click();
+        expectBox(0, MsgIcon::Question, QStringLiteral("Confirmação de exclusão..."),
+                  QStringLiteral("Deseja apagar o funcionário 'FUNCIONARIO 000999'?"), MsgButtons::YesNo);
+        QVERIFY(!Fixture::rowExists(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 999}, {QStringLiteral("Empresa"), 2}}));
+        QVERIFY(Fixture::rowExists(QStringLiteral("Cadastro_Funcionario"), {{QStringLiteral("Cod_Func"), 999}, {QStringLiteral("Empresa"), 3}}));
+        QCOMPARE(grid()->linhaAtual(), 1);
+        toTheEnd();
+        QCOMPARE(grid()->linhas() - 1, LargeListed - 1);
+        const int r = 1 + 998 * 3 + 1;
+        QCOMPARE(nameAndCompany(r), std::make_pair(employeeName(999), QStringLiteral("ALFA LTDA")));
+        QCOMPARE(nameAndCompany(r + 1), std::make_pair(employeeName(999), QStringLiteral("GAMA LTDA")));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+    }
+
+    // A list that cannot be read says so once, with the data-error message, and is not shown as a list
+    // without employees: a fault at its start leaves the empty row; one further down keeps the rows read
+    // before it and reads no further.
+    void readFailureSaysSoOnce_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("at the start") << true;
+        QTest::newRow("further down") << false;
+    }
+    void readFailureSaysSoOnce()
+    {
+        QFETCH(bool, atStart);
+        if (Database::engine() != Engine::SQLite)
+            QSKIP("a damaged page is a fault of the SQLite file");
+        buildLargeList();
+        const int leaves = damageTablePage(QStringLiteral("Cadastro_Funcionario"), atStart ? 0 : -1);
+        QVERIFY(leaves >= 3);
+        const auto isDataError = [] {
+            return MessageBoxes::last().icon == MsgIcon::Critical && MessageBoxes::last().title.isEmpty()
+                && MessageBoxes::last().text.startsWith(QStringLiteral("Código do Erro: "))
+                && MessageBoxes::last().text.endsWith(QStringLiteral("Se o erro persistir contate o desenvolvedor do software..."));
+        };
+        MessageBoxes::answer(MsgResult::Ok);
+        QVERIFY(openBrowser());
+        if (atStart) {
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            QVERIFY2(isDataError(), qPrintable(MessageBoxes::last().text));
+            QCOMPARE(grid()->linhas(), 2);
+            QCOMPARE(grid()->texto(1, 2), QString());
+            return;
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        toTheEnd();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY2(isDataError(), qPrintable(MessageBoxes::last().text));
+        const int read = grid()->linhas() - 1;
+        QVERIFY(read > 2 && read < LargeListed);
+        QCOMPARE(grid()->texto(2, 2), employeeName(1));
+        // No second message, and no more rows, as the operator goes on scrolling.
+        toTheEnd();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(grid()->linhas() - 1, read);
     }
 
     // The button images are read from the program folder by their file names. A missing file leaves a
