@@ -561,11 +561,14 @@ void Operacao::registra(Sessao &sessao)
             sessao.dados().regravaSenhaReversivel();
             return;
         }
-        // A reply document is kept; a plain failure text is only shown.
+        // A reply document is kept, but not over the definitive result another query stored meanwhile; a plain
+        // failure text is only shown.
         if (xmlRetorno.trimmed().startsWith(QLatin1Char('<'))) {
             QVariantList valores{xmlRetorno};
             const QString onde = aindaComProtocolo(*this, valores);
-            altera(QStringLiteral("UPDATE %1 SET xml_retorno = ? WHERE %2").arg(tabela, onde), valores);
+            valores << Processado;
+            altera(QStringLiteral("UPDATE %1 SET xml_retorno = ? WHERE %2 AND status_esocial <> ?").arg(tabela, onde),
+                   valores);
             mensagem = resposta;
         } else {
             mensagem = xmlRetorno;
