@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 namespace talvora::test {
 
@@ -17,6 +18,11 @@ EnvioEmCurso::EnvioEmCurso(const QString &tabela, qint32 id)
     if (arquivo.open(QIODevice::WriteOnly))
         arquivo.write("not read by the scripted transmitter");
     arquivo.close();
+    QSqlQuery clinicas = Database::run(QStringLiteral("SELECT COUNT(*) FROM Cadastro_Empresas"));
+    const bool semClinica = !Database::next(clinicas) || Database::readValue(clinicas, 0).toInt() == 0;
+    clinicas.finish();
+    if (semClinica)
+        Database::run(QStringLiteral("INSERT INTO Cadastro_Empresas (Emp_Codigo) VALUES (1)"));
     Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET certificado_arquivo = ?, certificado_senha = ?"),
                   {certificado, CertificatePassword::storeForm(QStringLiteral("senha do certificado"))});
     Database::run(QStringLiteral("UPDATE Cadastro_Empresas SET CGC_CPF = ? WHERE CGC_CPF IS NULL OR CGC_CPF = ''"),

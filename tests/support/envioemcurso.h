@@ -7,8 +7,8 @@
 namespace talvora::test {
 
 // The send of one stored event under way, as a workstation's "Transmitir" leaves it while the service has not
-// answered yet: the clinic is given a certificate (read only by the scripted transmitter) and numbers where
-// it has none, the event's company a number where it has none, and the program's own transmission takes the
+// answered yet: the clinic (made when there is none) is given a certificate (read only by the scripted
+// transmitter) and a number where it has none, the event's company a number where it has none, and the program's own transmission takes the
 // row ("Enviando", with the send's start). The service's answer, an accepted batch, is held back until
 // conclui(), which records it as the transmission does.
 class EnvioEmCurso
