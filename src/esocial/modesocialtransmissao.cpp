@@ -1,6 +1,5 @@
 #include "esocial/modesocialtransmissao.h"
 
-#include "common/recordset.h"
 #include "esocial/modesocial.h"
 #include "foundation/certificatepassword.h"
 #include "platform/apperror.h"

@@ -14,7 +14,6 @@ class QThread;
 
 namespace talvora {
 class ESocialTransmissor;
-class Recordset;
 }
 
 // Sending a stored eSocial event and asking for its result, through the signer and sender (ESocialTransmissor),
@@ -64,7 +63,7 @@ inline const QString PerguntaInterrompida = QStringLiteral(
     "portal antes de continuar. Transmitir mesmo assim?");
 
 // How long a row stays "Enviando" after its exchange began before it may be taken for interrupted: the
-// transmitter's overall timeout, and a margin for the clocks of the workstations.
+// transmitter's overall timeout, measured on each workstation's own clock against the start another one wrote.
 qint64 PrazoDoEnvioMs();
 
 // Rows "Enviando" whose send began longer ago than PrazoDoEnvioMs, or that never said when, and whose

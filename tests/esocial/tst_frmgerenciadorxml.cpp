@@ -343,6 +343,17 @@ class TestFrmGerenciadorXml : public QObject
     // The transmissions and queries of the window end in the background; their boxes have then been shown.
     void waitIdle(int ms = 10000) { QTRY_VERIFY_WITH_TIMEOUT(!m_form || !m_form->ocupado(), ms); }
 
+    // "Transmitir Todos", confirmed, the service accepting `accepted` batches; its report box answered.
+    void transmitAllAccepting(int accepted)
+    {
+        for (int i = 0; i < accepted; ++i)
+            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.%1").arg(i), QString()});
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdTransmitirTodos()->click();
+        waitIdle();
+    }
+
     // The manager of another workstation on the same database, its poll off, over the whole list.
     std::unique_ptr<frmGerenciadorXML> otherManager()
     {
@@ -1716,12 +1727,7 @@ private slots:
             outra.exec(QStringLiteral("UPDATE ASO SET status_esocial = 'Transmitido', protocolo_esocial = 'P-OUTRA' WHERE id = 1"));
         }
         QCOMPARE(grid()->texto(rowOf(QStringLiteral("S-2220:1")), 5), QStringLiteral("Gerado"));
-        for (int i = 0; i < 4; ++i)
-            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.%1").arg(i), QString()});
-        MessageBoxes::answer(MsgResult::Yes);
-        MessageBoxes::answer(MsgResult::Ok);
-        m_form->cmdTransmitirTodos()->click();
-        waitIdle();
+        transmitAllAccepting(4);
         expectBox(1, MsgIcon::Information, ESocial,
                   QStringLiteral("Transmissão concluída:\n4 de 4 transmitido(s) com sucesso.\n1 já transmitido(s) por outra "
                                  "estação."));
@@ -1760,12 +1766,7 @@ private slots:
         MessageBoxes::reset();
         if (depois == QLatin1String("Todos")) {
             m_form->cmdPesquisar()->click();
-            for (int i = 0; i < 4; ++i)
-                ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.%1").arg(i), QString()});
-            MessageBoxes::answer(MsgResult::Yes);
-            MessageBoxes::answer(MsgResult::Ok);
-            m_form->cmdTransmitirTodos()->click();
-            waitIdle();
+            transmitAllAccepting(4);
             // The fixture's S-2210 another workstation was sending has passed the limit too.
             expectBox(1, MsgIcon::Information, ESocial,
                       QStringLiteral("Transmissão concluída:\n4 de 4 transmitido(s) com sucesso.\n2 não reenviado(s): a "
