@@ -174,6 +174,9 @@ void frmASO::cmdGerarXMLESocial_Click()
             return;
         }
         const qint32 asoId = id.toInt();
+        // An event being sent keeps its row until the answer is in it.
+        if (ESocialEvents::recusaEmTroca(QStringLiteral("ASO"), asoId))
+            return;
 
         const QString pending = events.ValidaS2220(asoId);
         if (!pending.isEmpty()) {
@@ -183,6 +186,9 @@ void frmASO::cmdGerarXMLESocial_Click()
             return;
         }
         if (!events.SalvaXMLS2220(asoId)) {
+            // A send that took the row since the check above is what refused the store.
+            if (ESocialEvents::recusaEmTroca(QStringLiteral("ASO"), asoId))
+                return;
             msgBox(QStringLiteral("Erro ao gerar o XML do eSocial. Verifique os dados do ASO."), MsgButtons::Ok,
                    MsgIcon::Critical, QStringLiteral("Erro"));
             return;

@@ -1,5 +1,6 @@
 #include "cat/acoescat.h"
 
+#include "common/esocialevents.h"
 #include "esocial/s2210.h"
 #include "platform/messagebox.h"
 #include "platform/values.h"
@@ -20,6 +21,10 @@ bool cmdGerarXML_Click(FormularioCadastro::Modo modo, bool temLinha, const QVari
     const qint32 idCAT = id.toInt(&numero);
     if (!numero)
         return false;
+    // An event being sent keeps its row until the answer is in it.
+    const QString tabela = QStringLiteral("Acidente_Trabalho");
+    if (ESocialEvents::recusaEmTroca(tabela, idCAT))
+        return false;
 
     const QString pendencias = modESocial::ValidaS2210(idCAT);
     if (!pendencias.isEmpty()) {
@@ -30,6 +35,9 @@ bool cmdGerarXML_Click(FormularioCadastro::Modo modo, bool temLinha, const QVari
         return false;
     }
     if (!modESocial::SalvaXMLS2210(idCAT)) {
+        // A send that took the row since the check above is what refused the store.
+        if (ESocialEvents::recusaEmTroca(tabela, idCAT))
+            return false;
         msgBox(QStringLiteral("Nao foi possivel gerar o XML. Verifique os dados e tente novamente."), MsgButtons::Ok,
                MsgIcon::Critical, QStringLiteral("Erro"));
         return false;

@@ -1,5 +1,7 @@
 #include "common/esocialevents.h"
 
+#include "platform/messagebox.h"
+
 namespace talvora::ESocialEvents {
 
 namespace {
@@ -26,6 +28,16 @@ void install(const Operations &operations)
     take(ops.ValidaS2190, operations.ValidaS2190);
     take(ops.SalvaXMLS2190, operations.SalvaXMLS2190);
     take(ops.SalvaXMLS1000, operations.SalvaXMLS1000);
+    take(ops.EventoEmTroca, operations.EventoEmTroca);
+}
+
+bool recusaEmTroca(const QString &tabela, qint32 id)
+{
+    const Operations &ops = installed();
+    if (!ops.EventoEmTroca || !ops.EventoEmTroca(tabela, id))
+        return false;
+    msgBox(TextoEmTroca, MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+    return true;
 }
 
 const Operations &operations()

@@ -22,7 +22,19 @@ struct Operations
     std::function<bool(qint32 codFuncionario, qint32 codEmpresa)> SalvaXMLS2190;
 
     std::function<bool(qint32 codEmpresa)> SalvaXMLS1000;
+
+    // True while the event row `id` of the event table `tabela` is being sent or queried, here or at another
+    // workstation: the row must not be rewritten or deleted meanwhile.
+    std::function<bool(const QString &tabela, qint32 id)> EventoEmTroca;
 };
+
+// What a command says when it would rewrite or delete the row of an event being sent or queried.
+inline const QString TextoEmTroca =
+    QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial.");
+
+// True, after saying so ("Atenção!"), when the event row `id` of `tabela` is being sent or queried; false
+// otherwise, and when no eSocial operations are installed.
+bool recusaEmTroca(const QString &tabela, qint32 id);
 
 // Installs the operations given; those left empty keep what was installed before, so that each event's
 // library installs its own.

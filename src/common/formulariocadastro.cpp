@@ -553,6 +553,8 @@ void FormularioCadastro::cmdDelete_Click()
                    m_tituloPerguntaExclusao)
             != MsgResult::Yes)
             return;
+        if (!deleteGuardConfirmed())
+            return;
         r.deleteCurrent();
         if (r.recordCount() == 0) {
             LockedFields(false);

@@ -147,6 +147,8 @@ protected:
     virtual void fieldsToRow(Recordset &rs);      // the declared fields into the row
     // Runs before the current row is checked, so it sees an empty set too; false: refused (the window showed why).
     virtual bool deleteGuard() { return true; }
+    // Asked again once the operator has confirmed the deletion: what it guards may have changed meanwhile.
+    virtual bool deleteGuardConfirmed() { return true; }
     virtual void datPrimaryRS_MoveComplete();
     virtual void datPrimaryRS_Error(int number, const QString &description);
     // Novo (adding) and Editar put the focus on the first field.

@@ -1,6 +1,7 @@
 #include "common/formulariodocumento.h"
 
 #include "common/boundchooser.h"
+#include "common/esocialevents.h"
 #include "common/navigation.h"
 #include "common/recordset.h"
 #include "common/windowcalls.h"
@@ -102,6 +103,21 @@ QString FormularioDocumento::listSelect() const
 std::shared_ptr<Recordset> FormularioDocumento::createRecordset(const RecordSource &source) const
 {
     return Recordset::createWithDetail(source, m_detailColumns);
+}
+
+bool FormularioDocumento::deleteGuard()
+{
+    // Without a current row the deletion itself fails, and says so.
+    const std::shared_ptr<Recordset> r = recordset();
+    if (!r || !r->hasCurrent())
+        return true;
+    const QVariant id = r->value(m_key);
+    return Values::isNull(id) || !ESocialEvents::recusaEmTroca(m_table, id.toInt());
+}
+
+bool FormularioDocumento::deleteGuardConfirmed()
+{
+    return deleteGuard();
 }
 
 QString FormularioDocumento::mensagemSemEmpresa() const

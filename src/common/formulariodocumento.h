@@ -156,6 +156,11 @@ protected:
 
     std::shared_ptr<Recordset> createRecordset(const RecordSource &source) const override;
 
+    // A document whose eSocial event is being sent or queried is not deleted: the answer on its way (an
+    // accepted batch's protocol) would have no row to go to. Asked before and after the question.
+    bool deleteGuard() override;
+    bool deleteGuardConfirmed() override;
+
     // The company chosen in the window's company list, as the list yields it (its code); an invalid or
     // blank value when none is chosen. Without one the employee "+" is refused.
     virtual QVariant empresaEscolhida() const;

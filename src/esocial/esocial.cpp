@@ -18,6 +18,11 @@ void installEvents()
     ops.ValidaS2190 = &modESocial::ValidaS2190;
     ops.SalvaXMLS2190 = &modESocial::SalvaXMLS2190;
     ops.SalvaXMLS1000 = &modESocial::SalvaXMLS1000;
+    // A row left "Enviando" by a run that ended is recorded as interrupted on the way, so that its event
+    // may be built again.
+    ops.EventoEmTroca = [](const QString &tabela, qint32 id) {
+        return modESocialTransmissao::SituacaoParaEnvio(tabela, id) == modESocialTransmissao::SituacaoEnvio::EmEnvio;
+    };
     ESocialEvents::install(ops);
 
     WorkInFlight::Provider trocas;

@@ -2,6 +2,7 @@
 
 #include "common/activation.h"
 #include "common/boundchooser.h"
+#include "common/esocialevents.h"
 #include "common/gradelista.h"
 #include "common/maskedbox.h"
 #include "common/windowregistry.h"
@@ -70,7 +71,7 @@ const QString TituloESocial = QStringLiteral("eSocial");
 const QString Confirmacao = QStringLiteral("Confirmação");
 const QString SelecioneLinha = QStringLiteral("Selecione uma linha do grid.");
 const QString RegistroNaoEncontrado = QStringLiteral("Registro não encontrado.");
-const QString EmTroca = QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial.");
+const QString &EmTroca = ESocialEvents::TextoEmTroca;
 
 // The grid's data columns, from 1.
 enum Coluna { ColEmpresa = 1, ColFuncionario, ColDataGeracao, ColEvento, ColStatus, ColProtocolo, ColRecibo };
@@ -462,6 +463,26 @@ void frmGerenciadorXML::grdXML_DblClick()
     cmdVisualizar_Click();
 }
 
+QString frmGerenciadorXML::CodigoDaTabela(const QString &tabela)
+{
+    for (const char *codigo : {"S-2221", "S-2210", "S-2190", "S-1000"})
+        if (TabelaDoEvento(QString::fromLatin1(codigo)) == tabela)
+            return QString::fromLatin1(codigo);
+    return QStringLiteral("S-2220");
+}
+
+modESocialTransmissao::Operacao frmGerenciadorXML::envioDaLinha(int linha) const
+{
+    modESocialTransmissao::Operacao envio;
+    envio.id = qint32(m_grid->chave(linha));
+    envio.tabela = TabelaDoEvento(m_grid->texto(linha, ColEvento));
+    // As the operator saw it: a row sent meanwhile by another workstation is not sent again.
+    envio.conferirLido = true;
+    envio.statusLido = m_grid->texto(linha, ColStatus);
+    envio.protocoloLido = m_grid->texto(linha, ColProtocolo);
+    return envio;
+}
+
 QString frmGerenciadorXML::TabelaDoEvento(const QString &codigo)
 {
     const QString c = codigo.trimmed();
@@ -638,13 +659,27 @@ void frmGerenciadorXML::cmdTransmitir_Click()
         msgBox(SelecioneLinha, MsgButtons::Ok, MsgIcon::Exclamation, Atencao);
         return;
     }
-    if (msgBox(QStringLiteral("Confirma a transmissão deste XML ao eSocial?"), MsgButtons::YesNo, MsgIcon::Question,
-               Confirmacao)
-        != MsgResult::Yes)
+    const int linha = m_grid->linhaAtual();
+    modESocialTransmissao::Operacao envio = envioDaLinha(linha);
+    // Another workstation may be sending it, or may have been cut off while it did: the service may hold it
+    // already, so it is not sent again unasked.
+    switch (modESocialTransmissao::SituacaoParaEnvio(tabela, id)) {
+    case modESocialTransmissao::SituacaoEnvio::EmEnvio:
+        msgBox(modESocialTransmissao::TextoEventoEmEnvio(), MsgButtons::Ok, MsgIcon::Information, TituloESocial);
+        CarregaXMLs();
         return;
-    modESocialTransmissao::Operacao envio;
-    envio.id = id;
-    envio.tabela = tabela;
+    case modESocialTransmissao::SituacaoEnvio::Interrompida:
+        if (msgBox(modESocialTransmissao::PerguntaInterrompida, MsgButtons::YesNoDefaultNo, MsgIcon::Question, Confirmacao)
+            != MsgResult::Yes)
+            return;
+        envio.reenviarInterrompida = true;
+        break;
+    default:
+        if (msgBox(QStringLiteral("Confirma a transmissão deste XML ao eSocial?"), MsgButtons::YesNo, MsgIcon::Question,
+                   Confirmacao)
+            != MsgResult::Yes)
+            return;
+    }
     iniciaLote({envio}, false, true, QStringLiteral("Transmitindo"),
                [this](const QList<modESocialTransmissao::Operacao> &feitas) {
                    const modESocialTransmissao::Operacao &o = feitas.first();
@@ -652,6 +687,9 @@ void frmGerenciadorXML::cmdTransmitir_Click()
                        msgBox(QStringLiteral("Transmitido com sucesso!\n") + o.mensagem, MsgButtons::Ok,
                               MsgIcon::Information, TituloESocial);
                        ligaTimer();
+                   } else if (o.recusa != modESocialTransmissao::Operacao::Recusa::Nenhuma) {
+                       // Not taken: nothing was sent, and nothing failed.
+                       msgBox(o.mensagem, MsgButtons::Ok, MsgIcon::Information, TituloESocial);
                    } else {
                        // The box already says what failed: the message does not say it twice.
                        QString causa = o.mensagem;
@@ -680,25 +718,47 @@ void frmGerenciadorXML::cmdTransmitirTodos_Click()
         const QString status = m_grid->texto(linha, ColStatus);
         if (status != QLatin1String("Gerado") && status != QLatin1String("Erro"))
             continue;
-        const qint32 id = qint32(m_grid->chave(linha));
-        if (id <= 0)
+        if (m_grid->chave(linha) <= 0)
             continue;
-        modESocialTransmissao::Operacao envio;
-        envio.id = id;
-        envio.tabela = TabelaDoEvento(m_grid->texto(linha, ColEvento));
-        envios.append(envio);
+        envios.append(envioDaLinha(linha));
     }
     const auto relatorio = [this](const QList<modESocialTransmissao::Operacao> &feitas) {
-        const int tentativas = int(feitas.size());
-        const int sucessos = int(std::count_if(feitas.cbegin(), feitas.cend(),
-                                               [](const modESocialTransmissao::Operacao &o) { return o.resultado; }));
+        using Recusa = modESocialTransmissao::Operacao::Recusa;
+        int tentativas = 0, sucessos = 0, deOutraEstacao = 0, interrompidas = 0;
+        QStringList naoGravados;
+        for (const modESocialTransmissao::Operacao &o : feitas) {
+            if (o.recusa == Recusa::EmEnvio || o.recusa == Recusa::JaTransmitido) {
+                ++deOutraEstacao;
+                continue;
+            }
+            if (o.recusa == Recusa::Interrompida) {
+                ++interrompidas;
+                continue;
+            }
+            ++tentativas;
+            if (o.resultado)
+                ++sucessos;
+            if (o.protocoloNaoGravado)
+                naoGravados << QStringLiteral("%1 nº %2: %3").arg(CodigoDaTabela(o.tabela)).arg(o.id).arg(o.resposta1);
+        }
         const int falhas = tentativas - sucessos;
-        if (tentativas > 0) {
-            QString texto = QStringLiteral("Transmissão concluída:\n%1 de %2 transmitido(s) com sucesso.")
-                                .arg(sucessos)
-                                .arg(tentativas);
+        if (!feitas.isEmpty()) {
+            QString texto = QStringLiteral("Transmissão concluída:");
+            if (tentativas > 0 || (deOutraEstacao == 0 && interrompidas == 0))
+                texto += QStringLiteral("\n%1 de %2 transmitido(s) com sucesso.").arg(sucessos).arg(tentativas);
             if (falhas >= 1)
                 texto += QStringLiteral("\n%1 com falha (veja o campo Status/Protocolo de cada um).").arg(falhas);
+            // Taken by another workstation since the list was read: neither sent here nor failed.
+            if (deOutraEstacao >= 1)
+                texto += QStringLiteral("\n%1 já transmitido(s) por outra estação.").arg(deOutraEstacao);
+            if (interrompidas >= 1)
+                texto += QStringLiteral("\n%1 não reenviado(s): a transmissão anterior foi interrompida (use "
+                                        "\"Transmitir\" em cada um).")
+                             .arg(interrompidas);
+            if (!naoGravados.isEmpty())
+                texto += QStringLiteral("\nProtocolo(s) não gravado(s), pois o registro foi alterado ou excluído "
+                                        "durante a transmissão; anote-os:\n")
+                         + naoGravados.join(QLatin1Char('\n'));
             msgBox(texto, MsgButtons::Ok, MsgIcon::Information, TituloESocial);
             if (sucessos > 0)
                 ligaTimer();

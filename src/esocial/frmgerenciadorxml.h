@@ -76,6 +76,8 @@ public:
 
     // The table of an event code ("S-2221" → Exame_Toxicologico); any other code, "" included, is ASO.
     static QString TabelaDoEvento(const QString &codigo);
+    // The event code of a table ("Exame_Toxicologico" → "S-2221"); any other table is S-2220.
+    static QString CodigoDaTabela(const QString &tabela);
     qint32 IdSelecionado() const;
     QString LinhaSelecionada() const;
     // "company / employee" of a record for the viewer's caption; "" when it is not found.
@@ -132,6 +134,8 @@ private:
     void iniciaLote(QList<modESocialTransmissao::Operacao> operacoes, bool paraNaFalhaGeral, bool comando,
                     const QString &verbo, std::function<void(const QList<modESocialTransmissao::Operacao> &)> conclusao);
     void depoisDosComandos();
+    // The transmission of the event of list row `linha`, judged against the status and protocol listed.
+    modESocialTransmissao::Operacao envioDaLinha(int linha) const;
     void selecionaLinhaNoTopo(int linha);
     // Reads one text column of record `id` of `tabela`; false when the row is not there. A failed read
     // counts as a row with an empty text.

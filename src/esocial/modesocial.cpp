@@ -382,14 +382,23 @@ QString VersaoProcesso()
     return version.trimmed().isEmpty() ? QStringLiteral("1.0.0") : version;
 }
 
+namespace {
+
+// A row whose event is being sent is not rewritten: the send's outcome (an accepted batch's protocol) is on
+// its way to it. Tested in the same statement that writes, so that a send taking the row in between wins.
+const QString ForaDeEnvio = QStringLiteral("(status_esocial IS NULL OR status_esocial <> 'Enviando')");
+
+} // namespace
+
 bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QString &chave, const QDateTime &momento)
 {
     try {
         QSqlQuery q = Database::run(QStringLiteral("UPDATE %1 SET xml_enviado = ?, id_evento_esocial = ?, "
-                                                   "status_esocial = ?, data_geracao_esocial = ? WHERE id = ?")
-                                        .arg(tabela),
+                                                   "status_esocial = ?, data_geracao_esocial = ? WHERE id = ? AND %2")
+                                        .arg(tabela, ForaDeEnvio),
                                     {xml, chave, QStringLiteral("Gerado"), momento, id});
-        // A row deleted since the build takes no update; the caller must not report an event stored.
+        // A row deleted since the build, or being sent, takes no update; the caller must not report an event
+        // stored.
         return q.numRowsAffected() > 0;
     } catch (const AppError &) {
         return false;
@@ -442,7 +451,7 @@ bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QSt
             values << value;
         }
         QSqlQuery update = Database::run(
-            QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(tabela, sets.join(QStringLiteral(", "))),
+            QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND %3").arg(tabela, sets.join(QStringLiteral(", ")), ForaDeEnvio),
             values + QVariantList{id});
         if (update.numRowsAffected() < 1)
             return false;

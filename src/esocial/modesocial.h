@@ -119,14 +119,16 @@ QString NamespaceEvento(const QString &evento);
 QString VersaoProcesso();
 
 // Stores a built event in its row: xml_enviado, id_evento_esocial, status_esocial "Gerado" and
-// data_geracao_esocial, in one update. False when the row is gone or the database refuses. `tabela` is one
+// data_geracao_esocial, in one update. False when the row is gone, its event is being sent ("Enviando"), or
+// the database refuses. `tabela` is one
 // of the event tables, never outside input.
 bool GravaEvento(const QString &tabela, qint64 id, const QString &xml, const QString &chave, const QDateTime &momento);
 
 // Stores a built event in the register table that keeps one row per record (Registro_Preliminar,
 // Registro_InfoEmpregador): the row whose columns `chaves` hold the values given, the one with the lowest id
 // when an older database holds several, added with data_cadastro = `momento` when there is none. The event's
-// four columns and the `extras` are written in one update. All of it in one transaction, so that a false
+// four columns and the `extras` are written in one update, refused (false) while the row's event is being
+// sent ("Enviando"). All of it in one transaction, so that a false
 // answer leaves the table as it was. Table and column names are the program's own, never outside input.
 using Colunas = QList<std::pair<QString, QVariant>>;
 bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QString &xml, const QString &chave,

@@ -1,6 +1,5 @@
 #include "esocial/modesocialtransmissao.h"
 
-#include "common/recordset.h"
 #include "esocial/modesocial.h"
 #include "foundation/certificatepassword.h"
 #include "platform/apperror.h"
@@ -8,6 +7,8 @@
 #include "platform/database.h"
 #include "platform/esocialtransmissor.h"
 #include "platform/esocialtransmissorhttps.h"
+#include "platform/sqldialect.h"
+#include "platform/values.h"
 #include "registries/clinic/clinicrecord.h"
 
 #include <QDeadlineTimer>
@@ -61,17 +62,6 @@ void apagar(QString &s)
     s.clear();
 }
 
-// The event row `id` of `tabela`, updatable by its key: a write fails when the row has gone meanwhile.
-std::shared_ptr<Recordset> linhaDoEvento(const QString &tabela, qint32 id, const QString &colunas)
-{
-    if (!tabelaDeEvento(tabela))
-        throw tabelaDesconhecida(tabela);
-    return Recordset::open(RecordSource{QStringLiteral("SELECT id, %1 FROM %2 WHERE id = ?").arg(colunas, tabela),
-                                        {id},
-                                        tabela,
-                                        {QStringLiteral("id")}});
-}
-
 const QString ChaveAusente = QStringLiteral(
     "A chave que protege a senha do certificado (Data/certificado.key) não está nesta estação. Copie-a da estação "
     "em que a senha foi cadastrada.");
@@ -81,11 +71,37 @@ const QString ChaveDeOutraEstacao = QStringLiteral(
 const QString Enviando = QStringLiteral("Enviando");
 const QString DataEnvio = QStringLiteral("data_envio_esocial");
 
-// The row changed since it was read (a window saved it, or the manager cleared it): that change stands.
-bool linhaAlterada(const std::exception &e)
+const QString Transmitido = QStringLiteral("Transmitido");
+const QString Processado = QStringLiteral("Processado");
+
+void exigeTabelaDeEvento(const QString &tabela)
 {
-    const auto *app = dynamic_cast<const AppError *>(&e);
-    return app && app->number() == RecordsetError::rowNotLocated().number();
+    if (!tabelaDeEvento(tabela))
+        throw tabelaDesconhecida(tabela);
+}
+
+// Runs an action statement and gives the number of rows it changed.
+int altera(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = Database::run(sql, valores);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+// The condition that `coluna` still holds `lido`, its value bound into `valores` when it has one.
+QString comoLido(const QString &coluna, const QVariant &lido, QVariantList &valores)
+{
+    if (!Values::isNull(lido))
+        valores << lido;
+    return SqlDialect(Database::engine()).sameAsRead(coluna, lido);
+}
+
+// The moment a send starts, to the second: both engines keep it alike, so that the row can be matched by it.
+QDateTime inicioDeEnvio()
+{
+    const QDateTime agora = Clock::now();
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
 }
 
 QString descricao(const std::exception &e)
@@ -280,13 +296,14 @@ void Operacao::prepara(Sessao &sessao)
 
     if (!envio) {
         try {
-            linha = linhaDoEvento(tabela, id, QStringLiteral("protocolo_esocial, status_esocial, nr_recibo, "
-                                                             "xml_retorno, data_processamento_esocial"));
-            if (!linha->hasCurrent()) {
+            exigeTabelaDeEvento(tabela);
+            QSqlQuery q = Database::run(QStringLiteral("SELECT protocolo_esocial FROM %1 WHERE id = ?").arg(tabela), {id});
+            if (!Database::next(q)) {
                 mensagem = QStringLiteral("ASO nao encontrado.");
                 return;
             }
-            protocolo = texto(linha->value(Protocolo));
+            protocolo = texto(Database::readValue(q, 0));
+            q.finish();
             if (protocolo.trimmed().isEmpty()) {
                 mensagem = QStringLiteral("Sem protocolo para consultar.");
                 return;
@@ -320,17 +337,6 @@ void Operacao::prepara(Sessao &sessao)
             return;
         }
 
-        linha = linhaDoEvento(tabela, id, QStringLiteral("xml_enviado, status_esocial, protocolo_esocial, "
-                                                         "xml_retorno, data_envio_esocial"));
-        if (!linha->hasCurrent()) {
-            mensagem = QStringLiteral("ASO nao encontrado (id=%1).").arg(id);
-            return;
-        }
-        xml = texto(linha->value(QStringLiteral("xml_enviado")));
-        if (xml.trimmed().isEmpty()) {
-            mensagem = QStringLiteral("Este ASO ainda nao tem XML gerado.");
-            return;
-        }
         // A certificate that cannot serve (unreadable, a wrong password, outside its dates) is refused before
         // the row is touched: nothing was sent.
         if (s.signatario() && !s.recusaDoCertificado().isEmpty()) {
@@ -338,14 +344,8 @@ void Operacao::prepara(Sessao &sessao)
             mensagem = s.recusa;
             return;
         }
-
-        // When the send began, so that a row left "Enviando" by a run that ended can be told from one that
-        // another workstation is sending now.
-        envioAnterior = linha->value(DataEnvio);
-        linha->setValue(Status, Enviando);
-        linha->setValue(DataEnvio, Clock::now());
-        linha->update();
-        marcouEnviando = true;
+        if (!tomaLinha())
+            return;
 
         tpAmb = ObterAmbiente();
         const auto falha = [&](const QString &texto) {
@@ -391,6 +391,97 @@ void Operacao::troca(Sessao &sessao)
     falhaGeral = !respostaOk && t->falhaGeral();
 }
 
+bool Operacao::tomaLinha()
+{
+    exigeTabelaDeEvento(tabela);
+    // Read, judged and taken by one write conditioned on what was read: when another workstation (or
+    // window) changed the row in between, the write changes nothing and the row is read again.
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT xml_enviado, status_esocial, protocolo_esocial, xml_retorno, "
+                                                   "data_envio_esocial, id_evento_esocial FROM %1 WHERE id = ?")
+                                        .arg(tabela),
+                                    {id});
+        if (!Database::next(q)) {
+            mensagem = QStringLiteral("ASO nao encontrado (id=%1).").arg(id);
+            return false;
+        }
+        xml = texto(Database::readValue(q, 0));
+        const QVariant status = Database::readValue(q, 1);
+        const QVariant protocoloGuardado = Database::readValue(q, 2);
+        const QString retorno = texto(Database::readValue(q, 3));
+        const QVariant dataEnvio = Database::readValue(q, 4);
+        const QVariant chave = Database::readValue(q, 5);
+        q.finish();
+        if (xml.trimmed().isEmpty()) {
+            mensagem = QStringLiteral("Este ASO ainda nao tem XML gerado.");
+            return false;
+        }
+        const QString situacao = texto(status).trimmed();
+        const QString protocoloAtual = texto(protocoloGuardado).trimmed();
+        if (situacao == Enviando) {
+            if (!EventoEmTroca(tabela, id)) {
+                // Left by a run that ended mid-exchange: recorded as interrupted, then judged as such.
+                EncerraEnviosInterrompidos();
+                continue;
+            }
+            recusa = Recusa::EmEnvio;
+            mensagem = TextoEventoEmEnvio();
+            return false;
+        }
+        if (situacao == QLatin1String("Erro") && retorno == TransmissaoInterrompida && !reenviarInterrompida) {
+            recusa = Recusa::Interrompida;
+            mensagem = TransmissaoInterrompida;
+            return false;
+        }
+        // Sending again a row already sent is the operator's decision only when that is how she saw it.
+        const QString visto = conferirLido ? statusLido.trimmed() : situacao;
+        const QString protocoloVisto = conferirLido ? protocoloLido.trimmed() : protocoloAtual;
+        if ((situacao == Transmitido || situacao == Processado) && (situacao != visto || protocoloAtual != protocoloVisto)) {
+            recusa = Recusa::JaTransmitido;
+            mensagem = TextoEventoJaTransmitido(protocoloAtual);
+            return false;
+        }
+
+        const QDateTime inicio = inicioDeEnvio();
+        QVariantList valores{Enviando, inicio, id};
+        QStringList condicoes{QStringLiteral("id = ?")};
+        condicoes << comoLido(Status, status, valores) << comoLido(Protocolo, protocoloGuardado, valores)
+                  << comoLido(DataEnvio, dataEnvio, valores)
+                  << comoLido(QStringLiteral("id_evento_esocial"), chave, valores);
+        if (altera(QStringLiteral("UPDATE %1 SET status_esocial = ?, data_envio_esocial = ? WHERE %2")
+                       .arg(tabela, condicoes.join(QStringLiteral(" AND "))),
+                   valores)
+            == 1) {
+            envioAnterior = dataEnvio;
+            inicioEnvio = inicio;
+            marcouEnviando = true;
+            return true;
+        }
+    }
+    // Changed under every attempt: some other hand is at work on it.
+    recusa = Recusa::EmEnvio;
+    mensagem = TextoEventoEmEnvio();
+    return false;
+}
+
+namespace {
+
+// The condition that the row still holds the send that took it.
+QString aindaNoEnvio(const Operacao &o, QVariantList &valores)
+{
+    valores << o.id << Enviando;
+    return QStringLiteral("id = ? AND status_esocial = ? AND ") + comoLido(DataEnvio, o.inicioEnvio, valores);
+}
+
+// The condition that the row still holds the protocol that was queried and no new send is under way.
+QString aindaComProtocolo(const Operacao &o, QVariantList &valores)
+{
+    valores << o.id << o.protocolo << Enviando;
+    return QStringLiteral("id = ? AND protocolo_esocial = ? AND (status_esocial IS NULL OR status_esocial <> ?)");
+}
+
+} // namespace
+
 void Operacao::registra(Sessao &sessao)
 {
     if (concluida)
@@ -400,18 +491,34 @@ void Operacao::registra(Sessao &sessao)
     if (tipo == Tipo::Transmissao) {
         const QString &protocoloRecebido = resposta1;
         const QString &retorno = resposta2;
-        try {
-            if (respostaOk && !protocoloRecebido.trimmed().isEmpty()) {
-                linha->setValue(Protocolo, protocoloRecebido);
-                linha->setValue(Status, QStringLiteral("Transmitido"));
-                linha->setValue(QStringLiteral("data_envio_esocial"), Clock::now());
-                linha->setValue(Retorno, retorno);
-                linha->update();
-                mensagem = QStringLiteral("Enviado. Protocolo: ") + protocoloRecebido;
-                resultado = true;
-                sessao.dados().regravaSenhaReversivel();
-                return;
+        if (respostaOk && !protocoloRecebido.trimmed().isEmpty()) {
+            // Accepted: the protocol belongs to the row whatever else was changed meanwhile, and when it
+            // cannot be stored the operator is given it to note.
+            mensagem = QStringLiteral("Enviado. Protocolo: ") + protocoloRecebido;
+            resultado = true;
+            QString naoGravado;
+            try {
+                QVariantList valores{protocoloRecebido, Transmitido, Clock::now(), retorno};
+                const QString onde = aindaNoEnvio(*this, valores);
+                if (altera(QStringLiteral("UPDATE %1 SET protocolo_esocial = ?, status_esocial = ?, data_envio_esocial = ?, "
+                                          "xml_retorno = ? WHERE %2")
+                               .arg(tabela, onde),
+                           valores)
+                    != 1)
+                    naoGravado = QStringLiteral("o registro do evento foi alterado ou excluído durante a transmissão");
+            } catch (const std::exception &e) {
+                naoGravado = descricao(e);
             }
+            if (!naoGravado.isEmpty()) {
+                protocoloNaoGravado = true;
+                mensagem += QStringLiteral("\nATENÇÃO: o protocolo não foi gravado (%1). Anote-o para consultar o "
+                                           "evento no portal do eSocial: %2")
+                                .arg(naoGravado, protocoloRecebido);
+            }
+            sessao.dados().regravaSenhaReversivel();
+            return;
+        }
+        try {
             if (interrompida) {
                 gravaErro(TransmissaoInterrompida);
                 mensagem = TransmissaoInterrompida;
@@ -421,8 +528,7 @@ void Operacao::registra(Sessao &sessao)
             mensagem = QStringLiteral("Falha ao transmitir: ") + retorno;
         } catch (const std::exception &e) {
             mensagem = QStringLiteral("Erro ao transmitir: ") + descricao(e);
-            if (!linhaAlterada(e))
-                marcaErro();
+            marcaErro();
         }
         return;
     }
@@ -432,27 +538,36 @@ void Operacao::registra(Sessao &sessao)
     const QString &xmlRetorno = resposta3;
     if (interrompida && !respostaOk)
         return;  // a query cut short says nothing; the row awaits the next one
+    // Another query of the same row at the same time writes the same kind of outcome: the later one stands.
+    // A row that no longer holds the protocol queried, or that is being sent again, keeps what it holds.
     try {
         if (respostaOk) {
-            linha->setValue(Status, QStringLiteral("Processado"));
+            QString numero;
             if (!recibo.trimmed().isEmpty())
-                linha->setValue(QStringLiteral("nr_recibo"), recibo);
+                numero = recibo;
             else if (!resposta.trimmed().isEmpty())
-                linha->setValue(QStringLiteral("nr_recibo"), (QStringLiteral("Rejeitado: ") + resposta).left(50));
+                numero = (QStringLiteral("Rejeitado: ") + resposta).left(50);
             else
-                linha->setValue(QStringLiteral("nr_recibo"), QStringLiteral("Rejeitado (ver XML de retorno)"));
-            linha->setValue(Retorno, xmlRetorno);
-            linha->setValue(QStringLiteral("data_processamento_esocial"), Clock::now());
-            linha->update();
+                numero = QStringLiteral("Rejeitado (ver XML de retorno)");
+            QVariantList valores{Processado, numero, xmlRetorno, Clock::now()};
+            const QString onde = aindaComProtocolo(*this, valores);
+            altera(QStringLiteral("UPDATE %1 SET status_esocial = ?, nr_recibo = ?, xml_retorno = ?, "
+                                  "data_processamento_esocial = ? WHERE %2")
+                       .arg(tabela, onde),
+                   valores);
             mensagem = resposta;
             resultado = true;
             sessao.dados().regravaSenhaReversivel();
             return;
         }
-        // A reply document is kept; a plain failure text is only shown.
+        // A reply document is kept, but not over the definitive result another query stored meanwhile; a plain
+        // failure text is only shown.
         if (xmlRetorno.trimmed().startsWith(QLatin1Char('<'))) {
-            linha->setValue(Retorno, xmlRetorno);
-            linha->update();
+            QVariantList valores{xmlRetorno};
+            const QString onde = aindaComProtocolo(*this, valores);
+            valores << Processado;
+            altera(QStringLiteral("UPDATE %1 SET xml_retorno = ? WHERE %2 AND status_esocial <> ?").arg(tabela, onde),
+                   valores);
             mensagem = resposta;
         } else {
             mensagem = xmlRetorno;
@@ -464,11 +579,14 @@ void Operacao::registra(Sessao &sessao)
 
 void Operacao::gravaErro(const QString &texto)
 {
-    linha->setValue(Status, QStringLiteral("Erro"));
-    linha->setValue(Retorno, texto);
-    if (!interrompida)
-        linha->setValue(DataEnvio, envioAnterior);
-    linha->update();
+    QVariantList valores{QStringLiteral("Erro"), texto};
+    QString sets = QStringLiteral("status_esocial = ?, xml_retorno = ?");
+    if (!interrompida) {
+        sets += QStringLiteral(", data_envio_esocial = ?");
+        valores << envioAnterior;
+    }
+    const QString onde = aindaNoEnvio(*this, valores);
+    altera(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabela, sets, onde), valores);
 }
 
 void Operacao::registraInterrupcao()
@@ -483,26 +601,19 @@ void Operacao::registraInterrupcao()
     mensagem = TransmissaoInterrompida;
     try {
         gravaErro(TransmissaoInterrompida);
-    } catch (const std::exception &e) {
-        if (!linhaAlterada(e))
-            marcaErro();
+    } catch (const std::exception &) {
+        marcaErro();
     }
 }
 
 void Operacao::marcaErro()
 {
-    // Whatever failed, the row says so when it can still be written; a further failure is passed over.
-    if (!tabelaDeEvento(tabela))
+    // Whatever failed, the row says so when it still holds this send; a row this send never took is not
+    // touched, and a further failure is passed over.
+    if (!marcouEnviando || !tabelaDeEvento(tabela))
         return;
     try {
-        const auto releitura = linhaDoEvento(tabela, id, QStringLiteral("status_esocial, xml_retorno, data_envio_esocial"));
-        if (releitura->hasCurrent()) {
-            releitura->setValue(Status, QStringLiteral("Erro"));
-            releitura->setValue(Retorno, mensagem);
-            if (marcouEnviando && !interrompida)
-                releitura->setValue(DataEnvio, envioAnterior);
-            releitura->update();
-        }
+        gravaErro(mensagem);
     } catch (const std::exception &) {
     }
 }
@@ -665,11 +776,32 @@ bool emTrocaAqui(const QString &tabela, qint32 id)
 
 QDateTime limiteDoEnvio()
 {
-    // How long an exchange may last in all: a send that began longer ago is not running anywhere.
-    return Clock::now().addMSecs(-qint64(PrazosESocial().totalMs));
+    return Clock::now().addMSecs(-PrazoDoEnvioMs());
 }
 
 } // namespace
+
+qint64 PrazoDoEnvioMs()
+{
+    // How long an exchange may last in all: a send that began longer ago is not running anywhere.
+    return qint64(PrazosESocial().totalMs);
+}
+
+QString TextoEventoEmEnvio()
+{
+    const qint64 minutos = (PrazoDoEnvioMs() + 59999) / 60000;
+    return QStringLiteral("Este evento já está sendo transmitido por outra estação. Aguarde a resposta do eSocial: "
+                          "uma transmissão que não terminar será dada como interrompida %1 após o seu início.")
+        .arg(minutos == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(minutos));
+}
+
+QString TextoEventoJaTransmitido(const QString &protocolo)
+{
+    QString texto = QStringLiteral("Este evento já foi transmitido por outra estação");
+    if (!protocolo.trimmed().isEmpty())
+        texto += QStringLiteral(" (protocolo ") + protocolo.trimmed() + QLatin1Char(')');
+    return texto + QStringLiteral(" e não foi enviado de novo. Use \"Consultar Recibo\" para ver o resultado.");
+}
 
 void EncerraEnviosInterrompidos()
 {
@@ -697,6 +829,35 @@ void EncerraEnviosInterrompidos()
             continue;  // that table waits for the next time
         }
     }
+}
+
+SituacaoEnvio SituacaoParaEnvio(const QString &tabela, qint32 id)
+{
+    if (!tabelaDeEvento(tabela))
+        return SituacaoEnvio::Ausente;
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, xml_retorno FROM %1 WHERE id = ?").arg(tabela),
+                                        {id});
+            if (!Database::next(q))
+                return SituacaoEnvio::Ausente;
+            const QString status = texto(Database::readValue(q, 0)).trimmed();
+            const QString retorno = texto(Database::readValue(q, 1));
+            q.finish();
+            if (status == Enviando) {
+                if (EventoEmTroca(tabela, id))
+                    return SituacaoEnvio::EmEnvio;
+                EncerraEnviosInterrompidos();
+                continue;
+            }
+            if (status == QLatin1String("Erro") && retorno == TransmissaoInterrompida)
+                return SituacaoEnvio::Interrompida;
+            return SituacaoEnvio::Livre;
+        } catch (const AppError &) {
+            break;  // the send itself reads it again and says what fails
+        }
+    }
+    return SituacaoEnvio::Livre;
 }
 
 bool EventoEmTroca(const QString &tabela, qint32 id)

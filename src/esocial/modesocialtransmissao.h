@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QVariant>
@@ -13,7 +14,6 @@ class QThread;
 
 namespace talvora {
 class ESocialTransmissor;
-class Recordset;
 }
 
 // Sending a stored eSocial event and asking for its result, through the signer and sender (ESocialTransmissor),
@@ -53,15 +53,32 @@ inline const QString TransmissaoInterrompida = QStringLiteral(
     "Transmissão interrompida antes da resposta do eSocial. Consulte o evento no portal do eSocial antes de "
     "transmiti-lo de novo.");
 
-// Rows "Enviando" whose send began longer ago than an exchange may last (the transmitter's overall timeout),
-// or that never said when, and whose exchange does not run in this program become "Erro" with
-// TransmissaoInterrompida, so that the commands take them again. A row another workstation is sending now is
-// left alone. Failures are passed over.
+// What "Transmitir" says of a row it does not take: another send of it is under way, or it was sent (with
+// `protocolo`) since the operator saw it.
+QString TextoEventoEmEnvio();
+QString TextoEventoJaTransmitido(const QString &protocolo);
+// The question "Transmitir" asks before sending again an event whose earlier send was interrupted.
+inline const QString PerguntaInterrompida = QStringLiteral(
+    "A transmissão anterior deste evento foi interrompida e ele pode já ter sido recebido pelo eSocial. Consulte o "
+    "portal antes de continuar. Transmitir mesmo assim?");
+
+// How long a row stays "Enviando" after its exchange began before it may be taken for interrupted: the
+// transmitter's overall timeout, measured on each workstation's own clock against the start another one wrote.
+qint64 PrazoDoEnvioMs();
+
+// Rows "Enviando" whose send began longer ago than PrazoDoEnvioMs, or that never said when, and whose
+// exchange does not run in this program become "Erro" with TransmissaoInterrompida, so that the commands see
+// them as interrupted. A row another workstation is sending now is left alone. Failures are passed over.
 void EncerraEnviosInterrompidos();
 
 // True while an exchange for row `id` of `tabela` runs: in this program, or (a row "Enviando" whose send
-// began within the overall timeout) on another workstation. Its row must not be changed meanwhile.
+// began within PrazoDoEnvioMs) on another workstation. Its row must not be changed meanwhile.
 bool EventoEmTroca(const QString &tabela, qint32 id);
+
+// Where the row of an event stands for a new send, read now (a row left "Enviando" past the time limit is
+// first recorded as interrupted).
+enum class SituacaoEnvio { Livre, EmEnvio, Interrompida, Ausente };
+SituacaoEnvio SituacaoParaEnvio(const QString &tabela, qint32 id);
 
 // Commands and poll ticks under way in this program (each has at most one exchange running).
 int LotesEmCurso();
@@ -90,8 +107,10 @@ private:
 
 // One transmission or one receipt query, in three steps: prepara() reads the row and the clinic and may end
 // it at once (a refusal, nothing sent); troca() talks to the service and touches no database, so it may run
-// in a worker thread; registra() writes the outcome to the row, which a window may have changed meanwhile:
-// a row changed since prepara() read it keeps that change.
+// in a worker thread; registra() writes the outcome to the row.
+// Several workstations share the rows: a transmission takes its row with one conditional write (from the
+// state read to "Enviando", with the send's start) and sends only when that write changed the row; its
+// outcome is written to the row while it still holds that send, whatever else was changed meanwhile.
 struct Operacao
 {
     enum class Tipo { Transmissao, Consulta };
@@ -109,9 +128,23 @@ struct Operacao
     // The program ended while the exchange ran: unless the answer came all the same, the row says so.
     bool interrompida = false;
 
+    // The row as the operator saw it when the command began (the list's status and protocol). A row found
+    // "Transmitido" or "Processado" since then by another hand is not sent again. Unset: as prepara() reads it.
+    bool conferirLido = false;
+    QString statusLido;
+    QString protocoloLido;
+    // The operator was told that the earlier send of this event was interrupted and chose to send it again.
+    bool reenviarInterrompida = false;
+
+    // Why a transmission did not take its row (nothing was sent, the row is as it was).
+    enum class Recusa { Nenhuma, EmEnvio, JaTransmitido, Interrompida };
+    Recusa recusa = Recusa::Nenhuma;
+    // Accepted, but the protocol could not be stored in the row: it is in `mensagem` only.
+    bool protocoloNaoGravado = false;
+
     // Read by prepara() for troca().
-    std::shared_ptr<Recordset> linha;
     QVariant envioAnterior;  // data_envio_esocial before this send, given back when it fails
+    QDateTime inicioEnvio;   // the start of the send that took the row, written with "Enviando"
     bool marcouEnviando = false;
     QString xml;
     QString protocolo;
@@ -132,9 +165,12 @@ struct Operacao
     void registraInterrupcao();
 
 private:
-    // The best-effort "Erro" of an unexpected failure, on the row read again.
+    // Takes the row for this send; false (with `recusa` and `mensagem`) when it may not be sent now.
+    bool tomaLinha();
+    // The best-effort "Erro" of an unexpected failure, while the row still holds this send.
     void marcaErro();
-    // "Erro" with `texto` in xml_retorno; the send date back to what it was unless the send was interrupted.
+    // "Erro" with `texto` in xml_retorno, while the row still holds this send; the send date back to what it
+    // was unless the send was interrupted.
     void gravaErro(const QString &texto);
 };
 

@@ -1,6 +1,7 @@
 #include "exams/frmexametoxicologico.h"
 
 #include "common/boundchooser.h"
+#include "common/esocialevents.h"
 #include "common/maskedbox.h"
 #include "common/windowregistry.h"
 #include "esocial/s2221.h"
@@ -505,6 +506,10 @@ void frmExameToxicologico::cmdGerarXML_Click()
         const auto exame = codigo(id);
         if (!exame)
             return;
+        // An event being sent keeps its row until the answer is in it.
+        const QString tabela = QStringLiteral("Exame_Toxicologico");
+        if (ESocialEvents::recusaEmTroca(tabela, *exame))
+            return;
         const QString pendencias = modESocial::ValidaS2221(*exame);
         if (!pendencias.isEmpty()) {
             QString itens = pendencias;
@@ -514,6 +519,9 @@ void frmExameToxicologico::cmdGerarXML_Click()
             return;
         }
         if (!modESocial::SalvaXMLS2221(*exame)) {
+            // A send that took the row since the check above is what refused the store.
+            if (ESocialEvents::recusaEmTroca(tabela, *exame))
+                return;
             msgBox(QStringLiteral("Nao foi possivel gerar o XML. Verifique os dados e tente novamente."), MsgButtons::Ok,
                    MsgIcon::Critical, QStringLiteral("Erro"));
             return;

@@ -30,7 +30,8 @@ QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
     switch (buttons) {
     case MsgButtons::Ok: return QMessageBox::Ok;
     case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
@@ -38,7 +39,7 @@ QMessageBox::StandardButtons qtButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
-// The first button is the default, as it was in the old program.
+// The first button is the default, as it was in the old program, unless the caller asks for No.
 QMessageBox::StandardButton defaultButton(MsgButtons buttons)
 {
     switch (buttons) {
@@ -48,6 +49,7 @@ QMessageBox::StandardButton defaultButton(MsgButtons buttons)
     case MsgButtons::YesNoCancel: return QMessageBox::Yes;
     case MsgButtons::RetryCancel: return QMessageBox::Retry;
     case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort;
+    case MsgButtons::YesNoDefaultNo: return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }

@@ -8,7 +8,8 @@ class QWidget;
 namespace talvora {
 
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoDefaultNo: Yes and No with No as the default button, for a question whose Yes carries a risk.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 struct MessageBoxCall

@@ -14,6 +14,7 @@
 #include "platform/programfolder.h"
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
+#include "support/envioemcurso.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -464,6 +465,60 @@ private slots:
         expectBox(1, MsgIcon::Information, QStringLiteral("Atenção!"), Notice);
         QVERIFY(QFileInfo(eventPath(7)).isFile());
         QCOMPARE(activeWindow(), QStringLiteral("frmASO"));
+    }
+
+    // While the certificate's event is being sent (here or at another workstation), "Gerar XML eSocial" and
+    // "Apagar" change nothing and say why, with the program's own operations; the protocol of the batch then
+    // accepted is stored in the row. A send that begins while "Apagar" asks its question is caught after it.
+    void eventBeingSent_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("Gerar XML eSocial") << "gerar";
+        QTest::newRow("Apagar") << "apagar";
+        QTest::newRow("Apagar, the send beginning during its question") << "apagar durante a pergunta";
+    }
+    void eventBeingSent()
+    {
+        QFETCH(QString, comando);
+        addCertificate(7, QStringLiteral("CARLA DIAS"));
+        Database::run(QStringLiteral("UPDATE ASO SET xml_enviado = '<eSocial>guardado</eSocial>', status_esocial = 'Gerado' "
+                                     "WHERE id = 7"));
+        ESocial::installEvents();
+        std::unique_ptr<EnvioEmCurso> envio;
+        if (comando != QLatin1String("apagar durante a pergunta")) {
+            envio = std::make_unique<EnvioEmCurso>(QStringLiteral("ASO"), 7);
+            QVERIFY2(envio->iniciado(), qPrintable(envio->mensagem()));
+        }
+        QVERIFY(openWindow());
+        MessageBoxes::reset();
+        if (comando == QLatin1String("gerar")) {
+            MessageBoxes::answer(MsgResult::Ok);
+            m_form->cmdGerarXMLESocial()->click();
+        } else {
+            if (!envio) {
+                MessageBoxes::whenShown([&envio](const MessageBoxCall &box) {
+                    if (box.text == QStringLiteral("Deseja apagar o registro selecionado?"))
+                        envio = std::make_unique<EnvioEmCurso>(QStringLiteral("ASO"), 7);
+                });
+                MessageBoxes::answer(MsgResult::Yes);
+            }
+            MessageBoxes::answer(MsgResult::Ok);
+            m_form->cmdDelete()->click();
+        }
+        expectBox(MessageBoxes::shown().last(), MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial."));
+        QCOMPARE(MessageBoxes::shown().size(), comando == QLatin1String("apagar durante a pergunta") ? 2 : 1);
+        const QVariantMap row = Fixture::storedRow(QStringLiteral("ASO"), {{QStringLiteral("id"), 7}});
+        QCOMPARE(row.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Enviando"));
+        QCOMPARE(row.value(QStringLiteral("xml_enviado")).toString(), QStringLiteral("<eSocial>guardado</eSocial>"));
+        QVERIFY(!QFileInfo::exists(eventPath(7)));
+        QVERIFY(ManagerRecorder::calls.isEmpty());
+
+        QVERIFY(envio->conclui(QStringLiteral("1.2.202612.0000000000000000077")));
+        QCOMPARE(envio->mensagem(), QStringLiteral("Enviado. Protocolo: 1.2.202612.0000000000000000077"));
+        const QVariantMap depois = Fixture::storedRow(QStringLiteral("ASO"), {{QStringLiteral("id"), 7}});
+        QCOMPARE(depois.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Transmitido"));
+        QCOMPARE(depois.value(QStringLiteral("protocolo_esocial")).toString(), QStringLiteral("1.2.202612.0000000000000000077"));
     }
 };
 

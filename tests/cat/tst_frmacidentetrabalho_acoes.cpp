@@ -11,6 +11,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/preview_crystal.h"
+#include "support/envioemcurso.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -113,6 +114,37 @@ private slots:
         QCOMPARE(shownId(), Completa);
         QCOMPARE(status(), QStringLiteral("Pendente"));
         QCOMPARE(storedEvent(QStringLiteral("Acidente_Trabalho"), Outra).value(2).toString(), QStringLiteral("Gerado"));
+    }
+
+    // While the CAT's S-2210 is being sent, "Gerar XML eSocial" and "Apagar" change nothing and say why; the
+    // protocol of the batch then accepted is stored.
+    void eventBeingSent_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::newRow("Gerar XML eSocial") << "cmdGerarXML";
+        QTest::newRow("Apagar") << "cmdDelete";
+    }
+    void eventBeingSent()
+    {
+        QFETCH(QString, botao);
+        Database::run(QStringLiteral("UPDATE Acidente_Trabalho SET status_esocial = 'Gerado', xml_enviado = '<evt>guardado</evt>' "
+                                     "WHERE id = ?"),
+                      {Outra});
+        EnvioEmCurso envio(QStringLiteral("Acidente_Trabalho"), Outra);
+        QVERIFY2(envio.iniciado(), qPrintable(envio.mensagem()));
+        QVERIFY(openWindow());
+        m_form->AbreRegistro(Outra);
+        QCOMPARE(status(), QStringLiteral("Enviando"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->findChild<QPushButton *>(botao)->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial."));
+        QCOMPARE(storedEvent(QStringLiteral("Acidente_Trabalho"), Outra).value(2).toString(), QStringLiteral("Enviando"));
+        QCOMPARE(storedEvent(QStringLiteral("Acidente_Trabalho"), Outra).value(0).toString(), QStringLiteral("<evt>guardado</evt>"));
+
+        QVERIFY(envio.conclui(QStringLiteral("1.2.CAT")));
+        QCOMPARE(storedEvent(QStringLiteral("Acidente_Trabalho"), Outra).value(2).toString(), QStringLiteral("Transmitido"));
     }
 
     void printShowsThePreview()

@@ -10,6 +10,7 @@
 #include "common/windowregistry.h"
 #include "esocial/frmgerenciadorxml.h"
 #include "esocial/frmvisualizarxml.h"
+#include "esocial/modesocialtransmissao.h"
 #include "foundation/certificatepassword.h"
 #include "foundation/operatorpassword.h"
 #include "platform/clock.h"
@@ -23,6 +24,7 @@
 #include "support/registryfixture.h"
 #include "platform/esocialtransmissorhttps.h"
 #include "support/esocialreplies.h"
+#include "support/faults.h"
 #include "support/localhttpsserver.h"
 #include "support/scriptedtransmissor.h"
 #include "support/testcertificates.h"
@@ -44,6 +46,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -339,6 +342,51 @@ class TestFrmGerenciadorXml : public QObject
 
     // The transmissions and queries of the window end in the background; their boxes have then been shown.
     void waitIdle(int ms = 10000) { QTRY_VERIFY_WITH_TIMEOUT(!m_form || !m_form->ocupado(), ms); }
+
+    // "Transmitir Todos", confirmed, the service accepting `accepted` batches; its report box answered.
+    void transmitAllAccepting(int accepted)
+    {
+        for (int i = 0; i < accepted; ++i)
+            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.%1").arg(i), QString()});
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdTransmitirTodos()->click();
+        waitIdle();
+    }
+
+    // The manager of another workstation on the same database, its poll off, over the whole list.
+    std::unique_ptr<frmGerenciadorXML> otherManager()
+    {
+        auto other = std::make_unique<frmGerenciadorXML>();
+        other->show();
+        other->tmrStatus()->stop();
+        other->cmdAtualizar()->click();
+        return other;
+    }
+
+    // Clicks the row of that event in a manager's list.
+    static void clickRowIn(frmGerenciadorXML *form, const QString &key)
+    {
+        GradeLista *g = form->grdXML();
+        int r = 0;
+        for (int i = 1; i < g->linhas() && !r; ++i)
+            if (QStringLiteral("%1:%2").arg(g->texto(i, 4)).arg(g->chave(i)) == key)
+                r = i;
+        QVERIFY2(r > 0, qPrintable(key));
+        const QModelIndex cell = g->grade()->index(r - 1, 2);
+        g->scrollTo(cell);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        QCOMPARE(g->linhaAtual(), r);
+    }
+
+    // The text of the first box shown whose text begins with `start`.
+    static QString boxStarting(const QString &start)
+    {
+        for (const MessageBoxCall &box : MessageBoxes::shown())
+            if (box.text.startsWith(start))
+                return box.text;
+        return QString();
+    }
 
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
@@ -1571,6 +1619,213 @@ private slots:
         QCOMPARE(tracking(QStringLiteral("S-2220:1")).mid(0, 2), (QStringList{QStringLiteral("Transmitido"), ProtocoloAceito}));
         expectBox(MessageBoxes::shown().last(), MsgIcon::Information, ESocial,
                   QStringLiteral("Transmitido com sucesso!\nEnviado. Protocolo: ") + ProtocoloAceito);
+    }
+
+    // Two workstations press "Transmitir Todos" over the same four events within a moment, against a service
+    // that accepts each batch late: every event reaches the service once, every protocol given is stored in
+    // its row, and each closing box counts what it sent and, apart, what the other one took.
+    void transmitAllFromTwoWorkstations()
+    {
+        QVERIFY(openManagerToSend());
+        const QStringList eventos{"S-2190:1", "S-1000:1", "S-2220:1", "S-2220:5"};
+        QStringList protocolos;
+        for (int i = 1; i <= eventos.size(); ++i) {
+            protocolos << QStringLiteral("1.2.202612.00000000000000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            m_server->queueReply({200, ESocialReplies::respostaEnvio(201, "Lote Recebido com Sucesso.", protocolos.last()), 1500});
+        }
+        std::unique_ptr<frmGerenciadorXML> other = otherManager();
+        for (int i = 0; i < 4; ++i)
+            MessageBoxes::answer(i < 2 ? MsgResult::Yes : MsgResult::Ok);
+        m_form->cmdTransmitirTodos()->click();
+        other->cmdTransmitirTodos()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->ocupado() && !other->ocupado(), 30000);
+
+        QCOMPARE(m_server->requests().size(), eventos.size());
+        QStringList guardados;
+        for (const QString &key : eventos) {
+            const QStringList registro = tracking(key);
+            QCOMPARE(registro.value(0), QStringLiteral("Transmitido"));
+            guardados << registro.value(1);
+        }
+        guardados.sort();
+        QCOMPARE(guardados, protocolos);
+
+        // Two closing boxes: what one sent, the other counts apart, and the other way round.
+        QList<int> enviados;
+        for (const MessageBoxCall &box : MessageBoxes::shown()) {
+            if (!box.text.startsWith(QStringLiteral("Transmissão concluída:")))
+                continue;
+            QCOMPARE(box.icon, MsgIcon::Information);
+            QCOMPARE(box.title, ESocial);
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^Transmissão concluída:\\n(\\d) de \\1 transmitido\\(s\\) com "
+                                                  "sucesso\\.\\n(\\d) já transmitido\\(s\\) por outra estação\\.$"))
+                    .match(box.text);
+            QVERIFY2(m.hasMatch(), qPrintable(box.text));
+            QCOMPARE(m.captured(1).toInt() + m.captured(2).toInt(), eventos.size());
+            enviados << m.captured(1).toInt();
+        }
+        QCOMPARE(enviados.size(), 2);
+        QCOMPARE(enviados.at(0) + enviados.at(1), eventos.size());
+        QVERIFY(enviados.at(0) > 0 && enviados.at(1) > 0);
+    }
+
+    // Both workstations press "Transmitir" on the same row: while the first one's batch awaits its answer, and
+    // afterwards from a list read before that send. The event is sent once, its protocol stored, and the
+    // second workstation is told why it sends nothing.
+    void transmitOneRowFromTwoWorkstations_data()
+    {
+        QTest::addColumn<bool>("duranteOEnvio");
+        QTest::newRow("while the first one's batch awaits its answer") << true;
+        QTest::newRow("from a list read before the first one sent it") << false;
+    }
+    void transmitOneRowFromTwoWorkstations()
+    {
+        QFETCH(bool, duranteOEnvio);
+        QVERIFY(openManagerToSend());
+        std::unique_ptr<frmGerenciadorXML> other = otherManager();
+        m_server->queueReply({200, respostaAceita(), 1500});
+        clickRow(QStringLiteral("S-2220:1"));
+        clickRowIn(other.get(), QStringLiteral("S-2220:1"));
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdTransmitir()->click();
+        if (duranteOEnvio) {
+            QTRY_COMPARE(m_server->requests().size(), 1);
+            MessageBoxes::answer(MsgResult::Ok);
+            other->cmdTransmitir()->click();
+            // Refused at once, without the confirmation.
+            expectBox(1, MsgIcon::Information, ESocial, modESocialTransmissao::TextoEventoEmEnvio());
+            waitIdle();
+        } else {
+            waitIdle();
+            MessageBoxes::answer(MsgResult::Yes);
+            MessageBoxes::answer(MsgResult::Ok);
+            other->cmdTransmitir()->click();
+            QTRY_VERIFY(!other->ocupado());
+            expectBox(MessageBoxes::shown().size() - 2, MsgIcon::Question, QStringLiteral("Confirmação"),
+                      ConfirmaTransmissao, MsgButtons::YesNo);
+            expectBox(MessageBoxes::shown().last(), MsgIcon::Information, ESocial,
+                      modESocialTransmissao::TextoEventoJaTransmitido(ProtocoloAceito));
+        }
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(tracking(QStringLiteral("S-2220:1")).mid(0, 2), (QStringList{QStringLiteral("Transmitido"), ProtocoloAceito}));
+        QCOMPARE(boxStarting(QStringLiteral("Transmitido com sucesso!")),
+                 QStringLiteral("Transmitido com sucesso!\nEnviado. Protocolo: ") + ProtocoloAceito);
+        QVERIFY(boxStarting(QStringLiteral("Falha")).isEmpty());
+    }
+
+    // A list read before another workstation sent one of its events: "Transmitir Todos" sends the others and
+    // counts that one apart.
+    void transmitAllFromAStaleList()
+    {
+        QVERIFY(openManager());
+        m_form->tmrStatus()->stop();
+        clearFilters();
+        {
+            test::OtherWorkstation outra;
+            outra.exec(QStringLiteral("UPDATE ASO SET status_esocial = 'Transmitido', protocolo_esocial = 'P-OUTRA' WHERE id = 1"));
+        }
+        QCOMPARE(grid()->texto(rowOf(QStringLiteral("S-2220:1")), 5), QStringLiteral("Gerado"));
+        transmitAllAccepting(4);
+        expectBox(1, MsgIcon::Information, ESocial,
+                  QStringLiteral("Transmissão concluída:\n4 de 4 transmitido(s) com sucesso.\n1 já transmitido(s) por outra "
+                                 "estação."));
+        QCOMPARE(ScriptedTransmissor::envios().size(), 4);
+        QCOMPARE(tracking(QStringLiteral("S-2220:1")).mid(0, 2), (QStringList{QStringLiteral("Transmitido"), QStringLiteral("P-OUTRA")}));
+    }
+
+    // The program was killed while an accepted batch's answer was on its way, and started again at once: the
+    // row still "Enviando" is not sent again. Past the exchange's time limit it is interrupted: "Transmitir"
+    // asks first (No by default), "Transmitir Todos" passes over it.
+    void sendLeftByAKilledRun_data()
+    {
+        QTest::addColumn<QString>("depois");  // past the limit: "Não", "Sim" or "Todos"
+        QTest::newRow("not sent again: answered No") << "Não";
+        QTest::newRow("sent again: answered Yes") << "Sim";
+        QTest::newRow("passed over by Transmitir Todos") << "Todos";
+    }
+    void sendLeftByAKilledRun()
+    {
+        QFETCH(QString, depois);
+        Database::run(QStringLiteral("UPDATE ASO SET status_esocial = 'Enviando', data_envio_esocial = ? WHERE id = 1"),
+                      {at(2026, 12, 17, 10, 29, 50)});
+        QVERIFY(openManager());
+        m_form->tmrStatus()->stop();
+        clearFilters();
+        clickRow(QStringLiteral("S-2220:1"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdTransmitir()->click();
+        waitIdle();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, ESocial, modESocialTransmissao::TextoEventoEmEnvio());
+        QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Enviando"));
+
+        // A minute and ten seconds after the send began: the limit has passed.
+        Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 31, 0)));
+        MessageBoxes::reset();
+        if (depois == QLatin1String("Todos")) {
+            m_form->cmdPesquisar()->click();
+            transmitAllAccepting(4);
+            // The fixture's S-2210 another workstation was sending has passed the limit too.
+            expectBox(1, MsgIcon::Information, ESocial,
+                      QStringLiteral("Transmissão concluída:\n4 de 4 transmitido(s) com sucesso.\n2 não reenviado(s): a "
+                                     "transmissão anterior foi interrompida (use \"Transmitir\" em cada um)."));
+            QCOMPARE(ScriptedTransmissor::envios().size(), 4);
+            QCOMPARE(tracking(QStringLiteral("S-2220:1")), (QStringList{QStringLiteral("Erro"), QString(), Interrompida}));
+            QCOMPARE(tracking(QStringLiteral("S-2210:4")), (QStringList{QStringLiteral("Erro"), QString(), Interrompida}));
+            return;
+        }
+        const bool sim = depois == QLatin1String("Sim");
+        // The list still shows it "Enviando", as it was read.
+        clickRow(QStringLiteral("S-2220:1"));
+        MessageBoxes::answer(sim ? MsgResult::Yes : MsgResult::No);
+        if (sim) {
+            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.DE.NOVO"), QStringLiteral("<ok/>")});
+            MessageBoxes::answer(MsgResult::Ok);
+        }
+        m_form->cmdTransmitir()->click();
+        waitIdle();
+        QCOMPARE(MessageBoxes::shown().size(), sim ? 2 : 1);
+        expectBox(0, MsgIcon::Question, QStringLiteral("Confirmação"), modESocialTransmissao::PerguntaInterrompida,
+                  MsgButtons::YesNoDefaultNo);
+        QCOMPARE(ScriptedTransmissor::envios().size(), sim ? 1 : 0);
+        if (sim) {
+            expectBox(1, MsgIcon::Information, ESocial, QStringLiteral("Transmitido com sucesso!\nEnviado. Protocolo: 1.2.DE.NOVO"));
+            QCOMPARE(tracking(QStringLiteral("S-2220:1")).mid(0, 2), (QStringList{QStringLiteral("Transmitido"), QStringLiteral("1.2.DE.NOVO")}));
+        } else {
+            QCOMPARE(tracking(QStringLiteral("S-2220:1")), (QStringList{QStringLiteral("Erro"), QString(), Interrompida}));
+        }
+    }
+
+    // Both workstations ask for the receipt of one sent event at once: each says what the service answered,
+    // the row ends "Processado", and nobody is told of a change by another workstation.
+    void queryFromTwoWorkstations()
+    {
+        QVERIFY(openManagerToSend());
+        std::unique_ptr<frmGerenciadorXML> other = otherManager();
+        using namespace test::ESocialReplies;
+        const QByteArray aceito = respostaConsulta(201, "Lote Processado com Sucesso.", {},
+                                                   processamento(201, "Sucesso.", {}, QStringLiteral("1.1.999")));
+        m_server->queueReply({200, aceito, 1500});
+        m_server->queueReply({200, aceito, 1000});
+        clickRow(QStringLiteral("S-2220:2"));
+        clickRowIn(other.get(), QStringLiteral("S-2220:2"));
+        MessageBoxes::answer(MsgResult::Ok);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdConsultarRecibo()->click();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        other->cmdConsultarRecibo()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->ocupado() && !other->ocupado(), 10000);
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        for (int i = 0; i < 2; ++i)
+            expectBox(i, MsgIcon::Information, ESocial,
+                      QStringLiteral("Processamento definitivo recebido:\nEvento aceito. Recibo: 1.1.999"));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, nr_recibo FROM ASO WHERE id = 2"));
+        QVERIFY(Database::next(q));
+        QCOMPARE(Database::readValue(q, 0).toString(), QStringLiteral("Processado"));
+        QCOMPARE(Database::readValue(q, 1).toString(), QStringLiteral("1.1.999"));
     }
 };
 

@@ -319,8 +319,14 @@ private slots:
         row("a table that holds no events", "", UnknownTable, EventId)
             << false << false << "" << "" << false
             << "Erro ao transmitir: Tabela de eventos do eSocial desconhecida: " + UnknownTable << untouched << "";
+        // Accepted all the same: the protocol is given to be noted, never a failure, and the row is left to be
+        // recognised as interrupted rather than marked for sending again.
         row("the database refuses the outcome", "refuse status Transmitido", aso, EventId)
-            << true << true << proto << reply << false << "Erro ao transmitir: *" << error << "12345678";
+            << true << true << proto << reply << true
+            << "Enviado. Protocolo: " + proto + "\nATENÇÃO: o protocolo não foi gravado (*"
+            << QVariantMap{{QStringLiteral("status_esocial"), QStringLiteral("Enviando")},
+                           {QStringLiteral("data_envio_esocial"), Now}}
+            << "12345678";
     }
     void transmitirEvento()
     {
@@ -490,22 +496,36 @@ private slots:
         QCOMPARE(CNPJClinica(), QString());
     }
 
-    // A window changes the row while its exchange with the service is under way (the event built again, or
-    // its eSocial data cleared): the outcome is not written over that change, and the message says so.
+    // The row is changed while its exchange with the service is under way. What only touches other columns
+    // (a query of the earlier protocol, a save of the source document) does not keep the accepted protocol out
+    // of the row; a row rewritten, cleared or deleted meanwhile keeps that change, and the accepted protocol
+    // is given in the message to be noted. A query's answer is reported as the service gave it.
     void rowChangedDuringTheExchange_data()
     {
         QTest::addColumn<bool>("transmissao");
-        QTest::addColumn<QString>("status");  // written by the window meanwhile; "" clears the columns
-        QTest::addColumn<QString>("inicio");  // of the message
-        QTest::newRow("sent, the event built again") << true << "Gerado" << "Erro ao transmitir: ";
-        QTest::newRow("sent, its data cleared") << true << "" << "Erro ao transmitir: ";
-        QTest::newRow("queried, its data cleared") << false << "" << "Erro ao consultar: ";
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QStringList>("after");  // status, protocol, nr_recibo; empty: the row is gone
+        const QString aceito = QStringLiteral("Enviado. Protocolo: 1.2.NOVO");
+        const QString naoGravado =
+            aceito + QStringLiteral("\nATENÇÃO: o protocolo não foi gravado (o registro do evento foi alterado ou excluído "
+                                    "durante a transmissão). Anote-o para consultar o evento no portal do eSocial: 1.2.NOVO");
+        const QString recibo = seededRow().value(QStringLiteral("nr_recibo")).toString();
+        QTest::newRow("sent, the earlier protocol queried and the document saved meanwhile")
+            << true << "other columns" << aceito << QStringList{"Transmitido", "1.2.NOVO", "1.1.CONSULTA"};
+        QTest::newRow("sent, the event built again") << true << "Gerado" << naoGravado << QStringList{"Gerado", "", recibo};
+        QTest::newRow("sent, its data cleared") << true << "" << naoGravado << QStringList{"", "", recibo};
+        QTest::newRow("sent, the row deleted") << true << "deleted" << naoGravado << QStringList{};
+        QTest::newRow("queried, its data cleared") << false << "" << "ok" << QStringList{"", "", recibo};
+        QTest::newRow("queried, sent again meanwhile")
+            << false << "Enviando" << "ok" << QStringList{"Enviando", "", recibo};
     }
     void rowChangedDuringTheExchange()
     {
         QFETCH(bool, transmissao);
-        QFETCH(QString, status);
-        QFETCH(QString, inicio);
+        QFETCH(QString, change);
+        QFETCH(QString, mensagem);
+        QFETCH(QStringList, after);
         if (transmissao)
             ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.NOVO"), QStringLiteral("<aceito/>")});
         else
@@ -517,20 +537,243 @@ private slots:
         o.tabela = QStringLiteral("ASO");
         o.prepara(sessao);
         QVERIFY2(!o.concluida, qPrintable(o.mensagem));
-        Database::run(QStringLiteral("UPDATE ASO SET status_esocial = ?, protocolo_esocial = ?, xml_retorno = ? WHERE id = ?"),
-                      {status.isEmpty() ? QVariant() : QVariant(status), QVariant(), QVariant(), EventId});
+        if (change == QLatin1String("other columns"))
+            Database::run(QStringLiteral("UPDATE ASO SET nr_recibo = ?, xml_retorno = ?, data_processamento_esocial = ?, "
+                                         "empresa_nome = ? WHERE id = ?"),
+                          {QStringLiteral("1.1.CONSULTA"), QStringLiteral("<consulta/>"), Now, QStringLiteral("OUTRO NOME"),
+                           EventId});
+        else if (change == QLatin1String("deleted"))
+            Database::run(QStringLiteral("DELETE FROM ASO WHERE id = ?"), {EventId});
+        else
+            Database::run(QStringLiteral("UPDATE ASO SET status_esocial = ?, protocolo_esocial = ?, xml_retorno = ? WHERE id = ?"),
+                          {change.isEmpty() ? QVariant() : QVariant(change), QVariant(), QVariant(), EventId});
         o.troca(sessao);
         o.registra(sessao);
-        QVERIFY(!o.resultado);
-        QVERIFY2(o.mensagem.startsWith(inicio), qPrintable(o.mensagem));
-        QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, protocolo_esocial, xml_retorno, nr_recibo "
-                                                   "FROM ASO WHERE id = ?"),
+        QVERIFY(o.resultado);
+        QCOMPARE(o.mensagem, mensagem);
+        QCOMPARE(o.protocoloNaoGravado, mensagem.contains(QStringLiteral("ATENÇÃO")));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT status_esocial, protocolo_esocial, nr_recibo FROM ASO WHERE id = ?"),
                                     {EventId});
+        if (after.isEmpty()) {
+            QVERIFY(!Database::next(q));
+            return;
+        }
         QVERIFY(Database::next(q));
-        QCOMPARE(Database::readValue(q, 0).toString(), status);
-        QVERIFY(Database::readValue(q, 1).isNull());
-        QVERIFY(Database::readValue(q, 2).isNull());
-        QCOMPARE(Database::readValue(q, 3).toString(), seededRow().value(QStringLiteral("nr_recibo")).toString());
+        QCOMPARE((QStringList{Database::readValue(q, 0).toString(), Database::readValue(q, 1).toString(),
+                              Database::readValue(q, 2).toString()}),
+                 after);
+    }
+
+    // Taking a row for a send, as the row stands now and as the operator saw it: a row being sent, sent since
+    // it was listed, or left by a send that was cut off is not sent (and not touched, but for the mark of an
+    // interruption found past the time limit); everything else is.
+    void takingTheRow_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("envioHa");       // seconds since the send began; -1: the seeded date
+        QTest::addColumn<bool>("interrompida"); // the row carries the interruption's mark
+        QTest::addColumn<QString>("listado");   // the status the operator saw; "" judges the row as read
+        QTest::addColumn<QString>("protocoloListado");
+        QTest::addColumn<bool>("reenviar");     // the operator chose to send an interrupted event again
+        QTest::addColumn<int>("recusa");
+        QTest::addColumn<QString>("mensagem");  // "" when sent
+        QTest::addColumn<QString>("statusDepois");
+        const QString proto = seededRow().value(QStringLiteral("protocolo_esocial")).toString();
+        const int nenhuma = int(Operacao::Recusa::Nenhuma);
+        const int emEnvio = int(Operacao::Recusa::EmEnvio);
+        const int jaTransmitido = int(Operacao::Recusa::JaTransmitido);
+        const int interrompida = int(Operacao::Recusa::Interrompida);
+        QTest::newRow("being sent elsewhere, began 59 s ago")
+            << "Enviando" << 59 << false << "" << "" << false << emEnvio << TextoEventoEmEnvio() << "Enviando";
+        QTest::newRow("left sending 61 s ago") << "Enviando" << 61 << false << "" << "" << false << interrompida
+                                               << TransmissaoInterrompida << "Erro";
+        QTest::newRow("left sending 61 s ago, sent again on request")
+            << "Enviando" << 61 << false << "" << "" << true << nenhuma << "" << "Transmitido";
+        QTest::newRow("interrupted") << "Erro" << -1 << true << "Erro" << proto << false << interrompida
+                                     << TransmissaoInterrompida << "Erro";
+        QTest::newRow("interrupted, sent again on request")
+            << "Erro" << -1 << true << "Erro" << proto << true << nenhuma << "" << "Transmitido";
+        QTest::newRow("sent elsewhere since listed as Gerado") << "Transmitido" << -1 << false << "Gerado" << "" << false
+                                                               << jaTransmitido << TextoEventoJaTransmitido(proto)
+                                                               << "Transmitido";
+        QTest::newRow("processed since listed as Erro") << "Processado" << -1 << false << "Erro" << proto << false
+                                                        << jaTransmitido << TextoEventoJaTransmitido(proto) << "Processado";
+        QTest::newRow("listed as sent, sent again elsewhere since")
+            << "Transmitido" << -1 << false << "Transmitido" << "1.2.OUTRO" << false << jaTransmitido
+            << TextoEventoJaTransmitido(proto) << "Transmitido";
+        QTest::newRow("listed as sent, sent again on request")
+            << "Transmitido" << -1 << false << "Transmitido" << proto << false << nenhuma << "" << "Transmitido";
+        QTest::newRow("failed elsewhere since listed as Gerado")
+            << "Erro" << -1 << false << "Gerado" << "" << false << nenhuma << "" << "Transmitido";
+    }
+    void takingTheRow()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, envioHa);
+        QFETCH(bool, interrompida);
+        QFETCH(QString, listado);
+        QFETCH(QString, protocoloListado);
+        QFETCH(bool, reenviar);
+        QFETCH(int, recusa);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, statusDepois);
+        QVariantMap linha{{QStringLiteral("status_esocial"), status}};
+        if (envioHa >= 0)
+            linha.insert(QStringLiteral("data_envio_esocial"), Now.addSecs(-envioHa));
+        if (interrompida)
+            linha.insert(QStringLiteral("xml_retorno"), TransmissaoInterrompida);
+        updateRow(QStringLiteral("ASO"), QStringLiteral("id"), EventId, linha);
+        const QVariantMap antes = rowOf(QStringLiteral("ASO"));
+        const bool envia = recusa == int(Operacao::Recusa::Nenhuma);
+        if (envia)
+            ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.NOVO"), QStringLiteral("<aceito/>")});
+
+        Sessao sessao;
+        Operacao o;
+        o.id = EventId;
+        o.tabela = QStringLiteral("ASO");
+        o.conferirLido = !listado.isEmpty();
+        o.statusLido = listado;
+        o.protocoloLido = protocoloListado;
+        o.reenviarInterrompida = reenviar;
+        o.prepara(sessao);
+        o.troca(sessao);
+        o.registra(sessao);
+        QCOMPARE(int(o.recusa), recusa);
+        QCOMPARE(o.resultado, envia);
+        QCOMPARE(o.mensagem, envia ? QStringLiteral("Enviado. Protocolo: 1.2.NOVO") : mensagem);
+        QVERIFY(!o.falhaGeral);
+        QCOMPARE(ScriptedTransmissor::envios().size(), envia ? 1 : 0);
+        const QVariantMap depois = rowOf(QStringLiteral("ASO"));
+        QCOMPARE(depois.value(QStringLiteral("status_esocial")).toString(), statusDepois);
+        if (envia) {
+            QCOMPARE(depois.value(QStringLiteral("protocolo_esocial")).toString(), QStringLiteral("1.2.NOVO"));
+        } else if (statusDepois == status) {
+            for (const QString &column : Tracking)
+                QCOMPARE(shown(depois.value(column)), shown(antes.value(column)));
+        } else {
+            // Only the mark of the interruption.
+            QCOMPARE(depois.value(QStringLiteral("xml_retorno")).toString(), TransmissaoInterrompida);
+            QCOMPARE(depois.value(QStringLiteral("protocolo_esocial")), antes.value(QStringLiteral("protocolo_esocial")));
+        }
+    }
+
+    // Two workstations send the same row at once, each from its own list: the one whose write took the row
+    // sends it; the other sends nothing, is told so, and the first one's protocol is stored. A third one whose
+    // list is older than that send does not send it again either.
+    void twoWorkstationsSendOneRow()
+    {
+        ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.PRIMEIRA"), QStringLiteral("<aceito/>")});
+        const auto envio = [](Operacao &o) {
+            o.id = EventId;
+            o.tabela = QStringLiteral("ASO");
+            o.conferirLido = true;
+            o.statusLido = QStringLiteral("Gerado");
+            o.protocoloLido = seededRow().value(QStringLiteral("protocolo_esocial")).toString();
+        };
+        Sessao primeira, segunda, terceira;
+        Operacao a, b, c;
+        envio(a);
+        envio(b);
+        envio(c);
+        a.prepara(primeira);
+        QVERIFY2(!a.concluida, qPrintable(a.mensagem));
+        b.prepara(segunda);
+        QVERIFY(b.concluida);
+        QCOMPARE(b.recusa, Operacao::Recusa::EmEnvio);
+        QCOMPARE(b.mensagem, TextoEventoEmEnvio());
+        QVERIFY(!b.resultado);
+        a.troca(primeira);
+        a.registra(primeira);
+        QVERIFY(a.resultado);
+        QCOMPARE(a.mensagem, QStringLiteral("Enviado. Protocolo: 1.2.PRIMEIRA"));
+        c.prepara(terceira);
+        QCOMPARE(c.recusa, Operacao::Recusa::JaTransmitido);
+        QCOMPARE(c.mensagem, TextoEventoJaTransmitido(QStringLiteral("1.2.PRIMEIRA")));
+        QCOMPARE(ScriptedTransmissor::envios().size(), 1);
+        const QVariantMap depois = rowOf(QStringLiteral("ASO"));
+        QCOMPARE(depois.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Transmitido"));
+        QCOMPARE(depois.value(QStringLiteral("protocolo_esocial")).toString(), QStringLiteral("1.2.PRIMEIRA"));
+    }
+
+    // Two workstations query the same sent row at once: each is told what the service answered it, without
+    // any "changed by another workstation" failure; a later definitive answer stands in the row, a later
+    // pending one does not undo the definitive one.
+    void twoQueriesAtOnce_data()
+    {
+        QTest::addColumn<bool>("segundaDefinitiva");
+        QTest::newRow("both definitive") << true;
+        QTest::newRow("the second still pending") << false;
+    }
+    void twoQueriesAtOnce()
+    {
+        QFETCH(bool, segundaDefinitiva);
+        updateRow(QStringLiteral("ASO"), QStringLiteral("id"), EventId, {{QStringLiteral("status_esocial"), QStringLiteral("Transmitido")}});
+        ScriptedTransmissor::answerConsulta({true, QStringLiteral("Sucesso."), QStringLiteral("1.1.PRIMEIRA"), QStringLiteral("<r1/>")});
+        if (segundaDefinitiva)
+            ScriptedTransmissor::answerConsulta({true, QStringLiteral("Sucesso."), QStringLiteral("1.1.SEGUNDA"), QStringLiteral("<r2/>")});
+        else
+            ScriptedTransmissor::answerConsulta({false, QString(), QString(), QStringLiteral("<em processamento/>")});
+        Sessao primeira, segunda;
+        Operacao a, b;
+        for (Operacao *o : {&a, &b}) {
+            o->tipo = Operacao::Tipo::Consulta;
+            o->id = EventId;
+            o->tabela = QStringLiteral("ASO");
+        }
+        a.prepara(primeira);
+        b.prepara(segunda);
+        a.troca(primeira);
+        b.troca(segunda);
+        a.registra(primeira);
+        b.registra(segunda);
+        QVERIFY(a.resultado);
+        QCOMPARE(a.mensagem, QStringLiteral("Sucesso."));
+        QCOMPARE(b.resultado, segundaDefinitiva);
+        QCOMPARE(b.mensagem, segundaDefinitiva ? QStringLiteral("Sucesso.") : QString());
+        const QVariantMap depois = rowOf(QStringLiteral("ASO"));
+        QCOMPARE(depois.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Processado"));
+        QCOMPARE(depois.value(QStringLiteral("nr_recibo")).toString(),
+                 segundaDefinitiva ? QStringLiteral("1.1.SEGUNDA") : QStringLiteral("1.1.PRIMEIRA"));
+        QCOMPARE(depois.value(QStringLiteral("xml_retorno")).toString(),
+                 segundaDefinitiva ? QStringLiteral("<r2/>") : QStringLiteral("<r1/>"));
+    }
+
+    // The savers do not rewrite a row whose event is being sent, in the statement that writes: a send that
+    // took the row first keeps it.
+    void storingWaitsForTheSend_data()
+    {
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("gravado");
+        for (const QString &tabela : {QStringLiteral("ASO"), QStringLiteral("Registro_InfoEmpregador")}) {
+            QTest::addRow("%s, Enviando", qPrintable(tabela)) << tabela << "Enviando" << false;
+            QTest::addRow("%s, Erro", qPrintable(tabela)) << tabela << "Erro" << true;
+            QTest::addRow("%s, Transmitido", qPrintable(tabela)) << tabela << "Transmitido" << true;
+        }
+    }
+    void storingWaitsForTheSend()
+    {
+        QFETCH(QString, tabela);
+        QFETCH(QString, status);
+        QFETCH(bool, gravado);
+        updateRow(tabela, QStringLiteral("id"), EventId, {{QStringLiteral("status_esocial"), status}});
+        const QVariantMap antes = rowOf(tabela);
+        const QString novo = QStringLiteral("<eSocial>novo</eSocial>");
+        const bool ok = tabela == QLatin1String("ASO")
+                            ? modESocial::GravaEvento(tabela, EventId, novo, QStringLiteral("ASO_7_NOVO"), Now)
+                            : modESocial::GravaEventoRegistro(tabela, {{QStringLiteral("empresa_codigo"), 5}}, novo,
+                                                              QStringLiteral("INFOEMPR_5_NOVO"), Now);
+        QCOMPARE(ok, gravado);
+        const QVariantMap depois = rowOf(tabela);
+        if (gravado) {
+            QCOMPARE(depois.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Gerado"));
+            QCOMPARE(depois.value(QStringLiteral("xml_enviado")).toString(), novo);
+        } else {
+            for (const QString &column : Tracking)
+                QCOMPARE(shown(depois.value(column)), shown(antes.value(column)));
+        }
+        QCOMPARE(TestDb::integers(QStringLiteral("SELECT id FROM %1").arg(tabela)), QList<int>{EventId});
     }
 };
 

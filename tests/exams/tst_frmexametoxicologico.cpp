@@ -15,6 +15,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/toolbarpadrao.h"
+#include "support/envioemcurso.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
@@ -457,6 +458,46 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 1);
         QCOMPARE(shownId(), 5);
         QCOMPARE(m_form->txtStatusEsocial()->text(), QStringLiteral("Gerado"));
+    }
+
+    // While the exam's S-2221 is being sent, "Gerar XML eSocial" and "Apagar" change nothing and say why;
+    // the exam itself may still be edited and saved. The protocol of the batch then accepted is stored.
+    void eventBeingSent_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("Gerar XML eSocial") << "gerar";
+        QTest::newRow("Apagar") << "apagar";
+        QTest::newRow("the exam edited and saved") << "salvar";
+    }
+    void eventBeingSent()
+    {
+        QFETCH(QString, comando);
+        Database::run(QStringLiteral("UPDATE Cadastro_Funcionario SET Matricula_eSocial = 'MAT-1', CPF = '111.444.777-35' "
+                                     "WHERE Empresa = 1"));
+        addExam(5, {{QStringLiteral("status_esocial"), QStringLiteral("Gerado")},
+                    {QStringLiteral("xml_enviado"), QStringLiteral("<evt>guardado</evt>")}});
+        EnvioEmCurso envio(Tabela, 5);
+        QVERIFY2(envio.iniciado(), qPrintable(envio.mensagem()));
+        QVERIFY(openWindow());
+        if (comando == QLatin1String("salvar")) {
+            m_form->cmdUpdate()->click();
+            typeInto(m_form->txtCodExame(), QStringLiteral("XY987654321"));
+            QVERIFY(save());
+            QCOMPARE(stored(5).value(QStringLiteral("cod_exame_toxicologico")).toString(), QStringLiteral("XY987654321"));
+        } else {
+            MessageBoxes::answer(MsgResult::Ok);
+            (comando == QLatin1String("gerar") ? m_form->cmdGerarXML() : m_form->cmdDelete())->click();
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                      QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial."));
+            QCOMPARE(examCount(), 1);
+        }
+        QCOMPARE(stored(5).value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Enviando"));
+        QCOMPARE(stored(5).value(QStringLiteral("xml_enviado")).toString(), QStringLiteral("<evt>guardado</evt>"));
+
+        QVERIFY(envio.conclui(QStringLiteral("1.2.TOX")));
+        QCOMPARE(stored(5).value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Transmitido"));
+        QCOMPARE(stored(5).value(QStringLiteral("protocolo_esocial")).toString(), QStringLiteral("1.2.TOX"));
     }
 
     void gerarXmlFailedBuild()

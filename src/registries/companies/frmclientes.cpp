@@ -858,6 +858,15 @@ void frmClientes::cmdGerarS2190_Click()
         MenuCommands::notYetAvailable();
         return;
     }
+    // An event being sent keeps its row until the answer is in it.
+    const QString preliminar = QStringLiteral(
+        "SELECT id FROM Registro_Preliminar WHERE funcionario_codigo = ? AND empresa_codigo = ? ORDER BY id");
+    const auto emTroca = [&] {
+        return ESocialEvents::recusaEmTroca(QStringLiteral("Registro_Preliminar"),
+                                            storedEventId(preliminar, {employee, company}));
+    };
+    if (emTroca())
+        return;
     const QString pending = events.ValidaS2190(employee, company);
     if (!pending.isEmpty()) {
         msgBox(QStringLiteral("Existem pendencias antes de gerar o XML:\n\n") + QString(pending).replace(QLatin1Char(';'), QLatin1Char('\n'))
@@ -866,13 +875,14 @@ void frmClientes::cmdGerarS2190_Click()
         return;
     }
     if (!events.SalvaXMLS2190(employee, company)) {
+        // A send that took the row since the check above is what refused the store.
+        if (emTroca())
+            return;
         msgBox(QStringLiteral("Nao foi possivel gerar o XML. Verifique os dados do funcionario e tente novamente."),
                MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Erro"));
         return;
     }
-    showXmlManager(storedEventId(
-        QStringLiteral("SELECT id FROM Registro_Preliminar WHERE funcionario_codigo = ? AND empresa_codigo = ? ORDER BY id"),
-        {employee, company}));
+    showXmlManager(storedEventId(preliminar, {employee, company}));
     msgBox(QStringLiteral("XML do S-2190 gerado com sucesso! Ja esta disponivel no Gerenciador de XML e-Social para transmitir."),
            MsgButtons::Ok, MsgIcon::Information, Atencao);
 }
@@ -890,6 +900,11 @@ void frmClientes::cmdGerarS1000_Click()
         MenuCommands::notYetAvailable();
         return;
     }
+    // An event being sent keeps its row until the answer is in it.
+    if (ESocialEvents::recusaEmTroca(
+            QStringLiteral("Registro_InfoEmpregador"),
+            storedEventId(QStringLiteral("SELECT id FROM Registro_InfoEmpregador WHERE empresa_codigo = ? ORDER BY id"), {company})))
+        return;
     if (!events.SalvaXMLS1000(company)) {
         msgBox(QStringLiteral("Nao foi possivel gerar o XML. Verifique o CNPJ/CPF da empresa e tente novamente."),
                MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Erro"));

@@ -11,6 +11,7 @@
 #include "common/session.h"
 #include "common/windowcalls.h"
 #include "common/windowregistry.h"
+#include "esocial/esocial.h"
 #include "foundation/operatorpassword.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -18,6 +19,7 @@
 #include "shell/mdiprincipal.h"
 #include "shell/menucommands.h"
 #include "shell/toolbarpadrao.h"
+#include "support/envioemcurso.h"
 #include "support/faults.h"
 #include "support/registryfixture.h"
 #include "support/seams.h"
@@ -1079,6 +1081,56 @@ private slots:
             QVERIFY(Recorder::calls.isEmpty());
         QVERIFY(isAltering(m_form));
         m_form->cmdAdd()->click();
+    }
+
+    // While the company's S-1000 or the employee's S-2190 is being sent, its button changes nothing and says
+    // why, with the program's own operations; the protocol of the batch then accepted is stored.
+    void eventsBeingSent_data()
+    {
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("S-1000") << "Registro_InfoEmpregador";
+        QTest::newRow("S-2190") << "Registro_Preliminar";
+    }
+    void eventsBeingSent()
+    {
+        QFETCH(QString, tabela);
+        registerRecorder(QStringLiteral("frmGerenciadorXML"));
+        Fixture::buildWorld();
+        ESocial::installEvents();
+        const bool s1000 = tabela == QLatin1String("Registro_InfoEmpregador");
+        QVariantMap linha{{QStringLiteral("id"), 4},
+                          {QStringLiteral("empresa_codigo"), s1000 ? Fixture::World::Gama : Fixture::World::Beta},
+                          {QStringLiteral("status_esocial"), QStringLiteral("Gerado")},
+                          {QStringLiteral("xml_enviado"), QStringLiteral("<evt>guardado</evt>")}};
+        if (!s1000)
+            linha.insert(QStringLiteral("funcionario_codigo"), 2);
+        Fixture::insertRow(tabela, linha);
+        EnvioEmCurso envio(tabela, 4);
+        QVERIFY2(envio.iniciado(), qPrintable(envio.mensagem()));
+        QVERIFY(openWindow());
+        MessageBoxes::answer(MsgResult::Ok);
+        if (s1000) {
+            showCompany(Fixture::World::Gama);
+            m_form->cmdGerarS1000_Click();
+        } else {
+            showCompany(Fixture::World::Beta);
+            m_form->cmdUpdate()->click();
+            chooseEmployee(QStringLiteral("ELISA MOURA"));
+            m_form->cmdGerarS2190()->click();
+            m_form->cmdAdd()->click();
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O evento está sendo transmitido ou consultado; aguarde a resposta do eSocial."));
+        QVERIFY(Recorder::calls.isEmpty());
+        QCOMPARE(Fixture::storedRow(tabela, {{QStringLiteral("id"), 4}}).value(QStringLiteral("xml_enviado")).toString(),
+                 QStringLiteral("<evt>guardado</evt>"));
+        QCOMPARE(Fixture::storedRow(tabela, {{QStringLiteral("id"), 4}}).value(QStringLiteral("status_esocial")).toString(),
+                 QStringLiteral("Enviando"));
+
+        QVERIFY(envio.conclui(QStringLiteral("1.2.EMPRESA")));
+        QCOMPARE(Fixture::storedRow(tabela, {{QStringLiteral("id"), 4}}).value(QStringLiteral("protocolo_esocial")).toString(),
+                 QStringLiteral("1.2.EMPRESA"));
     }
 
     void s1000_data()
