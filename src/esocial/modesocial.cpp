@@ -225,8 +225,6 @@ qint32 TipoExameESocial(qint16 tipo)
 
 QString CodigoESocialExame(const QString &descricao)
 {
-    QString wanted = descricao;
-    wanted.remove(QLatin1Char('"'));
     try {
         // The old database compared descriptions without regard to case, accents of upper and lower case
         // included, which SQLite's own comparison does not do: the catalogue is compared here.
@@ -234,7 +232,7 @@ QString CodigoESocialExame(const QString &descricao)
             QStringLiteral("SELECT Descricao, Codigo_eSocial FROM Cadastro_Exames ORDER BY CodExame"));
         while (q.next()) {
             const QVariant description = Database::readValue(q, 0);
-            if (description.isNull() || description.toString().compare(wanted, Qt::CaseInsensitive) != 0)
+            if (description.isNull() || description.toString().compare(descricao, Qt::CaseInsensitive) != 0)
                 continue;
             const QVariant code = Database::readValue(q, 1);
             return code.isNull() ? QString() : DigitosESocial(code.toString());

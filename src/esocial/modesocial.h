@@ -43,8 +43,8 @@ QString NumeroInicialESocial(const QString &texto);
 qint32 TipoExameESocial(qint16 tipo);
 
 // The procedure code (eSocial Table 27) of a complementary exam, by its description in the exam catalogue:
-// the row with the lowest CodExame whose Descricao equals the description (double quotes removed) without
-// regard to letter case; its Codigo_eSocial as digits. "" when there is none, or the read fails.
+// the row with the lowest CodExame whose Descricao equals the description as both are stored (quotes, blanks
+// and all) but for letter case; its Codigo_eSocial as digits. "" when there is none, or the read fails.
 QString CodigoESocialExame(const QString &descricao);
 
 // True for the worker categories that need a work card (Table 01: 100 to 199, 301 to 304, 306, 307, 309,

@@ -344,8 +344,10 @@ private slots:
         QTest::newRow("other case, accents included") << QStringLiteral("avaliação da acuidade visual")
                                                       << QStringLiteral("0296");
         QTest::newRow("lowest code of two rows") << QStringLiteral("AUDIOMETRIA") << QStringLiteral("0281");
-        QTest::newRow("double quotes removed") << QStringLiteral("AUDIO\"METRIA\"") << QStringLiteral("0281");
-        QTest::newRow("catalogue with the quote is not found") << QStringLiteral("RAIO-X \"PA\"") << QString();
+        // Quotes are part of the description on both sides: nothing is removed before comparing.
+        QTest::newRow("quotes the catalogue does not hold") << QStringLiteral("AUDIO\"METRIA\"") << QString();
+        QTest::newRow("quotes the catalogue holds too") << QStringLiteral("RAIO-X \"PA\"") << QStringLiteral("0800");
+        QTest::newRow("the catalogue's quotes left out") << QStringLiteral("RAIO-X PA") << QString();
         QTest::newRow("stored code with punctuation") << QStringLiteral("GLICEMIA") << QStringLiteral("659");
         QTest::newRow("null code") << QStringLiteral("ECG") << QString();
         QTest::newRow("not in the catalogue") << QStringLiteral("ESPIROMETRIA") << QString();

@@ -298,7 +298,7 @@ private slots:
         QTest::newRow("blank result whatever apto holds")
             << QStringList{QStringLiteral("UPDATE ASO SET apto = NULL, Resultado_Branco = 1")}
             << QStringLiteral("Resultado do ASO está marcado como 'EM BRANCO' - o eSocial exige Apto ou Inapto;");
-        QTest::newRow("not registered, exams without a code")
+        QTest::newRow("not registered, exams without a code, a quoted one found")
             << QStringList{QStringLiteral("INSERT INTO Cadastro_Exames (CodExame, Descricao, Codigo_eSocial) VALUES (10, 'RAIO-X \"PA\"', '0800')"),
                            QStringLiteral("INSERT INTO Cadastro_Exames (CodExame, Descricao, Codigo_eSocial) VALUES (11, 'ECG', '123')"),
                            QStringLiteral("UPDATE ASO SET codigo_medico = 77, funcionario_codigo = 44, "
@@ -306,7 +306,7 @@ private slots:
                                           "exame5_descricao = 'ECG'")}
             << QStringLiteral("Médico examinador não encontrado no cadastro;Funcionário não encontrado no cadastro;"
                               "Exame 'ESPIROMETRIA ")
-                   + Rule7 + QStringLiteral("Exame 'RAIO-X \"PA\"") + Rule7 + QStringLiteral("Exame 'ECG") + Rule7;
+                   + Rule7 + QStringLiteral("Exame 'ECG") + Rule7;
         QTest::newRow("no employee code, exams still checked")
             << QStringList{QStringLiteral("UPDATE ASO SET funcionario_codigo = 0, exame2_descricao = 'ESPIROMETRIA'")}
             << QStringLiteral("Funcionário/empresa não identificados no ASO;Exame 'ESPIROMETRIA") + Rule7;
