@@ -38,7 +38,7 @@ QString build(qint32 codEmpresa, const QDateTime &momento)
     if (!longVersion.isEmpty())
         return longVersion;
 
-    QString classTrib = texto(company->value(QStringLiteral("classTrib"))).trimmed();
+    QString classTrib = TextoESocial(texto(company->value(QStringLiteral("classTrib"))), TipoTexto::Codigo);
     if (classTrib.isEmpty())
         classTrib = QStringLiteral("01");
 
@@ -55,7 +55,7 @@ QString build(qint32 codEmpresa, const QDateTime &momento)
     x.folha(5, QStringLiteral("iniValid"), mesDe(momento));
     x.fecha(4, QStringLiteral("idePeriodo"));
     x.abre(4, QStringLiteral("infoCadastro"));
-    x.folha(5, QStringLiteral("classTrib"), EscapaXML(classTrib));
+    x.folhaTexto(5, QStringLiteral("classTrib"), classTrib, TipoTexto::Codigo);
     if (cnpj) {
         x.folha(5, QStringLiteral("indCoop"), QStringLiteral("0"));
         x.folha(5, QStringLiteral("indConstr"), QStringLiteral("0"));

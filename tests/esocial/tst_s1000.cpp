@@ -246,6 +246,25 @@ private slots:
         QCOMPARE(rowCount(), 0);
     }
 
+    // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
+    // type takes it, and the event validates; a text that leaves nothing gives the event's default.
+    void storedTexts_data()
+    {
+        const StoredText version{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
+        const StoredText classification{QStringLiteral("Cadastro"), QStringLiteral("Codigo"), Company,
+                                        QStringLiteral("classTrib")};
+        addStoredTextRows(QStringLiteral("evtInfoEmpregador"),
+                          {{"ideEvento/verProc", {version}, "TALVORA 1.0", true, true, "", "1.0.0"},
+                           {"infoEmpregador/inclusao/infoCadastro/classTrib", {classification}, "99", true, false, "", "01"}});
+    }
+
+    void storedTexts()
+    {
+        // The event has no validator: its builder makes its own checks.
+        verifyStoredText({[] { return QString(); }, [] { return MontaXMLS1000(Company); }, [] { return SalvaXMLS1000(Company); }},
+                         Schema1000);
+    }
+
     void failedRead()
     {
         Database::run(QStringLiteral("DROP TABLE Cadastro"));
