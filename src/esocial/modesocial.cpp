@@ -521,6 +521,11 @@ bool FalhaDeMontagem(const QString &xml)
     return xml.left(5) == QLatin1String("ERRO:");
 }
 
+QString TextoDaFalha(const QString &falha)
+{
+    return FalhaDeMontagem(falha) ? falha.mid(5).trimmed() : falha;
+}
+
 bool SalvaEventoNaLinha(const QString &tabela, const QString &prefixoChave, qint64 id, const QString &xml)
 {
     if (FalhaDeMontagem(xml))

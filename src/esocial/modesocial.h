@@ -172,6 +172,10 @@ QString MontaEvento(const QString &pendencias, const std::function<QString()> &m
 // True for what a builder gives when it built no event: a text beginning with "ERRO:".
 bool FalhaDeMontagem(const QString &xml);
 
+// What a builder that built no event says, for the operator: its text without the "ERRO:" and the blanks
+// after it.
+QString TextoDaFalha(const QString &falha);
+
 // The saver of an event kept in its own row: false for a failed build; else the event stored in the row `id`
 // of `tabela` (GravaEvento) with the key of `prefixoChave`, the id and the moment of now.
 bool SalvaEventoNaLinha(const QString &tabela, const QString &prefixoChave, qint64 id, const QString &xml);

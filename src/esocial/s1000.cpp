@@ -81,12 +81,15 @@ QString MontaXMLS1000(qint32 codEmpresa)
     return monta(codEmpresa, Clock::now());
 }
 
-bool SalvaXMLS1000(qint32 codEmpresa)
+bool SalvaXMLS1000(qint32 codEmpresa, QString *recusa)
 {
     const QDateTime moment = Clock::now();
     const QString xml = monta(codEmpresa, moment);
-    if (FalhaDeMontagem(xml))
+    if (FalhaDeMontagem(xml)) {
+        if (recusa)
+            *recusa = TextoDaFalha(xml);
         return false;
+    }
     return GravaEventoRegistro(QStringLiteral("Registro_InfoEmpregador"), {{QStringLiteral("empresa_codigo"), codEmpresa}},
                                xml, ChaveEvento(QStringLiteral("INFOEMPR_"), {codEmpresa}, moment), moment,
                                {{QStringLiteral("ini_valid"), mesDe(moment)}});

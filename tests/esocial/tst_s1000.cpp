@@ -219,7 +219,10 @@ private slots:
         QFETCH(QString, expected);
         setCompany({{QStringLiteral("CGC_CPF"), cgcCpf}});
         QCOMPARE(MontaXMLS1000(company), expected);
-        QVERIFY(!SalvaXMLS1000(company));
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(company, &refusal));
+        // For the operator, as the builder words it.
+        QCOMPARE(QStringLiteral("ERRO: ") + refusal, expected);
         QCOMPARE(rowCount(), 0);
     }
 
@@ -242,7 +245,9 @@ private slots:
         config.store(textOfLength(limit + 1, false));
         QCOMPARE(MontaXMLS1000(Company),
                  QStringLiteral("ERRO: Versao do processo (verProc) da configuracao do eSocial com mais de 20 caracteres."));
-        QVERIFY(!SalvaXMLS1000(Company));
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(Company, &refusal));
+        QCOMPARE(refusal, QStringLiteral("Versao do processo (verProc) da configuracao do eSocial com mais de 20 caracteres."));
         QCOMPARE(rowCount(), 0);
     }
 
@@ -271,7 +276,9 @@ private slots:
         const QString lead = QStringLiteral("ERRO: Erro ao montar XML: ");
         const QString result = MontaXMLS1000(Company);
         QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
-        QVERIFY(!SalvaXMLS1000(Company));
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(Company, &refusal));
+        QCOMPARE(QStringLiteral("ERRO: ") + refusal, result);
         QCOMPARE(rowCount(), 0);
     }
 
@@ -356,7 +363,10 @@ private slots:
     void refusedWriteStoresNothing()
     {
         makeUpdateFail(QStringLiteral("Registro_InfoEmpregador"));
-        QVERIFY(!SalvaXMLS1000(Company));
+        // A failure to store has no words of the builder's: the window keeps its own.
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(Company, &refusal));
+        QVERIFY(refusal.isEmpty());
         QCOMPARE(rowCount(), 0);
     }
 
@@ -364,8 +374,12 @@ private slots:
     {
         const ESocialEvents::Operations &ops = ESocialEvents::operations();
         QVERIFY(ops.SalvaXMLS1000);
-        QVERIFY(!ops.SalvaXMLS1000(6));
-        QVERIFY(ops.SalvaXMLS1000(Company));
+        QString refusal;
+        QVERIFY(!ops.SalvaXMLS1000(6, &refusal));
+        QCOMPARE(refusal, QStringLiteral("Empresa nao encontrada."));
+        refusal.clear();
+        QVERIFY(ops.SalvaXMLS1000(Company, &refusal));
+        QVERIFY(refusal.isEmpty());
         QCOMPARE(TestDb::integers(QStringLiteral("SELECT COUNT(*) FROM Registro_InfoEmpregador WHERE empresa_codigo = ? "
                                                  "AND status_esocial = 'Gerado'"),
                                   {Company}),

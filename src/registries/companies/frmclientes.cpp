@@ -890,8 +890,13 @@ void frmClientes::cmdGerarS1000_Click()
         MenuCommands::notYetAvailable();
         return;
     }
-    if (!events.SalvaXMLS1000(company)) {
-        msgBox(QStringLiteral("Nao foi possivel gerar o XML. Verifique o CNPJ/CPF da empresa e tente novamente."),
+    QString refusal;
+    if (!events.SalvaXMLS1000(company, &refusal)) {
+        // The builder names what it refused (the company, its CNPJ/CPF, the process version); a failure to store
+        // has no words of its own.
+        msgBox(refusal.isEmpty()
+                   ? QStringLiteral("Nao foi possivel gerar o XML. Verifique o CNPJ/CPF da empresa e tente novamente.")
+                   : refusal,
                MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Erro"));
         return;
     }
