@@ -284,12 +284,24 @@ Q_DECLARE_METATYPE(esocialtest::StoredText)
 
 namespace esocialtest {
 
-// The row of a long-text table for the version label that every event carries in ideEvento/verProc, worded
-// as the event's other pending items (`item`, with %1 for the limit).
+// The version label that every event carries in ideEvento/verProc, as stored.
+inline StoredText versionText()
+{
+    return StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
+}
+
+// A column of the company's employee.
+inline StoredText employeeText(const char *column)
+{
+    return StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
+                      QString::fromLatin1(column)};
+}
+
+// The row of a long-text table for the version label, worded as the event's other pending items (`item`,
+// with %1 for the limit).
 inline void addVersionRow(const QString &item)
 {
-    QTest::newRow("verProc") << QStringLiteral("ideEvento/verProc") << false
-                             << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")} << item;
+    QTest::newRow("verProc") << QStringLiteral("ideEvento/verProc") << false << versionText() << item;
 }
 
 // The columns of a table of long texts: the element below the event (`caminho`), whether it takes digits, the
@@ -392,6 +404,13 @@ struct TextElement
 Q_DECLARE_METATYPE(esocialtest::TextElement)
 
 namespace esocialtest {
+
+// The version label of every event: "1.0.0" when the stored one leaves nothing.
+inline TextElement versionElement()
+{
+    return {QStringLiteral("ideEvento/verProc"), {versionText()}, QStringLiteral("TALVORA 1.0"), true, true, QString(),
+            QStringLiteral("1.0.0")};
+}
 
 // The texts an operator leaves in a field, each as it is stored and as the element must read it back: blanks,
 // an Enter or a tab at its ends, a line break inside, only blanks, a quote, the characters XML reserves. A

@@ -255,11 +255,10 @@ private slots:
     // type takes it, and the event validates; a text that leaves nothing gives the event's default.
     void storedTexts_data()
     {
-        const StoredText version{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
         const StoredText classification{QStringLiteral("Cadastro"), QStringLiteral("Codigo"), Company,
                                         QStringLiteral("classTrib")};
         addStoredTextRows(QStringLiteral("evtInfoEmpregador"),
-                          {{"ideEvento/verProc", {version}, "TALVORA 1.0", true, true, "", "1.0.0"},
+                          {versionElement(),
                            {"infoEmpregador/inclusao/infoCadastro/classTrib", {classification}, "99", true, false, "", "01"}});
     }
 

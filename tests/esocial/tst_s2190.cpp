@@ -285,16 +285,11 @@ private slots:
     // type takes it, and the event validates; a text that leaves nothing is not filled.
     void storedTexts_data()
     {
-        const auto employee = [](const char *column) {
-            return StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
-                              QString::fromLatin1(column)};
-        };
-        const StoredText version{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
         addStoredTextRows(QStringLiteral("evtAdmPrelim"),
-                          {{"ideEvento/verProc", {version}, "TALVORA 1.0", true, true, "", "1.0.0"},
-                           {"infoRegPrelim/matricula", {employee("Matricula_eSocial")}, "MAT 0003", true, true,
+                          {versionElement(),
+                           {"infoRegPrelim/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003", true, true,
                             "Matricula eSocial nao preenchida;"},
-                           {"infoRegPrelim/infoRegCTPS/CBOCargo", {employee("cbo_cargo")}, "784205", true, false,
+                           {"infoRegPrelim/infoRegCTPS/CBOCargo", {employeeText("cbo_cargo")}, "784205", true, false,
                             "CBO do cargo nao preenchido;"}});
     }
 

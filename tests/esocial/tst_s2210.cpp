@@ -568,18 +568,13 @@ private slots:
     // type takes it, and the event validates; a text that leaves nothing is not filled.
     void storedTexts_data()
     {
-        const auto employee = [](const char *column) {
-            return StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
-                              QString::fromLatin1(column)};
-        };
-        const StoredText version{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
         const auto accident = [](const char *column) {
             return StoredText{QStringLiteral("Acidente_Trabalho"), QStringLiteral("id"), AccidentId, QString::fromLatin1(column)};
         };
         addStoredTextRows(
             QStringLiteral("evtCAT"),
-            {{"ideEvento/verProc", {version}, "TALVORA 1.0", true, true, "", "1.0.0"},
-             {"ideVinculo/matricula", {employee("Matricula_eSocial")}, "MAT 0003"},
+            {versionElement(),
+             {"ideVinculo/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003"},
              {"cat/obsCAT", {accident("observacao")}, "QUEDA NO PATIO", false},
              {"cat/localAcidente/dscLocal", {accident("dsc_local")}, "GALPÃO 2", false},
              {"cat/localAcidente/dscLograd", {accident("dsc_lograd")}, "RUA DAS INDÚSTRIAS", false, true,

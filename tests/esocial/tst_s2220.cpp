@@ -336,11 +336,6 @@ private slots:
     // type takes it, and the event validates; a text that leaves nothing is not filled.
     void storedTexts_data()
     {
-        const auto employee = [](const char *column) {
-            return StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
-                              QString::fromLatin1(column)};
-        };
-        const StoredText version{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
         const auto doctor = [](int code, const char *column) {
             return StoredText{QStringLiteral("Cadastro_Medicos"), QStringLiteral("CodMedico"), code, QString::fromLatin1(column)};
         };
@@ -353,8 +348,8 @@ private slots:
                                                 QStringLiteral("Descricao")}};
         addStoredTextRows(
             QStringLiteral("evtMonit"),
-            {{"ideEvento/verProc", {version}, "TALVORA 1.0", true, true, "", "1.0.0"},
-             {"ideVinculo/matricula", {employee("Matricula_eSocial")}, "MAT 0003", true, true,
+            {versionElement(),
+             {"ideVinculo/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003", true, true,
               "Matrícula eSocial do funcionário não preenchida;"},
              {"exMedOcup/aso/exame/obsProc", exam, "AUDIOMETRIA TONAL OCUPACIONAL", false, true,
               "Nenhum exame informado no ASO - o eSocial exige ao menos um exame realizado (Tabela 27);"},

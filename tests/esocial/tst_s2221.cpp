@@ -256,18 +256,13 @@ private slots:
     // type takes it, and the event validates; a text that leaves nothing is not filled.
     void storedTexts_data()
     {
-        const auto employee = [](const char *column) {
-            return StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
-                              QString::fromLatin1(column)};
-        };
-        const StoredText version{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
         const auto exam = [](const char *column) {
             return StoredText{QStringLiteral("Exame_Toxicologico"), QStringLiteral("id"), ExamId, QString::fromLatin1(column)};
         };
         addStoredTextRows(
             QStringLiteral("evtToxic"),
-            {{"ideEvento/verProc", {version}, "TALVORA 1.0", true, true, "", "1.0.0"},
-             {"ideVinculo/matricula", {employee("Matricula_eSocial")}, "MAT 0003", true, true,
+            {versionElement(),
+             {"ideVinculo/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003", true, true,
               "Matrícula eSocial do funcionário não preenchida;"},
              {"toxicologico/codSeqExame", {exam("cod_exame_toxicologico")}, "AB123456789", true, false,
               "Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 caracteres, formato "
