@@ -21,7 +21,9 @@ struct Operations
     std::function<QString(qint32 codFuncionario, qint32 codEmpresa)> ValidaS2190;
     std::function<bool(qint32 codFuncionario, qint32 codEmpresa)> SalvaXMLS2190;
 
-    std::function<bool(qint32 codEmpresa)> SalvaXMLS1000;
+    // True when stored. On false, `recusa` receives the builder's own refusal, written for the operator, and
+    // stays as it was when the failure has none (the event could not be stored).
+    std::function<bool(qint32 codEmpresa, QString *recusa)> SalvaXMLS1000;
 
     // True while the event row `id` of the event table `tabela` is being sent or queried, here or at another
     // workstation: the row must not be rewritten or deleted meanwhile.

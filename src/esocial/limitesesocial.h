@@ -1,5 +1,7 @@
 #pragma once
 
+#include "esocial/modesocial.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,6 +15,7 @@ struct LimiteTexto
     QString evento;   // the event element: "evtMonit", "evtCAT", ...
     QString caminho;  // the element below the event element: "ideVinculo/matricula"
     int maximo;       // characters
+    TipoTexto tipo;   // how the element's schema type takes the text, so that what is measured is what is written
 };
 
 // Every limit the program holds, one per element of each event.
@@ -27,8 +30,8 @@ int LimiteDe(const QString &evento, const QString &caminho);
 // or a lone CR) is one, and a character outside the basic plane is one.
 qsizetype ComprimentoNoEvento(const QString &texto);
 
-// `item` with "%1" replaced by the limit when `texto` is longer than the element `caminho` of `evento` takes;
-// "" otherwise.
+// `item` with "%1" replaced by the limit when `texto`, in the form its element takes, is longer than the
+// element `caminho` of `evento` takes; "" otherwise.
 QString ItemSeExcede(const QString &evento, const QString &caminho, const QString &texto, const QString &item);
 
 } // namespace talvora::modESocial

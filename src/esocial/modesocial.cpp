@@ -27,6 +27,27 @@ bool allowedInXml(char32_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+// Calls `take` with each character of the text that XML 1.0 can carry (a pair of surrogates as one), the
+// others left out.
+template<typename Take>
+void forEachXmlCharacter(const QString &text, Take take)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            take(QStringView(text).mid(i, 2));
+            ++i;
+        } else if (allowedInXml(c.unicode())) {
+            take(QStringView(text).mid(i, 1));
+        }
+    }
+}
+
+bool isLineBreakOrTab(QStringView c)
+{
+    return c.size() == 1 && (c[0] == u'\r' || c[0] == u'\n' || c[0] == u'\t');
+}
+
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -118,16 +139,8 @@ QString EscapaXML(const QString &texto)
 {
     QString out;
     out.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
-            out += c;
-            out += texto[++i];
-            continue;
-        }
-        if (!allowedInXml(c.unicode()))
-            continue;
-        switch (c.unicode()) {
+    forEachXmlCharacter(texto, [&out](QStringView c) {
+        switch (c[0].unicode()) {
         case u'&': out += QLatin1String("&amp;"); break;
         case u'<': out += QLatin1String("&lt;"); break;
         case u'>': out += QLatin1String("&gt;"); break;
@@ -135,8 +148,37 @@ QString EscapaXML(const QString &texto)
         case u'\'': out += QLatin1String("&apos;"); break;
         default: out += c;
         }
-    }
+    });
     return out;
+}
+
+QString TextoESocial(const QString &texto, TipoTexto tipo)
+{
+    const bool oneLine = tipo != TipoTexto::Texto;
+    QString out;
+    out.reserve(texto.size());
+    bool inBreak = false;
+    forEachXmlCharacter(texto, [&](QStringView c) {
+        if (oneLine && isLineBreakOrTab(c)) {
+            if (!inBreak)
+                out += QLatin1Char(' ');
+            inBreak = true;
+            return;
+        }
+        inBreak = false;
+        out += c;
+    });
+    return out.trimmed();
+}
+
+QString TextoXML(const QString &texto, TipoTexto tipo)
+{
+    return EscapaXML(TextoESocial(texto, tipo));
+}
+
+bool TextoPreenchido(const QString &texto)
+{
+    return !TextoESocial(texto, TipoTexto::Texto).isEmpty();
 }
 
 QString DataESocial(const QVariant &valor)
@@ -225,8 +267,6 @@ qint32 TipoExameESocial(qint16 tipo)
 
 QString CodigoESocialExame(const QString &descricao)
 {
-    QString wanted = descricao;
-    wanted.remove(QLatin1Char('"'));
     try {
         // The old database compared descriptions without regard to case, accents of upper and lower case
         // included, which SQLite's own comparison does not do: the catalogue is compared here.
@@ -234,7 +274,7 @@ QString CodigoESocialExame(const QString &descricao)
             QStringLiteral("SELECT Descricao, Codigo_eSocial FROM Cadastro_Exames ORDER BY CodExame"));
         while (q.next()) {
             const QVariant description = Database::readValue(q, 0);
-            if (description.isNull() || description.toString().compare(wanted, Qt::CaseInsensitive) != 0)
+            if (description.isNull() || description.toString().compare(descricao, Qt::CaseInsensitive) != 0)
                 continue;
             const QVariant code = Database::readValue(q, 1);
             return code.isNull() ? QString() : DigitosESocial(code.toString());
@@ -326,6 +366,11 @@ void TextoEvento::folha(int nivel, const QString &elemento, const QString &conte
                      + QLatin1Char('>'));
 }
 
+void TextoEvento::folhaTexto(int nivel, const QString &elemento, const QString &texto, TipoTexto tipo)
+{
+    folha(nivel, elemento, TextoXML(texto, tipo));
+}
+
 QString NamespaceEvento(const QString &evento)
 {
     return QStringLiteral("http://www.esocial.gov.br/schema/evt/") + evento + QStringLiteral("/v_S_01_03_00");
@@ -351,11 +396,11 @@ void AbreEvento(TextoEvento &texto, const CabecalhoEvento &c)
     texto.abre(2, QStringLiteral("ideEvento"));
     if (!c.indRetif.isEmpty())
         texto.folha(3, QStringLiteral("indRetif"), c.indRetif);
-    if (!c.nrRecibo.isEmpty())
-        texto.folha(3, QStringLiteral("nrRecibo"), EscapaXML(c.nrRecibo));
+    if (TextoPreenchido(c.nrRecibo))
+        texto.folhaTexto(3, QStringLiteral("nrRecibo"), c.nrRecibo, TipoTexto::Codigo);
     texto.folha(3, QStringLiteral("tpAmb"), QString::number(c.tpAmb));
     texto.folha(3, QStringLiteral("procEmi"), QStringLiteral("1"));
-    texto.folha(3, QStringLiteral("verProc"), EscapaXML(c.verProc));
+    texto.folhaTexto(3, QStringLiteral("verProc"), c.verProc, TipoTexto::Versao);
     texto.fecha(2, QStringLiteral("ideEvento"));
     texto.abre(2, QStringLiteral("ideEmpregador"));
     texto.folha(3, QStringLiteral("tpInsc"), c.empregador.tpInsc);
@@ -379,7 +424,8 @@ QString VersaoProcesso()
             version = stored.toString();
     }
     q.finish();
-    return version.trimmed().isEmpty() ? QStringLiteral("1.0.0") : version;
+    version = TextoESocial(version, TipoTexto::Versao);
+    return version.isEmpty() ? QStringLiteral("1.0.0") : version;
 }
 
 namespace {
@@ -482,6 +528,11 @@ QString MontaEvento(const QString &pendencias, const std::function<QString()> &m
 bool FalhaDeMontagem(const QString &xml)
 {
     return xml.left(5) == QLatin1String("ERRO:");
+}
+
+QString TextoDaFalha(const QString &falha)
+{
+    return FalhaDeMontagem(falha) ? falha.mid(5).trimmed() : falha;
 }
 
 bool SalvaEventoNaLinha(const QString &tabela, const QString &prefixoChave, qint64 id, const QString &xml)

@@ -15,6 +15,29 @@
 // that builds and stores and answers true or false. None of them throws or shows anything.
 namespace talvora::modESocial {
 
+// How the schema type of an element takes a stored text. Every type refuses a text that begins with a blank
+// (an operator who starts an observation with a space or an Enter), and names, codes and versions take no
+// line break at all.
+enum class TipoTexto
+{
+    Texto,   // descriptions and observations (TS_texto_*): line breaks kept inside
+    Nome,    // names of people (TS_nome): one line
+    Codigo,  // registrations, numbers, codes, states (TS_codigo_esocial, TS_matricula, ...): one line
+    Versao,  // the version of the program that built the event (TS_verProc): one line
+};
+
+// A stored text as an element of type `tipo` takes it, not yet escaped: the characters that XML cannot carry
+// dropped, blanks (line breaks and tabs included) removed at both ends, and, in every type but Texto, each run
+// of line breaks and tabs inside replaced by one blank. Null gives "".
+QString TextoESocial(const QString &texto, TipoTexto tipo);
+
+// TextoESocial escaped for the inside of an element: what the events write for every stored free text.
+QString TextoXML(const QString &texto, TipoTexto tipo);
+
+// False for a text that leaves nothing once its element takes it (only blanks, line breaks, or characters
+// XML cannot carry): such a text counts as not filled, as an empty one does.
+bool TextoPreenchido(const QString &texto);
+
 // Free text for the inside of an element: "&", "<", ">", '"' and "'" as entities (the ampersand first, so the
 // entities added are not escaped again), and the characters that XML 1.0 does not allow (control characters
 // but tab, line feed and carriage return; unpaired surrogates; U+FFFE and U+FFFF) dropped. Null gives "".
@@ -43,8 +66,8 @@ QString NumeroInicialESocial(const QString &texto);
 qint32 TipoExameESocial(qint16 tipo);
 
 // The procedure code (eSocial Table 27) of a complementary exam, by its description in the exam catalogue:
-// the row with the lowest CodExame whose Descricao equals the description (double quotes removed) without
-// regard to letter case; its Codigo_eSocial as digits. "" when there is none, or the read fails.
+// the row with the lowest CodExame whose Descricao equals the description as both are stored (quotes, blanks
+// and all) but for letter case; its Codigo_eSocial as digits. "" when there is none, or the read fails.
 QString CodigoESocialExame(const QString &descricao);
 
 // True for the worker categories that need a work card (Table 01: 100 to 199, 301 to 304, 306, 307, 309,
@@ -79,8 +102,11 @@ public:
     void linha(int nivel, const QString &texto);
     void abre(int nivel, const QString &elemento);
     void fecha(int nivel, const QString &elemento);
-    // An element on one line; the content goes in as given (escaped by the caller where it is free text).
+    // An element on one line; the content goes in as given: values the program forms itself (digits, dates,
+    // amounts, fixed codes).
     void folha(int nivel, const QString &elemento, const QString &conteudo);
+    // An element on one line holding a stored text, as its schema type takes it (TextoXML).
+    void folhaTexto(int nivel, const QString &elemento, const QString &texto, TipoTexto tipo);
     QString texto() const { return m_texto; }
 
 private:
@@ -113,9 +139,9 @@ void FechaEvento(TextoEvento &texto, const QString &evento);
 // The namespace of an event element in layout S-1.3.
 QString NamespaceEvento(const QString &evento);
 
-// The verProc of every event: ver_proc of the first Config_eSocial row the database returns; "1.0.0" when the
-// table has no row or that value is Null or blank (the schema does not take an empty verProc). Throws
-// AppError when the read fails.
+// The verProc of every event: ver_proc of the first Config_eSocial row the database returns, as a version
+// element takes it (TextoESocial); "1.0.0" when the table has no row or that value leaves nothing (the schema
+// does not take an empty verProc). Throws AppError when the read fails.
 QString VersaoProcesso();
 
 // Stores a built event in its row: xml_enviado, id_evento_esocial, status_esocial "Gerado" and
@@ -147,6 +173,10 @@ QString MontaEvento(const QString &pendencias, const std::function<QString()> &m
 
 // True for what a builder gives when it built no event: a text beginning with "ERRO:".
 bool FalhaDeMontagem(const QString &xml);
+
+// What a builder that built no event says, for the operator: its text without the "ERRO:" and the blanks
+// after it.
+QString TextoDaFalha(const QString &falha);
 
 // The saver of an event kept in its own row: false for a failed build; else the event stored in the row `id`
 // of `tabela` (GravaEvento) with the key of `prefixoChave`, the id and the moment of now.

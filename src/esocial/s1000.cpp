@@ -38,7 +38,7 @@ QString build(qint32 codEmpresa, const QDateTime &momento)
     if (!longVersion.isEmpty())
         return longVersion;
 
-    QString classTrib = texto(company->value(QStringLiteral("classTrib"))).trimmed();
+    QString classTrib = TextoESocial(texto(company->value(QStringLiteral("classTrib"))), TipoTexto::Codigo);
     if (classTrib.isEmpty())
         classTrib = QStringLiteral("01");
 
@@ -55,7 +55,7 @@ QString build(qint32 codEmpresa, const QDateTime &momento)
     x.folha(5, QStringLiteral("iniValid"), mesDe(momento));
     x.fecha(4, QStringLiteral("idePeriodo"));
     x.abre(4, QStringLiteral("infoCadastro"));
-    x.folha(5, QStringLiteral("classTrib"), EscapaXML(classTrib));
+    x.folhaTexto(5, QStringLiteral("classTrib"), classTrib, TipoTexto::Codigo);
     if (cnpj) {
         x.folha(5, QStringLiteral("indCoop"), QStringLiteral("0"));
         x.folha(5, QStringLiteral("indConstr"), QStringLiteral("0"));
@@ -81,12 +81,15 @@ QString MontaXMLS1000(qint32 codEmpresa)
     return monta(codEmpresa, Clock::now());
 }
 
-bool SalvaXMLS1000(qint32 codEmpresa)
+bool SalvaXMLS1000(qint32 codEmpresa, QString *recusa)
 {
     const QDateTime moment = Clock::now();
     const QString xml = monta(codEmpresa, moment);
-    if (FalhaDeMontagem(xml))
+    if (FalhaDeMontagem(xml)) {
+        if (recusa)
+            *recusa = TextoDaFalha(xml);
         return false;
+    }
     return GravaEventoRegistro(QStringLiteral("Registro_InfoEmpregador"), {{QStringLiteral("empresa_codigo"), codEmpresa}},
                                xml, ChaveEvento(QStringLiteral("INFOEMPR_"), {codEmpresa}, moment), moment,
                                {{QStringLiteral("ini_valid"), mesDe(moment)}});

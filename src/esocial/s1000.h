@@ -13,7 +13,8 @@ QString MontaXMLS1000(qint32 codEmpresa);
 
 // Builds the event and stores it with the status "Gerado" and the month of its validity in the company's
 // Registro_InfoEmpregador row, adding the row when there is none. False, with nothing stored, when the build
-// gave "ERRO:" or storing failed.
-bool SalvaXMLS1000(qint32 codEmpresa);
+// gave "ERRO:" or storing failed; `recusa`, when given, then receives the builder's refusal without its
+// "ERRO: " (TextoDaFalha), for the window to show as it is, and stays as it was when storing failed.
+bool SalvaXMLS1000(qint32 codEmpresa, QString *recusa = nullptr);
 
 } // namespace talvora::modESocial

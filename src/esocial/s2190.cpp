@@ -44,7 +44,7 @@ bool exigeCTPS(const Recordset &employee)
 
 bool vazio(const Recordset &row, const char *column)
 {
-    return texto(row.value(QString::fromLatin1(column))).trimmed().isEmpty();
+    return !TextoPreenchido(texto(row.value(QString::fromLatin1(column))));
 }
 
 QString validate(qint32 codFunc, qint32 codEmpresa)
@@ -114,12 +114,14 @@ QString build(qint32 codFunc, qint32 codEmpresa)
     x.folha(3, QStringLiteral("cpfTrab"), DigitosESocial(texto(employee->value(QStringLiteral("CPF")))));
     x.folha(3, QStringLiteral("dtNascto"), DataESocial(employee->value(QStringLiteral("data_nasc"))));
     x.folha(3, QStringLiteral("dtAdm"), DataESocial(employee->value(QStringLiteral("Adimissao"))));
-    x.folha(3, QStringLiteral("matricula"), EscapaXML(texto(employee->value(QStringLiteral("Matricula_eSocial")))));
+    x.folhaTexto(3, QStringLiteral("matricula"), texto(employee->value(QStringLiteral("Matricula_eSocial"))),
+                 TipoTexto::Codigo);
     x.folha(3, QStringLiteral("codCateg"), numero(employee->value(QStringLiteral("Categoria_eSocial"))));
     if (ctps) {
         const QVariant contrato = employee->value(QStringLiteral("tp_contr"));
         x.abre(3, QStringLiteral("infoRegCTPS"));
-        x.folha(4, QStringLiteral("CBOCargo"), EscapaXML(texto(employee->value(QStringLiteral("cbo_cargo")))));
+        x.folhaTexto(4, QStringLiteral("CBOCargo"), texto(employee->value(QStringLiteral("cbo_cargo"))),
+                     TipoTexto::Codigo);
         x.folha(4, QStringLiteral("vrSalFx"), DecimalESocial(employee->value(QStringLiteral("vr_sal_fx"))));
         x.folha(4, QStringLiteral("undSalFixo"), numero(employee->value(QStringLiteral("und_sal_fixo"))));
         x.folha(4, QStringLiteral("tpContr"), numero(contrato));

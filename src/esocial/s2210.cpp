@@ -36,7 +36,7 @@ struct Linha
     const Recordset &row;
     QVariant operator[](const char *column) const { return row.value(QString::fromLatin1(column)); }
     bool ausente(const char *column) const { return (*this)[column].isNull(); }
-    bool vazio(const char *column) const { return texto((*this)[column]).trimmed().isEmpty(); }
+    bool vazio(const char *column) const { return !TextoPreenchido(texto((*this)[column])); }
     bool preenchido(const char *column) const { return !vazio(column); }
     bool semData(const char *column) const { return DataESocial((*this)[column]).isEmpty(); }
     // Not Null and equal to the number.
@@ -173,11 +173,11 @@ QString validate(qint32 idCAT)
         if (!employee->hasCurrent()) {
             items += QStringLiteral("Funcionário não encontrado no cadastro;");
         } else {
-            if (texto(employee->value(QStringLiteral("CPF"))).trimmed().isEmpty())
+            if (!TextoPreenchido(texto(employee->value(QStringLiteral("CPF")))))
                 items += QStringLiteral("CPF do funcionário não preenchido;");
             // Written only when there is one.
             const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
-            if (!matricula.trimmed().isEmpty())
+            if (TextoPreenchido(matricula))
                 items += longo("ideVinculo/matricula", matricula,
                                QStringLiteral("Matrícula eSocial do funcionário com mais de %1 caracteres;"));
         }
@@ -188,11 +188,6 @@ QString validate(qint32 idCAT)
 }
 
 // The value forms of the event.
-QString textoXML(const QVariant &valor)
-{
-    return EscapaXML(texto(valor));
-}
-
 QString numero(const QVariant &valor)
 {
     return valor.isNull() ? QString() : QString::number(valor.toLongLong());
@@ -231,9 +226,9 @@ QString build(qint32 idCAT)
 
     x.abre(2, QStringLiteral("ideVinculo"));
     x.folha(3, QStringLiteral("cpfTrab"), DigitosESocial(texto(employee->value(QStringLiteral("CPF")))));
-    const QVariant matricula = employee->value(QStringLiteral("Matricula_eSocial"));
-    if (!texto(matricula).trimmed().isEmpty())
-        x.folha(3, QStringLiteral("matricula"), textoXML(matricula));
+    const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
+    if (TextoPreenchido(matricula))
+        x.folhaTexto(3, QStringLiteral("matricula"), matricula, TipoTexto::Codigo);
     x.fecha(2, QStringLiteral("ideVinculo"));
 
     x.abre(2, QStringLiteral("cat"));
@@ -251,18 +246,18 @@ QString build(qint32 idCAT)
     x.folha(3, QStringLiteral("codSitGeradora"), NumeroInicialESocial(texto(a["cod_sit_geradora"])));
     x.folha(3, QStringLiteral("iniciatCAT"), numero(a["iniciat_cat"]));
     if (a.preenchido("observacao"))
-        x.folha(3, QStringLiteral("obsCAT"), textoXML(a["observacao"]));
+        x.folhaTexto(3, QStringLiteral("obsCAT"), texto(a["observacao"]), TipoTexto::Texto);
 
     x.abre(3, QStringLiteral("localAcidente"));
     x.folha(4, QStringLiteral("tpLocal"), numero(a["tp_local"]));
     if (a.preenchido("dsc_local"))
-        x.folha(4, QStringLiteral("dscLocal"), textoXML(a["dsc_local"]));
-    x.folha(4, QStringLiteral("dscLograd"), textoXML(a["dsc_lograd"]));
-    x.folha(4, QStringLiteral("nrLograd"), textoXML(a["nr_lograd"]));
+        x.folhaTexto(4, QStringLiteral("dscLocal"), texto(a["dsc_local"]), TipoTexto::Texto);
+    x.folhaTexto(4, QStringLiteral("dscLograd"), texto(a["dsc_lograd"]), TipoTexto::Texto);
+    x.folhaTexto(4, QStringLiteral("nrLograd"), texto(a["nr_lograd"]), TipoTexto::Codigo);
     if (a.preenchido("cod_munic"))
-        x.folha(4, QStringLiteral("codMunic"), textoXML(a["cod_munic"]));
+        x.folhaTexto(4, QStringLiteral("codMunic"), texto(a["cod_munic"]), TipoTexto::Codigo);
     if (a.preenchido("uf_local"))
-        x.folha(4, QStringLiteral("uf"), textoXML(a["uf_local"]));
+        x.folhaTexto(4, QStringLiteral("uf"), texto(a["uf_local"]), TipoTexto::Codigo);
     if (a.preenchido("pais_local"))
         x.folha(4, QStringLiteral("pais"), EscapaXML(CodigoPaisESocial(texto(a["pais_local"]))));
     if (a.preenchido("cod_postal_local"))
@@ -294,27 +289,27 @@ QString build(qint32 idCAT)
         x.folha(4, QStringLiteral("indAfast"), simNao(a["ind_afast"]));
         x.folha(4, QStringLiteral("dscLesao"), NumeroInicialESocial(texto(a["cod_natureza_lesao"])));
         if (a.preenchido("dsc_comp_lesao"))
-            x.folha(4, QStringLiteral("dscCompLesao"), textoXML(a["dsc_comp_lesao"]));
+            x.folhaTexto(4, QStringLiteral("dscCompLesao"), texto(a["dsc_comp_lesao"]), TipoTexto::Texto);
         if (a.preenchido("diag_provavel"))
-            x.folha(4, QStringLiteral("diagProvavel"), textoXML(a["diag_provavel"]));
-        x.folha(4, QStringLiteral("codCID"), textoXML(a["cod_cid"]));
+            x.folhaTexto(4, QStringLiteral("diagProvavel"), texto(a["diag_provavel"]), TipoTexto::Texto);
+        x.folhaTexto(4, QStringLiteral("codCID"), texto(a["cod_cid"]), TipoTexto::Codigo);
         if (a.preenchido("observacao_atestado"))
-            x.folha(4, QStringLiteral("observacao"), textoXML(a["observacao_atestado"]));
+            x.folhaTexto(4, QStringLiteral("observacao"), texto(a["observacao_atestado"]), TipoTexto::Texto);
         x.abre(4, QStringLiteral("emitente"));
-        x.folha(5, QStringLiteral("nmEmit"), textoXML(a["nm_emit"]));
+        x.folhaTexto(5, QStringLiteral("nmEmit"), texto(a["nm_emit"]), TipoTexto::Nome);
         if (!a.ausente("ide_oc"))
             x.folha(5, QStringLiteral("ideOC"), numero(a["ide_oc"]));
         if (a.preenchido("nr_oc"))
-            x.folha(5, QStringLiteral("nrOC"), textoXML(a["nr_oc"]));
+            x.folhaTexto(5, QStringLiteral("nrOC"), texto(a["nr_oc"]), TipoTexto::Codigo);
         if (a.preenchido("uf_oc"))
-            x.folha(5, QStringLiteral("ufOC"), textoXML(a["uf_oc"]));
+            x.folhaTexto(5, QStringLiteral("ufOC"), texto(a["uf_oc"]), TipoTexto::Codigo);
         x.fecha(4, QStringLiteral("emitente"));
         x.fecha(3, QStringLiteral("atestado"));
     }
 
     if ((a.igual("tp_cat", 2) || a.igual("tp_cat", 3)) && a.preenchido("nr_cat_orig")) {
         x.abre(3, QStringLiteral("catOrigem"));
-        x.folha(4, QStringLiteral("nrRecCatOrig"), textoXML(a["nr_cat_orig"]));
+        x.folhaTexto(4, QStringLiteral("nrRecCatOrig"), texto(a["nr_cat_orig"]), TipoTexto::Codigo);
         x.fecha(3, QStringLiteral("catOrigem"));
     }
     x.fecha(2, QStringLiteral("cat"));

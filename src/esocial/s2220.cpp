@@ -69,13 +69,16 @@ QString validate(qint32 idASO)
             items += QStringLiteral("Médico examinador não encontrado no cadastro;");
         } else {
             const QString crm = texto(doctor->value(QStringLiteral("CRM")));
-            items += longo("exMedOcup/aso/medico/nmMed", texto(doctor->value(QStringLiteral("nome"))),
-                           QStringLiteral("Nome do médico com mais de %1 caracteres;"));
+            const QString nome = texto(doctor->value(QStringLiteral("nome")));
+            // The event's schema takes no name without a letter in it.
+            if (!TextoPreenchido(nome))
+                items += QStringLiteral("Nome do médico não preenchido;");
+            items += longo("exMedOcup/aso/medico/nmMed", nome, QStringLiteral("Nome do médico com mais de %1 caracteres;"));
             if (crm.trimmed().isEmpty())
                 items += QStringLiteral("CRM do médico não preenchido;");
             items += longo("exMedOcup/aso/medico/nrCRM", DigitosESocial(crm),
                            QStringLiteral("CRM do médico com mais de %1 dígitos;"));
-            if (texto(doctor->value(QStringLiteral("UF_CRM"))).trimmed().isEmpty())
+            if (!TextoPreenchido(texto(doctor->value(QStringLiteral("UF_CRM")))))
                 items += QStringLiteral("UF do CRM do médico não preenchida;");
         }
     } else {
@@ -94,7 +97,7 @@ QString validate(qint32 idASO)
             items += QStringLiteral("Funcionário não encontrado no cadastro;");
         } else {
             const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
-            if (matricula.trimmed().isEmpty())
+            if (!TextoPreenchido(matricula))
                 items += QStringLiteral("Matrícula eSocial do funcionário não preenchida;");
             items += longo("ideVinculo/matricula", matricula,
                            QStringLiteral("Matrícula eSocial do funcionário com mais de %1 caracteres;"));
@@ -106,7 +109,7 @@ QString validate(qint32 idASO)
     bool anyExam = false;
     for (int n = 1; n <= Slots; ++n) {
         const QString description = texto(aso->value(slotColumn(n, "descricao")));
-        if (description.trimmed().isEmpty())
+        if (!TextoPreenchido(description))
             continue;
         anyExam = true;
         if (CodigoESocialExame(description).size() != 4)
@@ -127,7 +130,10 @@ QString validate(qint32 idASO)
                                                    "WHERE c.Codigo = ?"),
                                     {empresa});
         if (coordinator->hasCurrent()) {
-            items += longo("exMedOcup/respMonit/nmResp", texto(coordinator->value(QStringLiteral("nome"))),
+            const QString nome = texto(coordinator->value(QStringLiteral("nome")));
+            if (!TextoPreenchido(nome))
+                items += QStringLiteral("Nome do médico coordenador da empresa não preenchido;");
+            items += longo("exMedOcup/respMonit/nmResp", nome,
                            QStringLiteral("Nome do médico coordenador da empresa com mais de %1 caracteres;"));
             items += longo("exMedOcup/respMonit/nrCRM", DigitosESocial(texto(coordinator->value(QStringLiteral("CRM")))),
                            QStringLiteral("CRM do médico coordenador da empresa com mais de %1 dígitos;"));
@@ -198,7 +204,8 @@ QString build(qint32 idASO)
     AbreEvento(x, header);
     x.abre(2, QStringLiteral("ideVinculo"));
     x.folha(3, QStringLiteral("cpfTrab"), DigitosESocial(texto(aso->value(QStringLiteral("documento")))));
-    x.folha(3, QStringLiteral("matricula"), EscapaXML(texto(employee->value(QStringLiteral("Matricula_eSocial")))));
+    x.folhaTexto(3, QStringLiteral("matricula"), texto(employee->value(QStringLiteral("Matricula_eSocial"))),
+                 TipoTexto::Codigo);
     x.folha(3, QStringLiteral("codCateg"), QStringLiteral("%1").arg(categoria.toLongLong(), 3, 10, QLatin1Char('0')));
     x.fecha(2, QStringLiteral("ideVinculo"));
     x.abre(2, QStringLiteral("exMedOcup"));
@@ -208,21 +215,21 @@ QString build(qint32 idASO)
     x.folha(4, QStringLiteral("resAso"), resAso);
     for (int n = 1; n <= Slots; ++n) {
         const QString description = texto(aso->value(slotColumn(n, "descricao")));
-        if (description.trimmed().isEmpty())
+        if (!TextoPreenchido(description))
             continue;
         x.abre(4, QStringLiteral("exame"));
         x.folha(5, QStringLiteral("dtExm"), DataESocial(aso->value(slotColumn(n, "data"))));
         x.folha(5, QStringLiteral("procRealizado"), EscapaXML(CodigoESocialExame(description)));
-        x.folha(5, QStringLiteral("obsProc"), EscapaXML(description));
+        x.folhaTexto(5, QStringLiteral("obsProc"), description, TipoTexto::Texto);
         const QVariant result = aso->value(slotColumn(n, "resultado"));
         if (!result.isNull())
             x.folha(5, QStringLiteral("indResult"), EscapaXML(texto(result)));
         x.fecha(4, QStringLiteral("exame"));
     }
     x.abre(4, QStringLiteral("medico"));
-    x.folha(5, QStringLiteral("nmMed"), EscapaXML(texto(doctor->value(QStringLiteral("nome")))));
+    x.folhaTexto(5, QStringLiteral("nmMed"), texto(doctor->value(QStringLiteral("nome"))), TipoTexto::Nome);
     x.folha(5, QStringLiteral("nrCRM"), DigitosESocial(texto(doctor->value(QStringLiteral("CRM")))));
-    x.folha(5, QStringLiteral("ufCRM"), EscapaXML(texto(doctor->value(QStringLiteral("UF_CRM")))));
+    x.folhaTexto(5, QStringLiteral("ufCRM"), texto(doctor->value(QStringLiteral("UF_CRM"))), TipoTexto::Codigo);
     x.fecha(4, QStringLiteral("medico"));
     x.fecha(3, QStringLiteral("aso"));
     if (coordinator) {
@@ -230,9 +237,9 @@ QString build(qint32 idASO)
         const QString cpf = texto(coordinator->value(QStringLiteral("cpf_medico")));
         if (!cpf.trimmed().isEmpty())
             x.folha(4, QStringLiteral("cpfResp"), DigitosESocial(cpf));
-        x.folha(4, QStringLiteral("nmResp"), EscapaXML(texto(coordinator->value(QStringLiteral("nome")))));
+        x.folhaTexto(4, QStringLiteral("nmResp"), texto(coordinator->value(QStringLiteral("nome"))), TipoTexto::Nome);
         x.folha(4, QStringLiteral("nrCRM"), DigitosESocial(texto(coordinator->value(QStringLiteral("CRM")))));
-        x.folha(4, QStringLiteral("ufCRM"), EscapaXML(texto(coordinator->value(QStringLiteral("UF_CRM")))));
+        x.folhaTexto(4, QStringLiteral("ufCRM"), texto(coordinator->value(QStringLiteral("UF_CRM"))), TipoTexto::Codigo);
         x.fecha(3, QStringLiteral("respMonit"));
     }
     x.fecha(2, QStringLiteral("exMedOcup"));

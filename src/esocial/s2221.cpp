@@ -46,11 +46,11 @@ QString validate(qint32 idExame)
         items += QStringLiteral("Data do exame não preenchida;");
     if (DigitosESocial(texto(exam->value(QStringLiteral("cnpj_lab")))).size() != 14)
         items += QStringLiteral("CNPJ do laboratório não preenchido ou inválido (precisa ter 14 dígitos);");
-    if (!codigoExameValido(texto(exam->value(QStringLiteral("cod_exame_toxicologico"))).trimmed()))
+    if (!codigoExameValido(TextoESocial(texto(exam->value(QStringLiteral("cod_exame_toxicologico"))), TipoTexto::Codigo)))
         items += QStringLiteral("Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 "
                                 "caracteres, formato AA999999999);");
     const QString nome = texto(exam->value(QStringLiteral("nome_medico")));
-    if (nome.trimmed().isEmpty())
+    if (!TextoPreenchido(nome))
         items += QStringLiteral("Nome do médico responsável não preenchido;");
     items += longo("toxicologico/nmMed", nome, QStringLiteral("Nome do médico responsável com mais de %1 caracteres;"));
     const QString crm = texto(exam->value(QStringLiteral("crm_medico")));
@@ -58,7 +58,7 @@ QString validate(qint32 idExame)
         items += QStringLiteral("CRM do médico responsável não preenchido;");
     items += longo("toxicologico/nrCRM", DigitosESocial(crm),
                    QStringLiteral("CRM do médico responsável com mais de %1 dígitos;"));
-    if (texto(exam->value(QStringLiteral("uf_crm_medico"))).trimmed().isEmpty())
+    if (!TextoPreenchido(texto(exam->value(QStringLiteral("uf_crm_medico")))))
         items += QStringLiteral("UF do CRM do médico responsável não preenchida;");
 
     const qint64 funcionario = codigo(exam->value(QStringLiteral("funcionario_codigo")));
@@ -72,10 +72,10 @@ QString validate(qint32 idExame)
         if (!employee->hasCurrent()) {
             items += QStringLiteral("Funcionário não encontrado no cadastro;");
         } else {
-            if (texto(employee->value(QStringLiteral("CPF"))).trimmed().isEmpty())
+            if (!TextoPreenchido(texto(employee->value(QStringLiteral("CPF")))))
                 items += QStringLiteral("CPF do funcionário não preenchido;");
             const QString matricula = texto(employee->value(QStringLiteral("Matricula_eSocial")));
-            if (matricula.trimmed().isEmpty())
+            if (!TextoPreenchido(matricula))
                 items += QStringLiteral("Matrícula eSocial do funcionário não preenchida;");
             items += longo("ideVinculo/matricula", matricula,
                            QStringLiteral("Matrícula eSocial do funcionário com mais de %1 caracteres;"));
@@ -111,16 +111,17 @@ QString build(qint32 idExame)
     AbreEvento(x, header);
     x.abre(2, QStringLiteral("ideVinculo"));
     x.folha(3, QStringLiteral("cpfTrab"), DigitosESocial(texto(employee->value(QStringLiteral("CPF")))));
-    x.folha(3, QStringLiteral("matricula"), EscapaXML(texto(employee->value(QStringLiteral("Matricula_eSocial")))));
+    x.folhaTexto(3, QStringLiteral("matricula"), texto(employee->value(QStringLiteral("Matricula_eSocial"))),
+                 TipoTexto::Codigo);
     x.fecha(2, QStringLiteral("ideVinculo"));
     x.abre(2, QStringLiteral("toxicologico"));
     x.folha(3, QStringLiteral("dtExame"), DataESocial(exam->value(QStringLiteral("data_coleta"))));
     x.folha(3, QStringLiteral("cnpjLab"), DigitosESocial(texto(exam->value(QStringLiteral("cnpj_lab")))));
-    x.folha(3, QStringLiteral("codSeqExame"),
-            EscapaXML(texto(exam->value(QStringLiteral("cod_exame_toxicologico"))).trimmed()));
-    x.folha(3, QStringLiteral("nmMed"), EscapaXML(texto(exam->value(QStringLiteral("nome_medico")))));
+    x.folhaTexto(3, QStringLiteral("codSeqExame"), texto(exam->value(QStringLiteral("cod_exame_toxicologico"))),
+                 TipoTexto::Codigo);
+    x.folhaTexto(3, QStringLiteral("nmMed"), texto(exam->value(QStringLiteral("nome_medico"))), TipoTexto::Nome);
     x.folha(3, QStringLiteral("nrCRM"), DigitosESocial(texto(exam->value(QStringLiteral("crm_medico")))));
-    x.folha(3, QStringLiteral("ufCRM"), EscapaXML(texto(exam->value(QStringLiteral("uf_crm_medico")))));
+    x.folhaTexto(3, QStringLiteral("ufCRM"), texto(exam->value(QStringLiteral("uf_crm_medico"))), TipoTexto::Codigo);
     x.fecha(2, QStringLiteral("toxicologico"));
     FechaEvento(x, EventElement);
     return x.texto();

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QStringList>
 #include <QVariantMap>
+#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -283,12 +284,24 @@ Q_DECLARE_METATYPE(esocialtest::StoredText)
 
 namespace esocialtest {
 
-// The row of a long-text table for the version label that every event carries in ideEvento/verProc, worded
-// as the event's other pending items (`item`, with %1 for the limit).
+// The version label that every event carries in ideEvento/verProc, as stored.
+inline StoredText versionText()
+{
+    return StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")};
+}
+
+// A column of the company's employee.
+inline StoredText employeeText(const char *column)
+{
+    return StoredText{QStringLiteral("Cadastro_Funcionario"), QStringLiteral("Cod_Func"), EmployeeCode,
+                      QString::fromLatin1(column)};
+}
+
+// The row of a long-text table for the version label, worded as the event's other pending items (`item`,
+// with %1 for the limit).
 inline void addVersionRow(const QString &item)
 {
-    QTest::newRow("verProc") << QStringLiteral("ideEvento/verProc") << false
-                             << StoredText{QStringLiteral("Config_eSocial"), {}, {}, QStringLiteral("ver_proc")} << item;
+    QTest::newRow("verProc") << QStringLiteral("ideEvento/verProc") << false << versionText() << item;
 }
 
 // The columns of a table of long texts: the element below the event (`caminho`), whether it takes digits, the
@@ -302,7 +315,8 @@ inline void addLengthColumns()
 }
 
 // A text of `length` characters that reads back as that many from the event: accented letters and an
-// ampersand among them, no blank at its start; or only digits, for the elements that take a number's digits.
+// ampersand among them, no blank at either end (the events take none there); or only digits, for the elements
+// that take a number's digits.
 inline QString textOfLength(int length, bool digits)
 {
     const QString pattern = digits ? QStringLiteral("1234567890") : QStringLiteral("JOÃO & CONCEIÇÃO ");
@@ -310,6 +324,8 @@ inline QString textOfLength(int length, bool digits)
     while (text.size() < length)
         text += pattern;
     text.truncate(length);
+    if (text.endsWith(QLatin1Char(' ')))
+        text.back() = QLatin1Char('X');
     return text;
 }
 
@@ -362,6 +378,130 @@ inline void verifyLengthLimitOfRow(const EventProcedures &event, const QString &
     QFETCH(QString, item);
     sameText.prepend(target);
     verifyLengthLimit(event, schemaFile, evento, caminho, digits, sameText, item);
+}
+
+} // namespace esocialtest
+
+// ---- Stored texts as the events write them ----
+
+namespace esocialtest {
+
+// An element of an event that carries a stored text, the columns the text is stored in, and what the event
+// makes of a text that leaves nothing once the element takes it.
+struct TextElement
+{
+    QString path;               // below the event element: "exMedOcup/aso/medico/nmMed"
+    QList<StoredText> targets;  // every column that must hold the text for the element to carry it
+    QString base;               // a text the element takes as it stands, with a blank inside where it can have one
+    bool oneLine = true;        // false for the descriptions and observations, which keep a line break inside
+    bool free = true;           // takes a quote and the characters XML reserves
+    QString blankItem;          // the pending item when the element is required; "" when it is not
+    QString blankValue;         // what the element holds instead, when the event has a default; "" when left out
+};
+
+} // namespace esocialtest
+
+Q_DECLARE_METATYPE(esocialtest::TextElement)
+
+namespace esocialtest {
+
+// The version label of every event: "1.0.0" when the stored one leaves nothing.
+inline TextElement versionElement()
+{
+    return {QStringLiteral("ideEvento/verProc"), {versionText()}, QStringLiteral("TALVORA 1.0"), true, true, QString(),
+            QStringLiteral("1.0.0")};
+}
+
+// The texts an operator leaves in a field, each as it is stored and as the element must read it back: blanks,
+// an Enter or a tab at its ends, a line break inside, only blanks, a quote, the characters XML reserves. A
+// null expected text stands for a text that leaves nothing.
+inline void addStoredTextRows(const QString &evento, const QList<TextElement> &elements)
+{
+    QTest::addColumn<QString>("evento");
+    QTest::addColumn<TextElement>("element");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    for (const TextElement &e : elements) {
+        const auto row = [&](const char *what, const QString &stored, const QString &expected) {
+            QTest::newRow(qPrintable(e.path.section(QLatin1Char('/'), -1) + QStringLiteral(": ")
+                                     + QString::fromLatin1(what)))
+                << evento << e << stored << expected;
+        };
+        row("blanks at both ends", QStringLiteral("  ") + e.base + QStringLiteral("  "), e.base);
+        row("an Enter before, a tab after", QStringLiteral("\r\n") + e.base + QStringLiteral("\t"), e.base);
+        const qsizetype blank = e.base.indexOf(QLatin1Char(' '));
+        if (blank > 0) {
+            QString broken = e.base;
+            broken.replace(blank, 1, QStringLiteral("\r\n"));
+            // The service's parser reads a CR LF as one line feed.
+            row("a line break inside", broken, e.oneLine ? e.base : QString(e.base).replace(blank, 1, QLatin1Char('\n')));
+            QString run = e.base;
+            run.replace(blank, 1, QStringLiteral("\t\r\n\r\n"));
+            row("a tab and two line breaks inside", run,
+                e.oneLine ? e.base : QString(e.base).replace(blank, 1, QStringLiteral("\t\n\n")));
+        }
+        row("only blanks", QStringLiteral(" \r\n\t "), QString());
+        if (e.free) {
+            row("a quote", e.base + QStringLiteral("\""), e.base + QStringLiteral("\""));
+            row("each escape", QStringLiteral("&<>\"'") + e.base, QStringLiteral("&<>\"'") + e.base);
+        }
+    }
+}
+
+// The text of the first element at `path` (names from the root element down) of a document, as an XML parser
+// reads it; null when there is none.
+inline QString elementText(const QString &document, const QString &path)
+{
+    QXmlStreamReader reader(document);
+    QStringList open;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            open << reader.name().toString();
+            if (open.join(QLatin1Char('/')) == path) {
+                const QString text = reader.readElementText();
+                return text.isNull() ? QStringLiteral("") : text;
+            }
+        } else if (reader.isEndElement()) {
+            open.removeLast();
+        }
+    }
+    return QString();
+}
+
+// The current row of a table made by addStoredTextRows, through an event's procedures: a text that leaves
+// something is carried as `expected` in an event that validates against `schemaFile` and is stored; one that
+// leaves nothing gives the element's pending item (and no event), its default, or no element at all.
+inline void verifyStoredText(const EventProcedures &event, const QString &schemaFile)
+{
+    QFETCH(QString, evento);
+    QFETCH(TextElement, element);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    for (const StoredText &target : element.targets) {
+        if (!target.holds(int(stored.size())))
+            QSKIP("the column is narrower than the text on this engine, which refuses it");
+        target.store(stored);
+    }
+    if (expected.isNull() && !element.blankItem.isEmpty()) {
+        QCOMPARE(event.valida(), element.blankItem);
+        QCOMPARE(event.monta(), QStringLiteral("ERRO: ") + element.blankItem);
+        QVERIFY(!event.salva());
+        return;
+    }
+    const QString pending = event.valida();
+    QVERIFY2(pending.isEmpty(), qPrintable(pending));
+    const QString xml = event.monta();
+    QVERIFY2(!xml.startsWith(QLatin1String("ERRO:")), qPrintable(xml));
+    TALVORA_VERIFY_SCHEMA(schemaFile, xml);
+    const QString read = elementText(xml, QStringLiteral("eSocial/") + evento + QLatin1Char('/') + element.path);
+    if (!expected.isNull())
+        QCOMPARE(read, expected);
+    else if (!element.blankValue.isEmpty())
+        QCOMPARE(read, element.blankValue);
+    else
+        QVERIFY2(read.isNull(), qPrintable(read));
+    QVERIFY(event.salva());
 }
 
 } // namespace esocialtest

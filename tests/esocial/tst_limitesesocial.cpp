@@ -14,15 +14,17 @@ class TestLimitesESocial : public QObject
     Q_OBJECT
 
 private slots:
-    // Every limit held is the maxLength that the event's schema gives the element.
+    // Every limit held is the maxLength that the event's schema gives the element, and a text is measured in
+    // the form the element's type takes: with its line breaks only where the type lets a text have them.
     void heldLimitsMatchTheSchemas_data()
     {
         QTest::addColumn<QString>("evento");
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<int>("maximo");
+        QTest::addColumn<bool>("keepsLines");
         for (const LimiteTexto &limite : LimitesTexto())
             QTest::newRow(qPrintable(limite.evento + QLatin1Char('/') + limite.caminho))
-                << limite.evento << limite.caminho << limite.maximo;
+                << limite.evento << limite.caminho << limite.maximo << (limite.tipo == TipoTexto::Texto);
     }
 
     void heldLimitsMatchTheSchemas()
@@ -31,10 +33,14 @@ private slots:
         QFETCH(QString, evento);
         QFETCH(QString, caminho);
         QFETCH(int, maximo);
-        QCOMPARE(XsdCheck::maxLength(evento + QStringLiteral(".xsd"),
-                                     QStringLiteral("eSocial/") + evento + QLatin1Char('/') + caminho),
-                 maximo);
+        QFETCH(bool, keepsLines);
+        const QString schema = evento + QStringLiteral(".xsd");
+        const QString path = QStringLiteral("eSocial/") + evento + QLatin1Char('/') + caminho;
+        QCOMPARE(XsdCheck::maxLength(schema, path), maximo);
         QCOMPARE(LimiteDe(evento, caminho), maximo);
+        // The free-text types: a first character that is no blank, then anything, line breaks included. The
+        // others either forbid a line break (".*[^\s].*") or hold digits, where none can stand.
+        QCOMPARE(XsdCheck::pattern(schema, path) == QLatin1String("[^\\s]{1}[\\S\\s]*"), keepsLines);
     }
 
     // The reading of the schema files that the comparison relies on: a named type restricting another, an
@@ -94,6 +100,10 @@ private slots:
         QCOMPARE(ItemSeExcede(QStringLiteral("evtMonit"), path, QString(70, QChar(u'Ç')), item), QString());
         QCOMPARE(ItemSeExcede(QStringLiteral("evtMonit"), path, QString(71, QLatin1Char('A')), item),
                  QStringLiteral("Nome do médico com mais de 70 caracteres;"));
+        // Blanks and an Enter around a name of seventy letters: the element takes the name alone.
+        QCOMPARE(ItemSeExcede(QStringLiteral("evtMonit"), path,
+                              QStringLiteral("  \r\n") + QString(70, QLatin1Char('A')) + QStringLiteral(" \t"), item),
+                 QString());
         // Sixty-eight letters and two CR LF line ends: seventy characters once read back.
         QCOMPARE(ItemSeExcede(QStringLiteral("evtMonit"), path,
                               QString(34, QLatin1Char('A')) + QStringLiteral("\r\n") + QString(34, QLatin1Char('B'))

@@ -48,6 +48,54 @@ private slots:
         QCOMPARE(EscapaXML(texto), expected);
     }
 
+    // A stored text as the elements take it: free text keeps its lines, a name, a code or a version stands on
+    // one; none begins or ends with a blank; a text that leaves nothing is not filled.
+    void textoESocial_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("asText");     // TipoTexto::Texto
+        QTest::addColumn<QString>("oneLine");    // Nome, Codigo and Versao
+        QTest::newRow("null") << QString() << QString() << QString();
+        QTest::newRow("as it stands") << QStringLiteral("QUEDA NO PÁTIO") << QStringLiteral("QUEDA NO PÁTIO")
+                                      << QStringLiteral("QUEDA NO PÁTIO");
+        QTest::newRow("blanks at both ends") << QStringLiteral("  QUEDA NO PATIO  ") << QStringLiteral("QUEDA NO PATIO")
+                                             << QStringLiteral("QUEDA NO PATIO");
+        QTest::newRow("Enter and tab at both ends") << QStringLiteral("\r\n\tQUEDA\t\r\n") << QStringLiteral("QUEDA")
+                                                    << QStringLiteral("QUEDA");
+        QTest::newRow("no-break space at the start") << QStringLiteral("\u00A0QUEDA") << QStringLiteral("QUEDA")
+                                                     << QStringLiteral("QUEDA");
+        QTest::newRow("CR LF inside") << QStringLiteral("JOSÉ\r\nDA SILVA") << QStringLiteral("JOSÉ\r\nDA SILVA")
+                                      << QStringLiteral("JOSÉ DA SILVA");
+        QTest::newRow("a lone CR, a lone LF") << QStringLiteral("A\rB\nC") << QStringLiteral("A\rB\nC")
+                                              << QStringLiteral("A B C");
+        QTest::newRow("a run of breaks and tabs is one blank") << QStringLiteral("A\t\r\n\r\n\tB")
+                                                               << QStringLiteral("A\t\r\n\r\n\tB") << QStringLiteral("A B");
+        QTest::newRow("blanks beside a break are kept") << QStringLiteral("A \r\n B") << QStringLiteral("A \r\n B")
+                                                        << QStringLiteral("A   B");
+        QTest::newRow("only blanks and breaks") << QStringLiteral(" \r\n\t ") << QString() << QString();
+        QTest::newRow("characters XML cannot carry dropped first") << QStringLiteral("\u0001 A\u0002B \u001F")
+                                                                   << QStringLiteral("AB") << QStringLiteral("AB");
+        QTest::newRow("only characters XML cannot carry") << QStringLiteral("\u0001\u0002") << QString() << QString();
+        QTest::newRow("a break between dropped characters") << QStringLiteral("A\r\u0001\nB")
+                                                            << QStringLiteral("A\r\nB") << QStringLiteral("A B");
+        QTest::newRow("reserved characters kept for the escaping") << QStringLiteral(" \"A&B\" <'C'> ")
+                                                                   << QStringLiteral("\"A&B\" <'C'>")
+                                                                   << QStringLiteral("\"A&B\" <'C'>");
+        QTest::newRow("outside the basic plane") << QStringLiteral(" \U0001F600 ") << QStringLiteral("\U0001F600")
+                                                 << QStringLiteral("\U0001F600");
+    }
+    void textoESocial()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, asText);
+        QFETCH(QString, oneLine);
+        QCOMPARE(TextoESocial(texto, TipoTexto::Texto), asText);
+        for (const TipoTexto tipo : {TipoTexto::Nome, TipoTexto::Codigo, TipoTexto::Versao})
+            QCOMPARE(TextoESocial(texto, tipo), oneLine);
+        QCOMPARE(TextoPreenchido(texto), !asText.isEmpty());
+        QCOMPARE(TextoXML(texto, TipoTexto::Nome), EscapaXML(oneLine));
+    }
+
     void dataESocial_data()
     {
         QTest::addColumn<QVariant>("valor");
@@ -344,8 +392,10 @@ private slots:
         QTest::newRow("other case, accents included") << QStringLiteral("avaliação da acuidade visual")
                                                       << QStringLiteral("0296");
         QTest::newRow("lowest code of two rows") << QStringLiteral("AUDIOMETRIA") << QStringLiteral("0281");
-        QTest::newRow("double quotes removed") << QStringLiteral("AUDIO\"METRIA\"") << QStringLiteral("0281");
-        QTest::newRow("catalogue with the quote is not found") << QStringLiteral("RAIO-X \"PA\"") << QString();
+        // Quotes are part of the description on both sides: nothing is removed before comparing.
+        QTest::newRow("quotes the catalogue does not hold") << QStringLiteral("AUDIO\"METRIA\"") << QString();
+        QTest::newRow("quotes the catalogue holds too") << QStringLiteral("RAIO-X \"PA\"") << QStringLiteral("0800");
+        QTest::newRow("the catalogue's quotes left out") << QStringLiteral("RAIO-X PA") << QString();
         QTest::newRow("stored code with punctuation") << QStringLiteral("GLICEMIA") << QStringLiteral("659");
         QTest::newRow("null code") << QStringLiteral("ECG") << QString();
         QTest::newRow("not in the catalogue") << QStringLiteral("ESPIROMETRIA") << QString();
@@ -423,6 +473,9 @@ private slots:
         QTest::newRow("a version") << QVariantList{QStringLiteral("TALVORA 2.1")} << QStringLiteral("TALVORA 2.1");
         QTest::newRow("null") << QVariantList{QVariant()} << QStringLiteral("1.0.0");
         QTest::newRow("blank") << QVariantList{QStringLiteral("   ")} << QStringLiteral("1.0.0");
+        QTest::newRow("as a version element takes it") << QVariantList{QStringLiteral(" TALVORA\r\n2.1 ")}
+                                                        << QStringLiteral("TALVORA 2.1");
+        QTest::newRow("only breaks") << QVariantList{QStringLiteral("\r\n\t")} << QStringLiteral("1.0.0");
         QTest::newRow("the first row only") << QVariantList{QStringLiteral("3.0"), QStringLiteral("4.0")}
                                             << QStringLiteral("3.0");
     }

@@ -219,7 +219,10 @@ private slots:
         QFETCH(QString, expected);
         setCompany({{QStringLiteral("CGC_CPF"), cgcCpf}});
         QCOMPARE(MontaXMLS1000(company), expected);
-        QVERIFY(!SalvaXMLS1000(company));
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(company, &refusal));
+        // For the operator, as the builder words it.
+        QCOMPARE(QStringLiteral("ERRO: ") + refusal, expected);
         QCOMPARE(rowCount(), 0);
     }
 
@@ -242,8 +245,28 @@ private slots:
         config.store(textOfLength(limit + 1, false));
         QCOMPARE(MontaXMLS1000(Company),
                  QStringLiteral("ERRO: Versao do processo (verProc) da configuracao do eSocial com mais de 20 caracteres."));
-        QVERIFY(!SalvaXMLS1000(Company));
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(Company, &refusal));
+        QCOMPARE(refusal, QStringLiteral("Versao do processo (verProc) da configuracao do eSocial com mais de 20 caracteres."));
         QCOMPARE(rowCount(), 0);
+    }
+
+    // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
+    // type takes it, and the event validates; a text that leaves nothing gives the event's default.
+    void storedTexts_data()
+    {
+        const StoredText classification{QStringLiteral("Cadastro"), QStringLiteral("Codigo"), Company,
+                                        QStringLiteral("classTrib")};
+        addStoredTextRows(QStringLiteral("evtInfoEmpregador"),
+                          {versionElement(),
+                           {"infoEmpregador/inclusao/infoCadastro/classTrib", {classification}, "99", true, false, "", "01"}});
+    }
+
+    void storedTexts()
+    {
+        // The event has no validator: its builder makes its own checks.
+        verifyStoredText({[] { return QString(); }, [] { return MontaXMLS1000(Company); }, [] { return SalvaXMLS1000(Company); }},
+                         Schema1000);
     }
 
     void failedRead()
@@ -252,7 +275,9 @@ private slots:
         const QString lead = QStringLiteral("ERRO: Erro ao montar XML: ");
         const QString result = MontaXMLS1000(Company);
         QVERIFY2(result.startsWith(lead) && result.size() > lead.size(), qPrintable(result));
-        QVERIFY(!SalvaXMLS1000(Company));
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(Company, &refusal));
+        QCOMPARE(QStringLiteral("ERRO: ") + refusal, result);
         QCOMPARE(rowCount(), 0);
     }
 
@@ -337,7 +362,10 @@ private slots:
     void refusedWriteStoresNothing()
     {
         makeUpdateFail(QStringLiteral("Registro_InfoEmpregador"));
-        QVERIFY(!SalvaXMLS1000(Company));
+        // A failure to store has no words of the builder's: the window keeps its own.
+        QString refusal;
+        QVERIFY(!SalvaXMLS1000(Company, &refusal));
+        QVERIFY(refusal.isEmpty());
         QCOMPARE(rowCount(), 0);
     }
 
@@ -345,8 +373,12 @@ private slots:
     {
         const ESocialEvents::Operations &ops = ESocialEvents::operations();
         QVERIFY(ops.SalvaXMLS1000);
-        QVERIFY(!ops.SalvaXMLS1000(6));
-        QVERIFY(ops.SalvaXMLS1000(Company));
+        QString refusal;
+        QVERIFY(!ops.SalvaXMLS1000(6, &refusal));
+        QCOMPARE(refusal, QStringLiteral("Empresa nao encontrada."));
+        refusal.clear();
+        QVERIFY(ops.SalvaXMLS1000(Company, &refusal));
+        QVERIFY(refusal.isEmpty());
         QCOMPARE(TestDb::integers(QStringLiteral("SELECT COUNT(*) FROM Registro_InfoEmpregador WHERE empresa_codigo = ? "
                                                  "AND status_esocial = 'Gerado'"),
                                   {Company}),

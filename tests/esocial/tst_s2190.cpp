@@ -281,6 +281,20 @@ private slots:
         }
     }
 
+    // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
+    // type takes it, and the event validates; a text that leaves nothing is not filled.
+    void storedTexts_data()
+    {
+        addStoredTextRows(QStringLiteral("evtAdmPrelim"),
+                          {versionElement(),
+                           {"infoRegPrelim/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003", true, true,
+                            "Matricula eSocial nao preenchida;"},
+                           {"infoRegPrelim/infoRegCTPS/CBOCargo", {employeeText("cbo_cargo")}, "784205", true, false,
+                            "CBO do cargo nao preenchido;"}});
+    }
+
+    void storedTexts() { verifyStoredText(s2190(Employee, Company), Schema2190); }
+
     // Each text the event carries, at its element's limit and one character over; the register keeps no row.
     void longTexts_data()
     {

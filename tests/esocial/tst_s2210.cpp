@@ -564,6 +564,37 @@ private slots:
         }
     }
 
+    // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
+    // type takes it, and the event validates; a text that leaves nothing is not filled.
+    void storedTexts_data()
+    {
+        const auto accident = [](const char *column) {
+            return StoredText{QStringLiteral("Acidente_Trabalho"), QStringLiteral("id"), AccidentId, QString::fromLatin1(column)};
+        };
+        addStoredTextRows(
+            QStringLiteral("evtCAT"),
+            {versionElement(),
+             {"ideVinculo/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003"},
+             {"cat/obsCAT", {accident("observacao")}, "QUEDA NO PATIO", false},
+             {"cat/localAcidente/dscLocal", {accident("dsc_local")}, "GALPÃO 2", false},
+             {"cat/localAcidente/dscLograd", {accident("dsc_lograd")}, "RUA DAS INDÚSTRIAS", false, true,
+              "Logradouro do local do acidente não preenchido;"},
+             {"cat/localAcidente/nrLograd", {accident("nr_lograd")}, "120 A", true, true,
+              "Número do logradouro do local do acidente não preenchido;"},
+             {"cat/localAcidente/uf", {accident("uf_local")}, "SP", true, false},
+             {"cat/atestado/dscCompLesao", {accident("dsc_comp_lesao")}, "ESCORIAÇÃO NO BRAÇO", false},
+             {"cat/atestado/diagProvavel", {accident("diag_provavel")}, "CONTUSÃO LEVE", false},
+             {"cat/atestado/codCID", {accident("cod_cid")}, "S501", true, false, "Código CID não preenchido;"},
+             {"cat/atestado/observacao", {accident("observacao_atestado")}, "REPOUSO DE 5 DIAS", false},
+             {"cat/atestado/emitente/nmEmit", {accident("nm_emit")}, "DRA. ANA LIMA", true, true,
+              "Nome de quem emitiu o atestado não preenchido;"},
+             {"cat/atestado/emitente/nrOC", {accident("nr_oc")}, "CRM 1234", true, true,
+              "Número de inscrição do emitente no órgão de classe não preenchido;"},
+             {"cat/atestado/emitente/ufOC", {accident("uf_oc")}, "SP", true, false}});
+    }
+
+    void storedTexts() { verifyStoredText(s2210(AccidentId), Schema2210); }
+
     // Each text the event carries, at its element's limit and one character over.
     void longTexts_data()
     {

@@ -298,7 +298,7 @@ private slots:
         QTest::newRow("blank result whatever apto holds")
             << QStringList{QStringLiteral("UPDATE ASO SET apto = NULL, Resultado_Branco = 1")}
             << QStringLiteral("Resultado do ASO está marcado como 'EM BRANCO' - o eSocial exige Apto ou Inapto;");
-        QTest::newRow("not registered, exams without a code")
+        QTest::newRow("not registered, exams without a code, a quoted one found")
             << QStringList{QStringLiteral("INSERT INTO Cadastro_Exames (CodExame, Descricao, Codigo_eSocial) VALUES (10, 'RAIO-X \"PA\"', '0800')"),
                            QStringLiteral("INSERT INTO Cadastro_Exames (CodExame, Descricao, Codigo_eSocial) VALUES (11, 'ECG', '123')"),
                            QStringLiteral("UPDATE ASO SET codigo_medico = 77, funcionario_codigo = 44, "
@@ -306,7 +306,7 @@ private slots:
                                           "exame5_descricao = 'ECG'")}
             << QStringLiteral("Médico examinador não encontrado no cadastro;Funcionário não encontrado no cadastro;"
                               "Exame 'ESPIROMETRIA ")
-                   + Rule7 + QStringLiteral("Exame 'RAIO-X \"PA\"") + Rule7 + QStringLiteral("Exame 'ECG") + Rule7;
+                   + Rule7 + QStringLiteral("Exame 'ECG") + Rule7;
         QTest::newRow("no employee code, exams still checked")
             << QStringList{QStringLiteral("UPDATE ASO SET funcionario_codigo = 0, exame2_descricao = 'ESPIROMETRIA'")}
             << QStringLiteral("Funcionário/empresa não identificados no ASO;Exame 'ESPIROMETRIA") + Rule7;
@@ -330,6 +330,54 @@ private slots:
             QVERIFY(!SalvaXMLS2220(AsoId));
             QVERIFY(valueOf(QStringLiteral("SELECT status_esocial FROM ASO WHERE id = ?"), {AsoId}).isNull());
         }
+    }
+
+    // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
+    // type takes it, and the event validates; a text that leaves nothing is not filled.
+    void storedTexts_data()
+    {
+        const auto doctor = [](int code, const char *column) {
+            return StoredText{QStringLiteral("Cadastro_Medicos"), QStringLiteral("CodMedico"), code, QString::fromLatin1(column)};
+        };
+        const auto aso = [](const char *column) {
+            return StoredText{QStringLiteral("ASO"), QStringLiteral("id"), AsoId, QString::fromLatin1(column)};
+        };
+        // Both exams carry the description, which the catalogue holds as it is stored there.
+        const QList<StoredText> exam{aso("exame1_descricao"), aso("exame2_descricao"),
+                                     StoredText{QStringLiteral("Cadastro_Exames"), QStringLiteral("CodExame"), 1,
+                                                QStringLiteral("Descricao")}};
+        addStoredTextRows(
+            QStringLiteral("evtMonit"),
+            {versionElement(),
+             {"ideVinculo/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003", true, true,
+              "Matrícula eSocial do funcionário não preenchida;"},
+             {"exMedOcup/aso/exame/obsProc", exam, "AUDIOMETRIA TONAL OCUPACIONAL", false, true,
+              "Nenhum exame informado no ASO - o eSocial exige ao menos um exame realizado (Tabela 27);"},
+             {"exMedOcup/aso/medico/nmMed", {doctor(1, "nome")}, "DRA. ANA LIMA", true, true,
+              "Nome do médico não preenchido;"},
+             {"exMedOcup/aso/medico/ufCRM", {doctor(1, "UF_CRM")}, "SP", true, false, "UF do CRM do médico não preenchida;"},
+             {"exMedOcup/respMonit/nmResp", {doctor(2, "nome")}, "DR. PAULO REIS", true, true,
+              "Nome do médico coordenador da empresa não preenchido;"}});
+    }
+
+    void storedTexts() { verifyStoredText(s2220(AsoId), Schema2220); }
+
+    // An exam whose description holds quotes, as the catalogue holds it too: its code is found and the event is
+    // built with it.
+    void quotedExamDescription()
+    {
+        const QString quoted = QStringLiteral("RX \"TORAX\"");
+        insertRow(QStringLiteral("Cadastro_Exames"), {{QStringLiteral("CodExame"), 10},
+                                                      {QStringLiteral("Descricao"), quoted},
+                                                      {QStringLiteral("Codigo_eSocial"), QStringLiteral("0800")}});
+        updateRow(QStringLiteral("ASO"), QStringLiteral("id"), AsoId, {{QStringLiteral("exame2_descricao"), quoted}});
+        QCOMPARE(ValidaS2220(AsoId), QString());
+        const QString xml = MontaXMLS2220(AsoId);
+        QVERIFY2(xml.contains(QStringLiteral("<procRealizado>0800</procRealizado>\r\n"
+                                             "          <obsProc>RX &quot;TORAX&quot;</obsProc>")),
+                 qPrintable(xml));
+        TALVORA_VERIFY_SCHEMA(Schema2220, xml);
+        QVERIFY(SalvaXMLS2220(AsoId));
     }
 
     // Each text the event carries, at its element's limit and one character over.

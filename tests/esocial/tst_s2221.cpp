@@ -133,11 +133,11 @@ private slots:
             << QVariantMap{{QStringLiteral("cod_exame_toxicologico"), QStringLiteral("ab123456789")}}
             << QStringList{QStringLiteral("      <codSeqExame>AB123456789</codSeqExame>"),
                            QStringLiteral("      <codSeqExame>ab123456789</codSeqExame>")};
-        QTest::newRow("registration as stored")
+        QTest::newRow("registration on one line, without its blanks")
             << false << QStringLiteral("Cadastro_Funcionario")
-            << QVariantMap{{QStringLiteral("Matricula_eSocial"), QStringLiteral(" MAT-0003 ")}}
+            << QVariantMap{{QStringLiteral("Matricula_eSocial"), QStringLiteral(" MAT\r\n0003 ")}}
             << QStringList{QStringLiteral("      <matricula>MAT-0003</matricula>"),
-                           QStringLiteral("      <matricula> MAT-0003 </matricula>")};
+                           QStringLiteral("      <matricula>MAT 0003</matricula>")};
         QTest::newRow("production") << false << QStringLiteral("Cadastro_Empresas")
                                     << QVariantMap{{QStringLiteral("certificado_ambiente"), 1}}
                                     << QStringList{QStringLiteral("      <tpAmb>2</tpAmb>"),
@@ -251,6 +251,29 @@ private slots:
                      QStringLiteral("Pendente"));
         }
     }
+
+    // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
+    // type takes it, and the event validates; a text that leaves nothing is not filled.
+    void storedTexts_data()
+    {
+        const auto exam = [](const char *column) {
+            return StoredText{QStringLiteral("Exame_Toxicologico"), QStringLiteral("id"), ExamId, QString::fromLatin1(column)};
+        };
+        addStoredTextRows(
+            QStringLiteral("evtToxic"),
+            {versionElement(),
+             {"ideVinculo/matricula", {employeeText("Matricula_eSocial")}, "MAT 0003", true, true,
+              "Matrícula eSocial do funcionário não preenchida;"},
+             {"toxicologico/codSeqExame", {exam("cod_exame_toxicologico")}, "AB123456789", true, false,
+              "Código do exame toxicológico não preenchido ou fora do padrão (precisa ter 11 caracteres, formato "
+              "AA999999999);"},
+             {"toxicologico/nmMed", {exam("nome_medico")}, "DR. CARLOS MOTA", true, true,
+              "Nome do médico responsável não preenchido;"},
+             {"toxicologico/ufCRM", {exam("uf_crm_medico")}, "MG", true, false,
+              "UF do CRM do médico responsável não preenchida;"}});
+    }
+
+    void storedTexts() { verifyStoredText(s2221(ExamId), Schema2221); }
 
     // Each text the event carries, at its element's limit and one character over.
     void longTexts_data()

@@ -191,8 +191,9 @@ public:
         return content ? findElement(content, name) : nullptr;
     }
 
-    // The maxLength of an element's simple type, inline or named, following the named bases it restricts.
-    int maxLength(xmlNodePtr element) const
+    // The value of a facet ("maxLength", "pattern") of an element's simple type, inline or named, following the
+    // named bases it restricts; null when none of them has it.
+    QString facet(xmlNodePtr element, const char *name) const
     {
         xmlNodePtr type = firstChild(element, "simpleType");
         if (!type)
@@ -200,12 +201,22 @@ public:
         for (int depth = 0; type && depth < 16; ++depth) {
             xmlNodePtr restriction = firstChild(type, "restriction");
             if (!restriction)
-                return -1;
-            if (xmlNodePtr facet = firstChild(restriction, "maxLength"))
-                return attribute(facet, "value").toInt();
+                return QString();
+            if (xmlNodePtr found = firstChild(restriction, name))
+                return attribute(found, "value");
             type = m_simpleTypes.value(localType(attribute(restriction, "base")));
         }
-        return -1;
+        return QString();
+    }
+
+    // The element at a path of names from the schema's top element down; null when the path leads nowhere.
+    xmlNodePtr elementAt(const QString &elementPath) const
+    {
+        const QStringList names = elementPath.split(QLatin1Char('/'));
+        xmlNodePtr element = topElement(names.value(0));
+        for (int i = 1; element && i < names.size(); ++i)
+            element = childElement(element, names.at(i));
+        return element;
     }
 
 private:
@@ -288,11 +299,18 @@ int maxLength(const QString &schemaFile, const QString &elementPath)
     if (!available())
         return -1;
     const SchemaTree tree(schemaFile);
-    const QStringList names = elementPath.split(QLatin1Char('/'));
-    xmlNodePtr element = tree.topElement(names.value(0));
-    for (int i = 1; element && i < names.size(); ++i)
-        element = tree.childElement(element, names.at(i));
-    return element ? tree.maxLength(element) : -1;
+    const xmlNodePtr element = tree.elementAt(elementPath);
+    const QString value = element ? tree.facet(element, "maxLength") : QString();
+    return value.isNull() ? -1 : value.toInt();
+}
+
+QString pattern(const QString &schemaFile, const QString &elementPath)
+{
+    if (!available())
+        return QString();
+    const SchemaTree tree(schemaFile);
+    const xmlNodePtr element = tree.elementAt(elementPath);
+    return element ? tree.facet(element, "pattern") : QString();
 }
 
 } // namespace talvora::test::XsdCheck

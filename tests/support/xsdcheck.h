@@ -27,6 +27,9 @@ QStringList validate(const QString &schemaFile, const QString &document, Signatu
 // restricts. -1 when the path leads nowhere or the type has no maxLength.
 int maxLength(const QString &schemaFile, const QString &elementPath);
 
+// The pattern facet of an element of a schema, found as maxLength finds its facet; null when there is none.
+QString pattern(const QString &schemaFile, const QString &elementPath);
+
 } // namespace talvora::test::XsdCheck
 
 // Fails the running test when the document does not validate; without the schema folder it says so and

@@ -901,12 +901,23 @@ void frmClientes::cmdGerarS1000_Click()
         return;
     }
     // An event being sent keeps its row until the answer is in it.
-    if (ESocialEvents::recusaEmTroca(
+    const auto emTroca = [&] {
+        return ESocialEvents::recusaEmTroca(
             QStringLiteral("Registro_InfoEmpregador"),
-            storedEventId(QStringLiteral("SELECT id FROM Registro_InfoEmpregador WHERE empresa_codigo = ? ORDER BY id"), {company})))
+            storedEventId(QStringLiteral("SELECT id FROM Registro_InfoEmpregador WHERE empresa_codigo = ? ORDER BY id"), {company}));
+    };
+    if (emTroca())
         return;
-    if (!events.SalvaXMLS1000(company)) {
-        msgBox(QStringLiteral("Nao foi possivel gerar o XML. Verifique o CNPJ/CPF da empresa e tente novamente."),
+    QString refusal;
+    if (!events.SalvaXMLS1000(company, &refusal)) {
+        // A send that began since the check above is what kept the row: say so rather than a general failure.
+        if (refusal.isEmpty() && emTroca())
+            return;
+        // The builder names what it refused (the company, its CNPJ/CPF, the process version); a failure to store
+        // has no words of its own.
+        msgBox(refusal.isEmpty()
+                   ? QStringLiteral("Nao foi possivel gerar o XML. Verifique o CNPJ/CPF da empresa e tente novamente.")
+                   : refusal,
                MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Erro"));
         return;
     }

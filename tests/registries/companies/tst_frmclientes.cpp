@@ -13,6 +13,7 @@
 #include "common/windowregistry.h"
 #include "esocial/esocial.h"
 #include "foundation/operatorpassword.h"
+#include "platform/apperror.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "registries/companies/frmclientes.h"
@@ -1157,7 +1158,7 @@ private slots:
         QList<qint32> asked;
         if (installed) {
             ESocialEvents::Operations ops;
-            ops.SalvaXMLS1000 = [&asked, saved](qint32 e) {
+            ops.SalvaXMLS1000 = [&asked, saved](qint32 e, QString *) {
                 asked << e;
                 if (saved)
                     Fixture::insertRow(QStringLiteral("Registro_InfoEmpregador"),
@@ -1200,6 +1201,48 @@ private slots:
             QCOMPARE(Recorder::calls.size(), 1);
             QCOMPARE(Recorder::calls.first().arguments, QVariantList{70000});
         }
+    }
+
+    // With the program's own operations: an event the builder refuses is refused with the builder's words,
+    // which name the field; the window's general words stay for a failure to store, which has none. Nothing
+    // is stored and the XML manager is not opened.
+    void s1000RefusedWithTheProgramsOperations_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("process version over 20 characters")
+            << "INSERT INTO Config_eSocial (ver_proc) VALUES ('TALVORA 2026.12 BUILD 7')"
+            << "Versao do processo (verProc) da configuracao do eSocial com mais de 20 caracteres.";
+        QTest::newRow("CNPJ/CPF of blanks") << "UPDATE Cadastro SET CGC_CPF = '   ' WHERE Codigo = 3"
+                                            << "CNPJ/CPF da empresa nao preenchido.";
+        // The register table gone, as in a database the program cannot write the event into.
+        QTest::newRow("storing refused by the database") << "DROP TABLE Registro_InfoEmpregador"
+            << "Nao foi possivel gerar o XML. Verifique o CNPJ/CPF da empresa e tente novamente.";
+    }
+    void s1000RefusedWithTheProgramsOperations()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        registerRecorder(QStringLiteral("frmGerenciadorXML"));
+        Fixture::buildWorld();
+        try {
+            Database::run(setup);
+        } catch (const AppError &) {
+            // A version longer than its column reaches only a database that ignores the width.
+            QCOMPARE(Database::engine(), Engine::PostgreSQL);
+            QSKIP("PostgreSQL keeps the column's width and refuses the text itself");
+        }
+        ESocial::installEvents();
+        QVERIFY(openWindow());
+        showCompany(Fixture::World::Gama);
+        MessageBoxes::reset();
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdGerarS1000_Click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Critical, QStringLiteral("Erro"), expected);
+        QVERIFY(Recorder::calls.isEmpty());
+        if (!setup.startsWith(QLatin1String("DROP")))
+            QCOMPARE(TestDb::integers(QStringLiteral("SELECT id FROM Registro_InfoEmpregador")), QList<int>());
     }
 };
 
