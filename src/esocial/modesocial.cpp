@@ -269,14 +269,12 @@ QString CodigoESocialExame(const QString &descricao)
 {
     try {
         // The old database compared descriptions without regard to case, accents of upper and lower case
-        // included, which SQLite's own comparison does not do: the catalogue is compared here.
-        QSqlQuery q = Database::run(
-            QStringLiteral("SELECT Descricao, Codigo_eSocial FROM Cadastro_Exames ORDER BY CodExame"));
-        while (q.next()) {
-            const QVariant description = Database::readValue(q, 0);
-            if (description.isNull() || description.toString().compare(descricao, Qt::CaseInsensitive) != 0)
-                continue;
-            const QVariant code = Database::readValue(q, 1);
+        // included: the dialect's comparison does that on both engines. The description is bound as it is.
+        QSqlQuery q = Database::run(QStringLiteral("SELECT Codigo_eSocial FROM Cadastro_Exames WHERE %1 ORDER BY CodExame")
+                                        .arg(SqlDialect(Database::engine()).equalsIgnoringCase(QStringLiteral("Descricao"))),
+                                    {descricao});
+        if (Database::next(q)) {
+            const QVariant code = Database::readValue(q, 0);
             return code.isNull() ? QString() : DigitosESocial(code.toString());
         }
     } catch (const AppError &) {

@@ -116,6 +116,13 @@ QString SqlDialect::containsIgnoringCase(const QString &column) const
     return QStringLiteral("strpos(lower(%1), lower(?)) > 0").arg(column);
 }
 
+QString SqlDialect::equalsIgnoringCase(const QString &column) const
+{
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("talvora_lower(%1) = talvora_lower(?)").arg(column);
+    return QStringLiteral("lower(%1) = lower(?)").arg(column);
+}
+
 QStringList SqlDialect::tables(QSqlDatabase &db) const
 {
     QSqlQuery q(db);

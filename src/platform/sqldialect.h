@@ -69,6 +69,9 @@ public:
     // ("%", "_" and the apostrophe too). On SQLite it calls the lower-case function that the program's
     // connection registers, since SQLite's own lower() folds only ASCII letters.
     QString containsIgnoringCase(const QString &column) const;
+    // A condition that holds when `column` equals the one bound text but for letter case (accented letters
+    // included), every other character counting as itself.
+    QString equalsIgnoringCase(const QString &column) const;
 
     // The tables of the database, as the catalogue names them (PostgreSQL folds them to lower case). Throws
     // AppError when the catalogue cannot be read.
