@@ -341,8 +341,10 @@ bool execGuarded(QSqlQuery &q, PGconn *conn, bool &noAnswer, const QString *sql 
     return ok && !noAnswer;
 }
 
-// The time zone the server turns timestamps by: the workstation's, by name, or as its present offset where
-// the name is not one the server knows.
+// The session of a PostgreSQL connection, set in one statement: the time zone the server turns timestamps by
+// (the workstation's, by name, or as its present offset where the server does not know the name), the
+// messages level, the lock wait and the server's own statement time limit. Also keeps the connection's cancel
+// request for the watchdog.
 void configurePostgres(QSqlDatabase &db)
 {
     PGconn *conn = pgHandle(db);
