@@ -8,7 +8,7 @@ JOBS="${TALVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 RUNTIME_PACKAGES=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  libsqlite3-dev libzip-dev libssl-dev libxmlsec1-dev libcurl4-openssl-dev
+  libsqlite3-dev libzip-dev libssl-dev libxmlsec1-dev libcurl4-openssl-dev libpq-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core ca-certificates
 )
 TEST_PACKAGES=(postgresql poppler-utils xmlsec1 openssl)

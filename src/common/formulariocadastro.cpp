@@ -837,6 +837,11 @@ QWidget *FormularioCadastro::firstField() const
 
 void FormularioCadastro::MensagemErroDados(const AppError &error)
 {
+    // Rows another workstation holds are no fault: a notice, and the operator tries again.
+    if (error.causa() == ErroDados::Causa::RegistroEmUso) {
+        msgBox(error.description(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
+        return;
+    }
     MensagemErroDados(error.number(), error.description());
 }
 
@@ -875,7 +880,10 @@ void FormularioCadastro::MensagemErroDadosSemAcentos(int number, const QString &
 
 void FormularioCadastro::mostraErroDados(const AppError &error) const
 {
-    mostraErroDados(error.number(), error.description());
+    if (error.causa() == ErroDados::Causa::RegistroEmUso)
+        MensagemErroDados(error);
+    else
+        mostraErroDados(error.number(), error.description());
 }
 
 void FormularioCadastro::mostraErroDados(int number, const QString &description) const

@@ -787,9 +787,8 @@ void Recordset::updateWithDetail()
     // The list's columns go by the set's own insertion or update, the detail's by a second statement on the
     // same row, both in one transaction: a refusal of either leaves the row as it was and the pending row
     // with its values, to be corrected and saved again.
-    QSqlDatabase db = Database::connection();
-    if (!db.transaction())
-        throw Database::toAppError(db.lastError());
+    // Through the program's statements, so that a COMMIT whose answer never comes is bounded and said.
+    Database::run(QStringLiteral("BEGIN"));
     const EditMode mode = m_mode;
     const QVariantList buffer = m_buffer;
     const QBitArray assigned = m_assigned;
@@ -804,10 +803,13 @@ void Recordset::updateWithDetail()
             writeDetail(keyValuesOf(row), true);
             updatePending();
         }
-        if (!db.commit())
-            throw Database::toAppError(db.lastError());
+        Database::run(QStringLiteral("COMMIT"));
     } catch (const AppError &) {
-        db.rollback();
+        try {
+            Database::run(QStringLiteral("ROLLBACK"));
+        } catch (const AppError &) {
+            // Nothing left to undo: the connection already ended the transaction.
+        }
         const bool changed = m_rows.size() != count || (mode != EditMode::Add && m_rows.row(pos) != row);
         if (m_rows.size() > count)
             m_rows.removeAt(m_rows.size() - 1);

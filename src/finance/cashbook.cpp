@@ -88,7 +88,7 @@ Result read(const Query &q, const std::function<void(int done, int total)> &prog
     Result result;
     {
         QSqlQuery rows = Database::run(q.sql, q.params);
-        while (rows.next()) {
+        while (Database::next(rows)) {
             Entry e;
             e.id = qint32(Database::readValue(rows, 0).toLongLong());
             e.exam = dateOf(Database::readValue(rows, 1));
@@ -158,6 +158,8 @@ int CashBookModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_filled)
         return 0;
+    if (m_unread)
+        return 1;
     // An empty fill: an empty row, the total line and an empty row after it.
     return m_result.entries.isEmpty() ? 3 : int(m_result.entries.size()) + 1;
 }
@@ -169,6 +171,8 @@ int CashBookModel::columnCount(const QModelIndex &parent) const
 
 QString CashBookModel::cellText(int modelRow, int column) const
 {
+    if (m_unread)
+        return modelRow == 0 && column == UnreadColumn ? UnreadText : QString();
     const qsizetype count = m_result.entries.size();
     const int totalRow = count == 0 ? 1 : int(count);
     if (modelRow == totalRow) {
@@ -247,6 +251,17 @@ void CashBookModel::setResult(CashBook::Result result, qint16 order)
     m_result = std::move(result);
     m_order = order;
     m_filled = true;
+    m_unread = false;
+    endResetModel();
+}
+
+void CashBookModel::setUnread(qint16 order)
+{
+    beginResetModel();
+    m_result = CashBook::Result();
+    m_order = order;
+    m_filled = true;
+    m_unread = true;
     endResetModel();
 }
 

@@ -97,6 +97,12 @@ public:
 
     // Replaces the rows; `order` marks its column's header with "*".
     void setResult(CashBook::Result result, qint16 order);
+    // A fill whose entries could not be read: no entry and no total, one row that says so in UnreadColumn.
+    void setUnread(qint16 order);
+    bool unread() const { return m_unread; }
+    static inline const QString UnreadText =
+        QStringLiteral("Não foi possível ler os lançamentos; clique em \"Atualizar...\" para tentar novamente.");
+    static constexpr int UnreadColumn = 4;
 
     // The text of a cell by the grid's numbering: row 0 the headers, then the model's rows; "" outside.
     QString text(int gridRow, int column) const;
@@ -111,6 +117,7 @@ private:
     CashBook::Result m_result;
     qint16 m_order = 0;
     bool m_filled = false;
+    bool m_unread = false;
 };
 
 } // namespace talvora

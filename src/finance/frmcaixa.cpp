@@ -217,8 +217,8 @@ frmCaixa::frmCaixa(QWidget *parent) : QWidget(parent)
     connect(m_listMeses, &QComboBox::activated, this, &frmCaixa::listMeses_Click);
     connect(m_cmbSit, &QComboBox::currentIndexChanged, this, [this] { refresh(Trigger::Situacao); });
     connect(m_cmbOrdem, &QComboBox::currentIndexChanged, this, [this] {
-        // Before the first fill the grid is too short to be sorted.
-        if (Rows() >= 3)
+        // Before the first fill the grid is too short to be sorted; a fill that could not be read was one.
+        if (Rows() >= 3 || m_model->unread())
             refresh(Trigger::Ordem);
     });
     connect(m_cmbCad, &QComboBox::currentIndexChanged, this, &frmCaixa::cmbCad_Change);
@@ -369,7 +369,9 @@ void frmCaixa::refreshLastPeriod()
 
 void frmCaixa::Command1_Click()
 {
+    m_retryAsked = true;
     refresh(Trigger::Atualizar);
+    m_retryAsked = false;
 }
 
 void frmCaixa::listMeses_Click(int index)
@@ -419,6 +421,7 @@ void frmCaixa::Preenche_Grid(qint16 order, const QDate &start, const QDate &end)
     m_grid->setVisible(false);
 
     CashBook::Result result;
+    bool unread = false;
     try {
         const CashBook::Query q =
             CashBook::query(Database::engine(), order, start, end, m_cmbSit->currentIndex(), m_cmbCad->boundValue());
@@ -431,12 +434,21 @@ void frmCaixa::Preenche_Grid(qint16 order, const QDate &start, const QDate &end)
             m_progresso->setValue(done);
         });
     } catch (const AppError &error) {
-        // Said once; the grid stays empty with a zero total.
-        result = CashBook::Result();
-        FormularioCadastro::MensagemErroDados(error);
+        // Entries that could not be read are no empty period and no zero total: the grid says so until a
+        // fill succeeds, and the box is shown once for it (the refreshes of the opening, an activation, a
+        // filter changed meanwhile add none), again only when "Atualizar..." asks anew.
+        unread = true;
+        if (!m_model->unread() || m_retryAsked)
+            FormularioCadastro::MensagemErroDados(error);
     }
     m_progresso->setVisible(false);
-    m_model->setResult(std::move(result), order);
+    m_grid->clearSpans();
+    if (unread) {
+        m_model->setUnread(order);
+        m_grid->setSpan(0, CashBookModel::UnreadColumn, 1, CashBook::Columns - 1 - CashBookModel::UnreadColumn);
+    } else {
+        m_model->setResult(std::move(result), order);
+    }
     setRow(1);
     m_grid->setVisible(true);
     if (gridHadFocus)

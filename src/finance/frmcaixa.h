@@ -135,6 +135,8 @@ private:
     ActivationWatcher *m_activation = nullptr;
     bool m_loaded = false;
     bool m_refreshing = false;
+    // "Atualizar..." clicked: a fill that fails again is said again.
+    bool m_retryAsked = false;
     // The activation's date message is shown once until the window is left for another one.
     bool m_activationMessageShown = false;
 };

@@ -1,6 +1,7 @@
 #include "foundation/principal.h"
 
 #include "platform/values.h"
+#include "common/formulariocadastro.h"
 #include "common/navigation.h"
 #include "platform/apperror.h"
 #include "platform/brformat.h"
@@ -156,7 +157,10 @@ bool ExecutaSQL(const QString &sql, const QVariantList &params)
     try {
         Database::run(sql, params);
     } catch (const AppError &error) {
-        msgBox(error.description(), MsgButtons::Ok, MsgIcon::None, QString());
+        if (error.causa() == ErroDados::Causa::RegistroEmUso)
+            FormularioCadastro::MensagemErroDados(error);
+        else
+            msgBox(error.description(), MsgButtons::Ok, MsgIcon::None, QString());
         return false;
     }
     return true;

@@ -71,9 +71,14 @@ bool has(const QString &text, const char *words)
 Falha fromText(const QString &text)
 {
     Falha f;
-    if (has(text, "database is locked") || has(text, "database table is locked") || has(text, "could not obtain lock")
-        || has(text, "deadlock detected"))
+    if (has(text, "database is locked") || has(text, "database table is locked"))
         f.causa = Causa::Bloqueado;
+    else if (has(text, "could not obtain lock") || has(text, "deadlock detected") || has(text, "lock timeout"))
+        f.causa = Causa::RegistroEmUso;
+    else if (has(text, "statement timeout"))
+        f.causa = Causa::SemResposta;
+    else if (has(text, "terminating connection"))
+        f.causa = Causa::ConexaoPerdida;
     else if (has(text, "file is not a database") || has(text, "malformed") || has(text, "file is encrypted"))
         f.causa = Causa::NaoEBancoDeDados;
     else if (has(text, "disk is full") || has(text, "No space left on device") || has(text, "File too large")
@@ -146,8 +151,14 @@ Falha classifica(const QString &codigo, const QString &texto)
             f.regra = firstLine(texto);
         } else if (code == QLatin1String("22001"))
             by(Causa::TextoLongo);
-        else if (code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001"))
+        else if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
+            by(Causa::RegistroEmUso);  // a lock wait that ran out, or two workstations waiting for each other
+        else if (code == QLatin1String("40001"))
             by(Causa::Bloqueado);
+        else if (code == QLatin1String("57014"))
+            by(Causa::SemResposta);  // the server stopped the statement: its own time limit, or the program's cancel
+        else if (code == QLatin1String("57P01") || code == QLatin1String("57P02"))
+            by(Causa::ConexaoPerdida);  // the server ended the session (a restart, an administrator)
         else if (code == QLatin1String("53100"))
             by(Causa::DiscoCheio);
         else if (code == QLatin1String("25006"))
@@ -215,8 +226,21 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
         return QStringLiteral("Não foi possível abrir ") + a
                + QStringLiteral(": o arquivo ou a pasta não existe, ou o acesso foi negado.");
     case Causa::SemConexao:
-        return QStringLiteral("Não foi possível conectar-se a ") + a
+        return QStringLiteral("Não foi possível conectar-se ") + aoAlvo(a)
                + QStringLiteral(": o servidor não está acessível ou recusou a conexão.");
+    case Causa::ConexaoPerdida:
+        if (falha.podeTerGravado)
+            return QStringLiteral("A conexão com o servidor do banco de dados caiu durante a gravação, que pode ter sido "
+                                  "concluída. Confira se os dados foram gravados antes de gravar novamente.");
+        return QStringLiteral("A conexão com o servidor do banco de dados caiu durante a operação; nada foi gravado. "
+                              "Tente novamente.");
+    case Causa::SemResposta:
+        if (falha.podeTerGravado)
+            return QStringLiteral("O servidor do banco de dados não respondeu a tempo à gravação, que pode ter sido "
+                                  "concluída. Confira se os dados foram gravados antes de gravar novamente.");
+        return QStringLiteral("O servidor do banco de dados não respondeu a tempo; a operação foi interrompida e nada "
+                              "foi gravado. Verifique a rede e o servidor e tente novamente.");
+    case Causa::RegistroEmUso: return QStringLiteral("O registro está em uso por outra estação. Tente novamente em instantes.");
     case Causa::ChaveDuplicada:
         if (colunas.isEmpty())
             return A + QStringLiteral(" já tem outro registro com os mesmos valores; nada foi gravado.");
@@ -241,6 +265,19 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
     if (words.isEmpty())
         return QStringLiteral("Falha ao acessar ") + a + QLatin1Char('.');
     return QStringLiteral("Falha ao acessar ") + a + QStringLiteral(": ") + words;
+}
+
+QString aoAlvo(const QString &alvo)
+{
+    if (alvo.startsWith(QLatin1String("o ")))
+        return QStringLiteral("ao ") + alvo.mid(2);
+    if (alvo.startsWith(QLatin1String("os ")))
+        return QStringLiteral("aos ") + alvo.mid(3);
+    if (alvo.startsWith(QLatin1String("a ")))
+        return QStringLiteral("à ") + alvo.mid(2);
+    if (alvo.startsWith(QLatin1String("as ")))
+        return QStringLiteral("às ") + alvo.mid(3);
+    return QStringLiteral("a ") + alvo;
 }
 
 QString emMinuscula(const QString &frase)

@@ -19,6 +19,9 @@ enum class Causa {
     ErroDisco,         // the disk failed to read or write
     NaoAbre,           // the file or its folder cannot be opened
     SemConexao,        // the server cannot be reached
+    ConexaoPerdida,    // the connection ended while a statement was under way (server restarted, network cut)
+    SemResposta,       // the server did not answer within the program's deadline, or stopped the statement itself
+    RegistroEmUso,     // another workstation holds the rows (or the table) beyond the lock wait
     ChaveDuplicada,    // another row already holds the same key or unique values
     CampoVazio,        // a required column was left empty
     Restricao,         // another rule of the database (check, reference, trigger) refused the row
@@ -31,6 +34,9 @@ struct Falha
     Causa causa = Causa::Outra;
     QStringList colunas;  // the columns the database named (duplicate values, an empty required column)
     QString regra;        // the rule or table the database named, or the trigger's own text
+    // For ConexaoPerdida and SemResposta: the statement whose answer was lost may have been stored (a COMMIT,
+    // or a change outside a transaction, which the server commits by itself).
+    bool podeTerGravado = false;
 };
 
 // `codigo` is the driver's native code: SQLite's extended result code as a number, or PostgreSQL's
@@ -42,6 +48,9 @@ Falha classifica(const QString &codigo, const QString &texto);
 // failure of no known cause keeps the driver's text after a Portuguese lead, so that support can still read it.
 QString descricao(const QString &codigo, const QString &texto, const QString &alvo);
 QString descricao(const Falha &falha, const QString &texto, const QString &alvo);
+
+// "ao banco de dados clinica", "à pasta", "a um arquivo": the preposition "a" joined to what follows.
+QString aoAlvo(const QString &alvo);
 
 // "O arquivo está em uso" read after a colon: the sentence with its first letter in lower case.
 QString emMinuscula(const QString &frase);

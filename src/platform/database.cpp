@@ -13,16 +13,38 @@
 #include <QTimeZone>
 #include <sqlite3.h>
 
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace talvora::Database {
 
 namespace {
 
 const QString ConnectionName = QStringLiteral("talvora");
 constexpr int DefaultConnectTimeout = 10;  // seconds
+// A network that drops the packets (a pulled cable) is seen by TCP itself before the program's deadline: probes
+// on a connection that has nothing to say, and a limit on data that the other end never acknowledges.
+const QString KeepAliveOptions = QStringLiteral(
+    "keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000");
+
+using Milliseconds = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+using CancelHandle = std::shared_ptr<PGcancel>;
 
 struct State
 {
     QString connectionString = QStringLiteral("Provider=SQLite;Data Source=Dados.db");
+    Milliseconds deadline = DefaultAnswerDeadline;
+    CancelHandle cancel;         // the cancel request of the open PostgreSQL connection
+    bool inTransaction = false;  // the PostgreSQL connection, open or lost, is inside a transaction
 };
 
 State &state()
@@ -31,21 +53,340 @@ State &state()
     return s;
 }
 
+// The server stops a statement by itself a little before the program gives up on it, so that a merely slow
+// statement fails with the connection kept.
+Milliseconds serverStatementLimit(Milliseconds deadline)
+{
+    return deadline - std::min(Milliseconds(5000), deadline / 4);
+}
+
+// How long the program still waits after its cancel request before it shuts the connection.
+Milliseconds cancelGrace(Milliseconds deadline)
+{
+    return std::min(Milliseconds(5000), std::max(Milliseconds(500), deadline / 2));
+}
+
+// The program's own deadline on the server's answer. A server whose machine still acknowledges every packet
+// but never answers (a hung server process) is seen by nothing else: when the deadline passes the statement is
+// cancelled, and if it still has not come back a moment later the connection's socket is shut, which ends the
+// driver's wait with an error. One thread watches every statement; arming it costs a lock, and the thread is
+// woken only when it was idle.
+class Watchdog
+{
+public:
+    static Watchdog &instance()
+    {
+        static Watchdog w;
+        return w;
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void arm(int socket, CancelHandle cancel, Milliseconds deadline)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { watch(); });
+        ++m_sequence;
+        m_armed = true;
+        m_fired = false;
+        m_socket = socket;
+        m_cancel = std::move(cancel);
+        m_deadline = SteadyClock::now() + deadline;
+        m_grace = cancelGrace(deadline);
+        // A thread asleep until an earlier deadline wakes by itself before this later one.
+        if (!m_sleepingUntilDeadline || m_deadline < m_sleepUntil)
+            m_wake.notify_all();
+    }
+
+    // True when the deadline passed while the statement waited.
+    bool disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+        m_socket = -1;
+        m_cancel.reset();
+        if (m_fired)
+            m_wake.notify_all();
+        return m_fired;
+    }
+
+private:
+    Watchdog() = default;
+
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            if (!m_armed) {
+                m_wake.wait(lock);
+                continue;
+            }
+            const quint64 sequence = m_sequence;
+            if (SteadyClock::now() < m_deadline) {
+                m_sleepingUntilDeadline = true;
+                m_sleepUntil = m_deadline;
+                m_wake.wait_until(lock, m_sleepUntil);
+                m_sleepingUntilDeadline = false;
+                continue;
+            }
+            const auto same = [this, sequence] { return m_stop || !m_armed || m_sequence != sequence; };
+            m_fired = true;
+            if (m_cancel) {
+                // The cancel request opens a connection of its own, which a hung server may never close: it
+                // runs apart, so that it can hold nothing up.
+                std::thread([cancel = m_cancel] {
+                    char reason[256];
+                    PQcancel(cancel.get(), reason, int(sizeof reason));
+                }).detach();
+            }
+            m_wake.wait_until(lock, SteadyClock::now() + m_grace, same);
+            // Under the lock: the statement has not returned, so its connection and socket are still open.
+            if (!same() && m_socket >= 0)
+                ::shutdown(m_socket, SHUT_RDWR);
+            m_wake.wait(lock, same);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    quint64 m_sequence = 0;
+    bool m_armed = false;
+    bool m_fired = false;
+    bool m_stop = false;
+    bool m_sleepingUntilDeadline = false;
+    int m_socket = -1;
+    CancelHandle m_cancel;
+    SteadyClock::time_point m_deadline;
+    SteadyClock::time_point m_sleepUntil;
+    Milliseconds m_grace{0};
+};
+
+PGconn *pgHandle(const QSqlDriver *driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // Qt names the type as the driver declared it, or by libpq's own struct.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    return pgHandle(db.driver());
+}
+
+// The watchdog around one wait on the server; nothing on SQLite.
+class AnswerGuard
+{
+public:
+    explicit AnswerGuard(PGconn *conn) : m_armed(conn != nullptr && PQstatus(conn) == CONNECTION_OK)
+    {
+        if (m_armed)
+            Watchdog::instance().arm(PQsocket(conn), state().cancel, state().deadline);
+    }
+    ~AnswerGuard() { finish(); }
+    AnswerGuard(const AnswerGuard &) = delete;
+    AnswerGuard &operator=(const AnswerGuard &) = delete;
+
+    // True when the server did not answer in time.
+    bool finish()
+    {
+        if (m_armed) {
+            m_armed = false;
+            m_fired = Watchdog::instance().disarm();
+        }
+        return m_fired;
+    }
+
+private:
+    bool m_armed = false;
+    bool m_fired = false;
+};
+
+// What a statement does to the data, for what a lost answer may have left behind.
+enum class Kind { Read, Write, Begin, Commit, Rollback };
+
+Kind kindOf(const QString &sql)
+{
+    static const QRegularExpression firstWords(QStringLiteral("^\\s*([A-Za-z]+)\\s*([A-Za-z]*)"));
+    const auto m = firstWords.match(sql);
+    const QString word = m.captured(1).toUpper();
+    if (word == QLatin1String("SELECT") || word == QLatin1String("SHOW") || word == QLatin1String("VALUES")
+        || word == QLatin1String("EXPLAIN") || word == QLatin1String("SET") || word == QLatin1String("RESET")
+        || word == QLatin1String("PRAGMA") || word == QLatin1String("SAVEPOINT") || word == QLatin1String("RELEASE"))
+        return Kind::Read;
+    if (word == QLatin1String("BEGIN") || word == QLatin1String("START"))
+        return Kind::Begin;
+    if (word == QLatin1String("COMMIT") || word == QLatin1String("END"))
+        return Kind::Commit;
+    if (word == QLatin1String("ROLLBACK") || word == QLatin1String("ABORT"))
+        return m.captured(2).compare(QLatin1String("TO"), Qt::CaseInsensitive) == 0 ? Kind::Read : Kind::Rollback;
+    return Kind::Write;
+}
+
+// Whether a PostgreSQL connection between units of work still stands, found without sending anything. A
+// server that ends a session (a restart, an administrator) says so and closes it. Idle, whatever the server
+// sent while nobody asked means a new connection, since nothing of a unit of work has run on this one yet.
+// After a query whose last rows nobody read, what arrived is read into the driver's buffer, and the
+// connection stands unless its end came with it.
+bool stillOpen(PGconn *conn)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
+        return true;  // inside a transaction: not where a unit of work starts
+    pollfd ready{PQsocket(conn), POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0)
+        return true;
+    if (status == PQTRANS_IDLE)
+        return false;
+    PQconsumeInput(conn);
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+// Whether the statement about to run belongs to a transaction.
+bool insideTransaction(PGconn *conn)
+{
+    if (!conn)
+        return false;
+    switch (PQtransactionStatus(conn)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR: return true;
+    case PQTRANS_ACTIVE: return state().inTransaction;  // an earlier query's rows still pending
+    default: return false;
+    }
+}
+
+void releaseCancel()
+{
+    state().cancel.reset();
+}
+
+// Closes the handle of the program's connection, keeping its settings for the next opening.
+void dropConnection()
+{
+    releaseCancel();
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+    db.close();
+}
+
+// A statement's answer that never came, or a connection that ended under it.
+AppError lostAnswer(ErroDados::Causa causa, bool mayHaveStored)
+{
+    ErroDados::Falha falha;
+    falha.causa = causa;
+    falha.podeTerGravado = mayHaveStored;
+    const char *sqlState = causa == ErroDados::Causa::SemResposta ? "57014" : "08006";
+    const int number = errorNumber(QSqlError(QString(), QString(), QSqlError::ConnectionError, QString::fromLatin1(sqlState)));
+    return AppError(number, ErroDados::descricao(falha, QString(), alvo()), causa);
+}
+
+// After every statement on PostgreSQL: whether a transaction stands open, as the server last said.
+void noteTransaction(PGconn *conn)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return;
+    switch (PQtransactionStatus(conn)) {
+    case PQTRANS_IDLE: state().inTransaction = false; break;
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR: state().inTransaction = true; break;
+    default: break;  // a statement still sending its rows: as it was
+    }
+}
+
+// The failure of a statement on the program's connection. A connection that ended under it, or a server that
+// did not answer in time, is reported as such (never as a refusal, and never in the driver's words alone); the
+// connection is then closed, and the next unit of work opens a new one.
+[[noreturn]] void failed(const QSqlError &error, const QSqlDriver *driver, Kind kind, bool wasInTransaction, bool noAnswer)
+{
+    PGconn *conn = pgHandle(driver);
+    // The server says that it ends the session before it closes it: that error is the connection's end too.
+    const QString code = error.nativeErrorCode();
+    const bool lost = conn
+                      && (PQstatus(conn) != CONNECTION_OK || code.startsWith(QLatin1String("57P0"))
+                          || code.startsWith(QLatin1String("08")));
+    if (!noAnswer && !lost) {
+        noteTransaction(conn);
+        throw toAppError(error);
+    }
+    const bool mayHaveStored = kind == Kind::Commit || (kind == Kind::Write && !wasInTransaction);
+    dropConnection();
+    // The statements that follow in the same transaction fail too, until its ROLLBACK.
+    state().inTransaction = wasInTransaction && kind != Kind::Commit && kind != Kind::Rollback;
+    throw lostAnswer(noAnswer ? ErroDados::Causa::SemResposta : ErroDados::Causa::ConexaoPerdida, mayHaveStored);
+}
+
+// Runs one prepared or plain query under the watchdog.
+bool execGuarded(QSqlQuery &q, PGconn *conn, bool &noAnswer, const QString *sql = nullptr)
+{
+    AnswerGuard guard(conn);
+    const bool ok = sql ? q.exec(*sql) : q.exec();
+    noAnswer = guard.finish();
+    return ok && !noAnswer;
+}
+
+// The session of a PostgreSQL connection, set in one statement: the time zone the server turns timestamps by
+// (the workstation's, by name, or as its present offset where the server does not know the name), the
+// messages level, the lock wait and the server's own statement time limit. Also keeps the connection's cancel
+// request for the watchdog.
 void configurePostgres(QSqlDatabase &db)
 {
-    {
-        QSqlQuery quiet(db);
-        quiet.exec(QStringLiteral("SET client_min_messages TO warning"));
+    PGconn *conn = pgHandle(db);
+    if (conn) {
+        if (PGcancel *cancel = PQgetCancel(conn))
+            state().cancel = CancelHandle(cancel, PQfreeCancel);
     }
-    // Timestamps travel as UTC and the server turns them back by the session's zone: make that zone ours,
-    // so a date and time comes back exactly as it was written.
+    const QString statementLimit = QString::number(serverStatementLimit(state().deadline).count());
+    const QString lockWait = QString::number(LockWait.count());
+    QStringList zones;
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty() && zone != "UTC") {
+    if (!zone.isEmpty())
+        zones << QString::fromUtf8(zone);
+    // Hours east of UTC, as the server reads a bare number.
+    zones << QString::number(QDateTime::currentDateTime().offsetFromUtc() / 3600.0, 'f', 2);
+    QSqlError lastError;
+    for (const QString &z : zones) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
-        q.addBindValue(QString::fromUtf8(zone));
-        q.exec();
+        q.setForwardOnly(true);
+        // Timestamps travel as UTC and the server turns them back by the session's zone: make that zone ours,
+        // so a date and time comes back exactly as it was written.
+        bool noAnswer = false;
+        bool prepared = false;
+        {
+            AnswerGuard guard(conn);
+            prepared = q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false), "
+                                                "set_config('client_min_messages', 'warning', false), "
+                                                "set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false)"));
+            noAnswer = guard.finish();
+        }
+        if (!prepared || noAnswer)
+            failed(q.lastError(), db.driver(), Kind::Read, false, noAnswer);
+        q.addBindValue(z);
+        q.addBindValue(lockWait);
+        q.addBindValue(statementLimit);
+        if (execGuarded(q, conn, noAnswer))
+            return;
+        if (noAnswer || (conn && PQstatus(conn) != CONNECTION_OK))
+            failed(q.lastError(), db.driver(), Kind::Read, false, noAnswer);
+        lastError = q.lastError();
     }
+    throw toAppError(lastError);
 }
 
 // talvora_lower(text): the text in lower case for every letter, as PostgreSQL's lower() gives it, where
@@ -182,25 +523,32 @@ Engine engine()
     return ConnectionSpec::parse(state().connectionString).engine;
 }
 
-QSqlDatabase connection()
+namespace {
+
+// The session set-up of every connection opened, the first and every later one.
+void prepareSession(QSqlDatabase &db, Engine engine)
 {
-    if (QSqlDatabase::contains(ConnectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-        if (db.isOpen())
-            return db;
-        if (!db.open())
-            throw toAppError(db.lastError());
-        if (db.driverName() == QLatin1String("QSQLITE"))
-            registerSqliteFunctions(db);
-        return db;
+    if (engine == Engine::SQLite) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        registerSqliteFunctions(db);
+        return;
     }
+    configurePostgres(db);
+}
+
+QSqlDatabase openConnection()
+{
     const ConnectionSpec target = ConnectionSpec::parse(state().connectionString);
+    const bool added = !QSqlDatabase::contains(ConnectionName);
     QSqlDatabase db;
-    if (target.engine == Engine::SQLite) {
+    if (!added) {
+        db = QSqlDatabase::database(ConnectionName, false);
+    } else if (target.engine == Engine::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
         db.setDatabaseName(target.dataSource);
         // Several workstations may share one file on a network folder: wait for a lock instead of failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWait.count()));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
         db.setHostName(target.host);
@@ -212,27 +560,76 @@ QSqlDatabase connection()
             db.setPassword(target.password);
         // A server that takes the connection and never answers would otherwise hold the program, windowless,
         // for as long as the network lets it.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(target.connectTimeout > 0 ? target.connectTimeout
-                                                                                                 : DefaultConnectTimeout));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(target.connectTimeout > 0 ? target.connectTimeout
+                                                                                                  : DefaultConnectTimeout)
+                             + KeepAliveOptions);
     }
+    releaseCancel();
+    state().inTransaction = false;
     if (!db.open()) {
         const AppError error = toAppError(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(ConnectionName);
+        if (added) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(ConnectionName);
+        }
         throw error;
     }
-    if (target.engine == Engine::SQLite) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        registerSqliteFunctions(db);
-    } else {
-        configurePostgres(db);
+    try {
+        prepareSession(db, target.engine);
+    } catch (const AppError &) {
+        // A session without its set-up would store every time off the workstation's clock.
+        dropConnection();
+        throw;
     }
     return db;
 }
 
+// The program's connection, ready for a statement of `kind` (none: the caller only asks for the connection).
+// Sets `nothingToDo` for the ROLLBACK of a transaction whose connection is gone, which undid it already.
+QSqlDatabase usableConnection(std::optional<Kind> kind, bool &nothingToDo)
+{
+    nothingToDo = false;
+    if (!QSqlDatabase::contains(ConnectionName))
+        return openConnection();
+    QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    if (db.isOpen() && (!postgres || stillOpen(pgHandle(db))))
+        return db;
+    if (postgres && state().inTransaction && kind != Kind::Begin) {
+        // The transaction went with its connection: what was meant to run inside it must not run on a new
+        // connection outside it.
+        if (kind == Kind::Rollback) {
+            dropConnection();
+            state().inTransaction = false;
+            nothingToDo = true;
+            return db;
+        }
+        if (kind == Kind::Commit) {
+            dropConnection();
+            state().inTransaction = false;
+            throw lostAnswer(ErroDados::Causa::ConexaoPerdida, false);
+        }
+        if (kind)
+            throw lostAnswer(ErroDados::Causa::ConexaoPerdida, false);
+        return db;  // the statement that follows reports it
+    }
+    // Closed, or lost while idle: nothing of a unit of work was sent on it, so a new one takes its place.
+    dropConnection();
+    return openConnection();
+}
+
+} // namespace
+
+QSqlDatabase connection()
+{
+    bool nothingToDo = false;
+    return usableConnection(std::nullopt, nothingToDo);
+}
+
 void close()
 {
+    releaseCancel();
+    state().inTransaction = false;
     if (!QSqlDatabase::contains(ConnectionName))
         return;
     {
@@ -240,6 +637,28 @@ void close()
         db.close();
     }
     QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+std::chrono::milliseconds answerDeadline()
+{
+    return state().deadline;
+}
+
+void setAnswerDeadline(std::chrono::milliseconds deadline)
+{
+    state().deadline = std::max(deadline, Milliseconds(200));
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+    if (!db.isOpen() || db.driverName() != QLatin1String("QPSQL"))
+        return;
+    try {
+        run(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"),
+            {QString::number(serverStatementLimit(state().deadline).count())});
+    } catch (const AppError &) {
+        // The next connection gets it with the rest of its set-up.
+        dropConnection();
+    }
 }
 
 QVariant bindable(const QVariant &value, Engine engine)
@@ -262,34 +681,58 @@ QVariant bindable(const QVariant &value, Engine engine)
 
 QSqlQuery run(const QString &sql, const QVariantList &params)
 {
-    QSqlDatabase db = connection();
+    const Kind kind = kindOf(sql);
+    bool nothingToDo = false;
+    QSqlDatabase db = usableConnection(kind, nothingToDo);
+    if (nothingToDo)
+        return QSqlQuery();
     const Engine eng = engine();
+    PGconn *conn = pgHandle(db);
+    const bool wasInTransaction = insideTransaction(conn);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    bool noAnswer = false;
     // PostgreSQL prepares only queries and data changes, never schema statements: a statement without
     // values runs as it is.
     if (params.isEmpty()) {
-        if (!q.exec(sql))
-            throw toAppError(q.lastError());
+        if (!execGuarded(q, conn, noAnswer, &sql))
+            failed(q.lastError(), db.driver(), kind, wasInTransaction, noAnswer);
+        noteTransaction(conn);
         return q;
     }
-    if (!q.prepare(sql))
-        throw toAppError(q.lastError());
+    bool prepared = false;
+    {
+        AnswerGuard guard(conn);
+        prepared = q.prepare(sql);
+        noAnswer = guard.finish();
+    }
+    if (!prepared || noAnswer)
+        failed(q.lastError(), db.driver(), Kind::Read, wasInTransaction, noAnswer);
     for (const QVariant &p : params)
         q.addBindValue(bindable(p, eng));
-    if (!q.exec())
-        throw toAppError(q.lastError());
+    if (!execGuarded(q, conn, noAnswer))
+        failed(q.lastError(), db.driver(), kind, wasInTransaction, noAnswer);
+    noteTransaction(conn);
     return q;
 }
 
 bool next(QSqlQuery &query)
 {
-    if (query.next())
+    // Rows may still be on their way from the server: the wait for them is bounded as a statement's is.
+    PGconn *conn = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? pgHandle(query.driver()) : nullptr;
+    bool noAnswer = false;
+    bool more = false;
+    {
+        AnswerGuard guard(conn);
+        more = query.next();
+        noAnswer = guard.finish();
+    }
+    if (more && !noAnswer)
         return true;
     // Both drivers end the rows with false whether they are done or failed; only the error tells them apart.
     const QSqlError error = query.lastError();
-    if (error.type() != QSqlError::NoError)
-        throw toAppError(error);
+    if (noAnswer || error.type() != QSqlError::NoError)
+        failed(error, query.driver(), Kind::Read, state().inTransaction, noAnswer);
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
+
 class QSqlError;
 
 namespace talvora {
@@ -20,13 +22,30 @@ void setConnectionString(const QString &connectionString);  // closes a connecti
 QString connectionString();
 Engine engine();  // of the connection string; throws AppError when its provider is unknown
 
-// The open connection; throws AppError when it cannot be opened.
+// The open connection; throws AppError when it cannot be opened. Every connection opened, the first and
+// every later one, gets the same session set-up (on PostgreSQL: the workstation's time zone, the messages
+// level, the lock wait and the statement time limit). Outside a transaction, a PostgreSQL connection that
+// the server closed while it was idle (a restart, a network cut) is noticed here without a round trip and
+// opened again, so that the next unit of work runs on a new one; inside a transaction it never is.
 QSqlDatabase connection();
 void close();
 
 // Prepares `sql`, binds `params` in order and runs it. Throws AppError on any failure.
 // The query is forward-only; read its values through readValue() so both engines give the same types.
+// On PostgreSQL every statement waits for the server at most answerDeadline(): then it is cancelled and the
+// connection dropped, and the failure says that the server did not answer (and, for a COMMIT or a change
+// outside a transaction, that it may have been stored). A connection lost inside a transaction is not
+// replaced until the transaction's ROLLBACK, which then has nothing to undo. Nothing is ever run twice.
 QSqlQuery run(const QString &sql, const QVariantList &params = {});
+
+// How long one statement may wait for the server's answer (45 s). A row lock held elsewhere ends the wait
+// after LockWait, and the server's own statement time limit is set a little shorter than the deadline, so
+// that a merely slow statement is stopped by the server first and the connection kept.
+constexpr std::chrono::milliseconds DefaultAnswerDeadline{45000};
+constexpr std::chrono::milliseconds LockWait{10000};
+std::chrono::milliseconds answerDeadline();
+// Takes effect at once, on the open connection as on the next one.
+void setAnswerDeadline(std::chrono::milliseconds deadline);
 
 // The next row of a query that run() gave; false after the last one. A row that cannot be read (a damaged
 // page, a value the server fails to compute) throws AppError instead of ending the rows early, so that the

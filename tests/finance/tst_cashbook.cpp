@@ -241,7 +241,8 @@ private slots:
         QVERIFY(!role(*form, 2, 7, Qt::BackgroundRole).isValid());
     }
 
-    // The database refuses the query: the data-error message once, an empty grid with a zero total.
+    // The database refuses the query: the data-error message once, and a grid that says its entries could not
+    // be read, neither an empty period nor a zero total.
     void queryThatCannotRun()
     {
         addDecember();
@@ -257,8 +258,8 @@ private slots:
         QVERIFY(box.title.isEmpty());
         QVERIFY2(box.text.startsWith(QStringLiteral("Código do Erro: ")), qPrintable(box.text));
         QVERIFY(box.text.endsWith(QStringLiteral("\nSe o erro persistir contate o desenvolvedor do software...")));
-        QCOMPARE(form->Rows(), 4);
-        QCOMPARE(form->TextMatrix(2, 7), QStringLiteral("0,00"));
+        QCOMPARE(form->Rows(), 2);
+        QCOMPARE(rowText(*form, 1), QStringLiteral("|||") + CashBookModel::UnreadText + QStringLiteral("|||||"));
         QVERIFY(form->grid_receita()->isVisibleTo(form.get()));
     }
 

@@ -404,6 +404,37 @@ private slots:
         QVERIFY(asoExists(1));
     }
 
+    // Entries that cannot be read are said once, whatever refreshes the opening and an activation run, and are
+    // not shown as an empty period with a zero total; "Atualizar..." asks again, and says again.
+    void unreadEntries()
+    {
+        addToday();
+        Database::run(QStringLiteral("ALTER TABLE ASO_Tipos RENAME TO ASO_Tipos_Fora"));
+        MessageBoxes::answer(MsgResult::Ok);
+        QVERIFY(openWindow());
+        m_form->Form_Activate();
+        m_form->cmbSit()->setCurrentIndex(CashBook::EmAberto);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
+        QVERIFY2(MessageBoxes::last().text.contains(QStringLiteral("aso_tipos"), Qt::CaseInsensitive),
+                 qPrintable(MessageBoxes::last().text));
+        QCOMPARE(m_form->Rows(), 2);
+        for (int c = 1; c < CashBook::Columns; ++c)
+            QCOMPARE(m_form->TextMatrix(1, c), c == CashBookModel::UnreadColumn ? CashBookModel::UnreadText : QString());
+
+        MessageBoxes::answer(MsgResult::Ok);
+        qobject_cast<QPushButton *>(m_form->Command1())->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QCOMPARE(m_form->TextMatrix(1, CashBookModel::UnreadColumn), CashBookModel::UnreadText);
+
+        Database::run(QStringLiteral("ALTER TABLE ASO_Tipos_Fora RENAME TO ASO_Tipos"));
+        qobject_cast<QPushButton *>(m_form->Command1())->click();
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        QCOMPARE(numbers(), (QStringList{"00011"}));
+        QCOMPARE(m_form->TextMatrix(m_form->Rows() - 1, 6), QStringLiteral("**TOTAL**"));
+        QCOMPARE(m_form->TextMatrix(m_form->Rows() - 1, 7), QStringLiteral("80,00"));
+    }
+
     // F3 right after a fill settles row 1, from whichever control has the focus, with no question.
     void settleOpenEntryFromADateBox()
     {

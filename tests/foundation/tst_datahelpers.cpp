@@ -2,6 +2,7 @@
 #include "platform/apperror.h"
 #include "platform/database.h"
 #include "platform/sqldialect.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -201,7 +202,46 @@ private slots:
         QVERIFY(thrown);
         QVERIFY(thrownByQuery);
         QCOMPARE(MessageBoxes::shown().size(), 0);
-    }};
+    }
+
+    // The server ended the idle session (a restart): the next statement runs on a new connection, no box.
+    void actionHelperAfterTheServerEndedTheSession()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's session");
+        createSampleTable();
+        QSqlQuery ours = Database::run(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(Database::next(ours));
+        const int process = ours.value(0).toInt();
+        ours.finish();
+        OtherWorkstation other;
+        QVERIFY(other.value(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(process)).toBool());
+        QVERIFY(ExecutaSQL(QStringLiteral("INSERT INTO Amostra (id, nome) VALUES (?, ?)"), {1, QStringLiteral("depois")}));
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(other.value(QStringLiteral("SELECT nome FROM Amostra WHERE id = 1")).toString(), QStringLiteral("depois"));
+    }
+
+    // A row another workstation holds: the statement gives up within the lock wait and says why, as a notice.
+    void actionHelperOnARowHeldElsewhere()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's row lock");
+        createSampleTable();
+        insertSample(1, QStringLiteral("antes"), QVariant(), QVariant(), QVariant());
+        OtherWorkstation other;
+        other.exec(QStringLiteral("BEGIN"));
+        other.exec(QStringLiteral("SELECT id FROM Amostra WHERE id = 1 FOR UPDATE"));
+        MessageBoxes::answer(MsgResult::Ok);
+        QVERIFY(!ExecutaSQL(QStringLiteral("UPDATE Amostra SET nome = ? WHERE id = 1"), {QStringLiteral("depois")}));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O registro está em uso por outra estação. Tente novamente em instantes."));
+        other.exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(RetornaTextoSQL(QStringLiteral("SELECT nome FROM Amostra WHERE id = 1")), QStringLiteral("antes"));
+    }
+};
 
 TALVORA_TEST_MAIN(TestDataHelpers)
 #include "tst_datahelpers.moc"

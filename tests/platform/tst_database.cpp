@@ -1,13 +1,17 @@
+#include "common/recordset.h"
 #include "platform/apperror.h"
 #include "platform/connectionstring.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
 #include "platform/sqldialect.h"
+#include "support/faults.h"
 #include "support/seams.h"
+#include "support/tcprelay.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -18,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -79,6 +84,57 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// The workstation's clock in another zone than the server's, for as long as it lives.
+class WorkstationZone
+{
+public:
+    explicit WorkstationZone(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~WorkstationZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    WorkstationZone(const WorkstationZone &) = delete;
+    WorkstationZone &operator=(const WorkstationZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The server process of the program's connection.
+int serverProcess()
+{
+    QSqlQuery q = Database::run(QStringLiteral("SELECT pg_backend_pid()"));
+    return Database::next(q) ? q.value(0).toInt() : 0;
+}
+
+// The server ends the program's idle session, as a restart or an administrator does, and the session is gone
+// before this returns.
+void endSessionOnServer(OtherWorkstation &other, int process)
+{
+    QVERIFY(other.value(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(process)).toBool());
+}
+
+QString createFichas()
+{
+    Database::run(QStringLiteral("CREATE TABLE Fichas (id INTEGER PRIMARY KEY, nome VARCHAR(40), quando TIMESTAMP)"));
+    Database::run(QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (1, 'ANA')"));
+    return QStringLiteral("Fichas");
+}
+
+QString storedName(OtherWorkstation &other, int id)
+{
+    return other.value(QStringLiteral("SELECT nome FROM Fichas WHERE id = %1").arg(id)).toString();
+}
 
 } // namespace
 
@@ -222,6 +278,196 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
         Database::close();
+    }
+
+    // A date and time is stored as the workstation's clock shows it, whatever the server's zone, on the first
+    // connection and on the one opened after the server ended the first.
+    void sessionKeepsTheWorkstationZone_data()
+    {
+        QTest::addColumn<bool>("sessionEnded");
+        QTest::newRow("first connection") << false;
+        QTest::newRow("connection opened again after the server ended it") << true;
+    }
+    void sessionKeepsTheWorkstationZone()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's zone");
+        QFETCH(bool, sessionEnded);
+        OtherWorkstation other;
+        const QString serverZone = other.value(QStringLiteral("SHOW TimeZone")).toString();
+        const WorkstationZone zone(serverZone == QLatin1String("America/Sao_Paulo") ? "Asia/Tokyo" : "America/Sao_Paulo");
+        Database::close();  // opened again below in the workstation's zone
+        createFichas();
+        const int first = serverProcess();
+        if (sessionEnded)
+            endSessionOnServer(other, first);
+        const QDateTime moment(QDate(2026, 12, 18), QTime(10, 15, 30));
+        Database::run(QStringLiteral("UPDATE Fichas SET quando = ? WHERE id = 1"), {moment});
+        QCOMPARE(serverProcess() != first, sessionEnded);
+        QCOMPARE(other.value(QStringLiteral("SELECT to_char(quando, 'DD/MM/YYYY HH24:MI:SS') FROM Fichas")).toString(),
+                 QStringLiteral("18/12/2026 10:15:30"));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT quando FROM Fichas"));
+        QVERIFY(Database::next(q));
+        QCOMPARE(Database::readValue(q, 0).toDateTime(), moment);
+    }
+
+    // The first unit of work after the server ended an idle session runs on a new connection, at the first try.
+    void firstWorkAfterALostIdleConnection_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a change outside a transaction") << QStringList{"INSERT INTO Fichas (id, nome) VALUES (2, 'BIA')"};
+        QTest::newRow("a transaction")
+            << QStringList{"BEGIN", "INSERT INTO Fichas (id, nome) VALUES (2, 'BIA')", "UPDATE Fichas SET nome = 'ANA' WHERE id = 1",
+                           "COMMIT"};
+    }
+    void firstWorkAfterALostIdleConnection()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's session");
+        QFETCH(QStringList, statements);
+        createFichas();
+        OtherWorkstation other;
+        endSessionOnServer(other, serverProcess());
+        for (const QString &sql : statements)
+            Database::run(sql);
+        QCOMPARE(storedName(other, 2), QStringLiteral("BIA"));
+    }
+
+    // A statement of a transaction whose connection was lost is not run on a new connection outside it: it
+    // fails, the transaction's COMMIT says nothing was stored, its ROLLBACK has nothing to undo, and the next
+    // transaction runs on a new connection.
+    void transactionLostWithItsConnection()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's session");
+        createFichas();
+        OtherWorkstation other;
+        Database::run(QStringLiteral("BEGIN"));
+        Database::run(QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (2, 'BIA')"));
+        endSessionOnServer(other, serverProcess());
+        const QString lost = QStringLiteral("A conexão com o servidor do banco de dados caiu durante a operação; nada foi "
+                                            "gravado. Tente novamente.");
+        for (const QString &sql : {QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (3, 'CAIO')"), QStringLiteral("COMMIT")}) {
+            try {
+                Database::run(sql);
+                QFAIL(qPrintable(sql + QStringLiteral(" ran")));
+            } catch (const AppError &e) {
+                QCOMPARE(int(e.causa()), int(ErroDados::Causa::ConexaoPerdida));
+                QCOMPARE(e.description(), lost);
+            }
+        }
+        Database::run(QStringLiteral("ROLLBACK"));
+        QVERIFY(!other.value(QStringLiteral("SELECT nome FROM Fichas WHERE id IN (2, 3)")).isValid());
+        Database::run(QStringLiteral("BEGIN"));
+        Database::run(QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (4, 'DORA')"));
+        Database::run(QStringLiteral("COMMIT"));
+        QCOMPARE(storedName(other, 4), QStringLiteral("DORA"));
+    }
+
+    // Rows another workstation holds: the save gives up within the lock wait with the notice, nothing written,
+    // and the typed value stays in the row being edited.
+    void lockHeldByAnotherWorkstation_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("row locked for update") << "SELECT id FROM Fichas WHERE id = 1 FOR UPDATE";
+        QTest::newRow("table locked") << "LOCK TABLE Fichas IN ACCESS EXCLUSIVE MODE";
+    }
+    void lockHeldByAnotherWorkstation()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("SQLite's own busy wait is the file's");
+        QFETCH(QString, hold);
+        createFichas();
+        auto rs = Recordset::open({QStringLiteral("SELECT id, nome FROM Fichas ORDER BY id"), {}, QStringLiteral("Fichas"),
+                                   {QStringLiteral("id")}});
+        rs->moveFirst();
+        rs->setValue(QStringLiteral("nome"), QStringLiteral("ANA MARIA"));
+        OtherWorkstation other;
+        other.exec(QStringLiteral("BEGIN"));
+        other.exec(hold);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            rs->update();
+            QFAIL("saved over a lock");
+        } catch (const AppError &e) {
+            QCOMPARE(int(e.causa()), int(ErroDados::Causa::RegistroEmUso));
+            QCOMPARE(e.description(), QStringLiteral("O registro está em uso por outra estação. Tente novamente em instantes."));
+        }
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 9000 && waited <= 14000, qPrintable(QString::number(waited)));
+        QCOMPARE(rs->editMode(), Recordset::EditMode::InProgress);
+        QCOMPARE(rs->value(QStringLiteral("nome")).toString(), QStringLiteral("ANA MARIA"));
+        other.exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(storedName(other, 1), QStringLiteral("ANA"));
+        // Free again: the same save goes through.
+        rs->update();
+        QCOMPARE(storedName(other, 1), QStringLiteral("ANA MARIA"));
+    }
+
+    // A server that still acknowledges every packet but answers nothing (a relay that stops forwarding): the
+    // statement is given up within the deadline and said in Portuguese, with what a lost answer may have
+    // stored; the connection is dropped, and the next unit of work opens a new one once the network is back.
+    void silentServerMidSession_data()
+    {
+        QTest::addColumn<int>("deadlineMs");  // 0: the program's own default
+        QTest::addColumn<QStringList>("before");  // run while the relay forwards
+        QTest::addColumn<QString>("unanswered");
+        QTest::addColumn<bool>("mayHaveStored");
+        const QString insert = QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (2, 'BIA')");
+        QTest::newRow("a read") << 2000 << QStringList() << "SELECT nome FROM Fichas" << false;
+        QTest::newRow("a change outside a transaction") << 2000 << QStringList() << insert << true;
+        QTest::newRow("a change inside a transaction") << 2000 << QStringList{"BEGIN"} << insert << false;
+        QTest::newRow("a commit") << 2000 << QStringList{"BEGIN", insert} << "COMMIT" << true;
+        QTest::newRow("the default deadline") << 0 << QStringList() << "SELECT nome FROM Fichas" << false;
+    }
+    void silentServerMidSession()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's silence");
+        QFETCH(int, deadlineMs);
+        QFETCH(QStringList, before);
+        QFETCH(QString, unanswered);
+        QFETCH(bool, mayHaveStored);
+        createFichas();
+        TcpRelay relay(TcpRelay::testServerSocket());
+        QVERIFY(relay.port() > 0);
+        Database::setConnectionString(relay.connectionString());
+        const std::chrono::milliseconds deadline = deadlineMs > 0 ? std::chrono::milliseconds(deadlineMs)
+                                                                  : Database::DefaultAnswerDeadline;
+        Database::setAnswerDeadline(deadline);
+        const auto restoreDeadline = qScopeGuard([] { Database::setAnswerDeadline(Database::DefaultAnswerDeadline); });
+        Database::run(QStringLiteral("SELECT 1"));  // the session opened while the network carries it
+        for (const QString &sql : before)
+            Database::run(sql);
+        relay.silence();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Database::run(unanswered);
+            QFAIL("answered");
+        } catch (const AppError &e) {
+            QCOMPARE(int(e.causa()), int(ErroDados::Causa::SemResposta));
+            QCOMPARE(e.description(),
+                     mayHaveStored ? QStringLiteral("O servidor do banco de dados não respondeu a tempo à gravação, que pode ter "
+                                                    "sido concluída. Confira se os dados foram gravados antes de gravar novamente.")
+                                   : QStringLiteral("O servidor do banco de dados não respondeu a tempo; a operação foi "
+                                                    "interrompida e nada foi gravado. Verifique a rede e o servidor e tente novamente."));
+        }
+        const qint64 waited = clock.elapsed();
+        const qint64 bound = deadlineMs > 0 ? 2 * deadlineMs + 2000 : 60000;
+        QVERIFY2(waited >= deadline.count() && waited <= bound, qPrintable(QString::number(waited)));
+        relay.resume();
+        if (!before.isEmpty())
+            Database::run(QStringLiteral("ROLLBACK"));
+        QSqlQuery q = Database::run(QStringLiteral("SELECT COUNT(*) FROM Fichas"));
+        QVERIFY(Database::next(q));
+        QCOMPARE(q.value(0).toInt(), 1);
     }
 };
 

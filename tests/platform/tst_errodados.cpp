@@ -275,6 +275,44 @@ private slots:
         // Only a text of no known cause is repeated, after a Portuguese lead.
         QCOMPARE(sentence.contains(text), cause == int(ErroDados::Causa::Outra));
     }
+
+    // What a PostgreSQL server says in English reaches the operator as a Portuguese sentence naming the cause,
+    // never in the server's own words.
+    void serverFailures_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("sentence");
+        const QString inUse = QStringLiteral("O registro está em uso por outra estação. Tente novamente em instantes.");
+        QTest::newRow("lock wait ran out") << "55P03" << "canceling statement due to lock timeout"
+                                           << int(ErroDados::Causa::RegistroEmUso) << inUse;
+        QTest::newRow("deadlock") << "40P01" << "deadlock detected" << int(ErroDados::Causa::RegistroEmUso) << inUse;
+        QTest::newRow("session ended by the server")
+            << "57P01" << "terminating connection due to administrator command" << int(ErroDados::Causa::ConexaoPerdida)
+            << "A conexão com o servidor do banco de dados caiu durante a operação; nada foi gravado. Tente novamente.";
+        QTest::newRow("statement time limit")
+            << "57014" << "canceling statement due to statement timeout" << int(ErroDados::Causa::SemResposta)
+            << "O servidor do banco de dados não respondeu a tempo; a operação foi interrompida e nada foi gravado. "
+               "Verifique a rede e o servidor e tente novamente.";
+        QTest::newRow("server not reached")
+            << "" << "could not connect to server: Connection refused" << int(ErroDados::Causa::SemConexao)
+            << "Não foi possível conectar-se ao banco de dados clinica: o servidor não está acessível ou recusou a conexão.";
+    }
+    void serverFailures()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("no database involved");
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(int, cause);
+        QFETCH(QString, sentence);
+        const AppError e = Database::toAppError(QSqlError(QString(), text, QSqlError::StatementError, code),
+                                                QStringLiteral("o banco de dados clinica"));
+        QCOMPARE(int(e.causa()), cause);
+        QCOMPARE(e.description(), sentence);
+    }
 };
 
 TALVORA_TEST_MAIN(TestErroDados)

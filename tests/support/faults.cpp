@@ -62,15 +62,27 @@ OtherWorkstation::~OtherWorkstation()
 
 void OtherWorkstation::exec(const QString &sql, const QVariantList &params)
 {
+    value(sql, params);
+}
+
+QVariant OtherWorkstation::value(const QString &sql, const QVariantList &params)
+{
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const Engine engine = ConnectionSpec::parse(Database::connectionString()).engine;
+    const Engine engine = db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
     QSqlQuery q(db);
+    // PostgreSQL prepares no transaction or lock statement: one without values runs as it is.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throw Database::toAppError(q.lastError());
+        return q.next() ? q.value(0) : QVariant();
+    }
     if (!q.prepare(sql))
         throw Database::toAppError(q.lastError());
     for (const QVariant &p : params)
         q.addBindValue(Database::bindable(p, engine));
     if (!q.exec())
         throw Database::toAppError(q.lastError());
+    return q.next() ? q.value(0) : QVariant();
 }
 
 int damageTablePage(const QString &table, int leaf)

@@ -18,6 +18,8 @@ public:
 
     // Runs one statement with its values bound as the program binds them; throws AppError on failure.
     void exec(const QString &sql, const QVariantList &params = {});
+    // The first field of the first row the statement gives (invalid when none); throws AppError on failure.
+    QVariant value(const QString &sql, const QVariantList &params = {});
 
 private:
     QString m_name;
