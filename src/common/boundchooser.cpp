@@ -62,7 +62,7 @@ void BoundChooser::fill(const QString &sql, const QVariantList &params, const QL
     QList<BoundRowsModel::Row> rows = leading;
     try {
         QSqlQuery q = Database::run(sql, params);
-        while (q.next()) {
+        while (Database::next(q)) {
             const QVariant shown = Database::readValue(q, 1);
             rows.append({Database::readValue(q, 0), Values::isNull(shown) ? QString() : shown.toString()});
         }

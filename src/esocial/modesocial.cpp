@@ -416,7 +416,7 @@ QString VersaoProcesso()
 {
     QSqlQuery q = Database::run(QStringLiteral("SELECT ver_proc FROM Config_eSocial"));
     QString version;
-    if (q.next()) {
+    if (Database::next(q)) {
         const QVariant stored = Database::readValue(q, 0);
         if (!stored.isNull())
             version = stored.toString();
@@ -464,7 +464,7 @@ bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QSt
                              .arg(tabela, conditions.join(QStringLiteral(" AND ")));
     const auto firstRow = [&]() {
         QSqlQuery q = Database::run(find, keyValues);
-        const QVariant id = q.next() ? Database::readValue(q, 0) : QVariant();
+        const QVariant id = Database::next(q) ? Database::readValue(q, 0) : QVariant();
         q.finish();
         return id;
     };

@@ -192,7 +192,7 @@ QString CNPJEmpresaDoEvento(qint32 id, const QString &tabela)
                                                    "ON c.Codigo = e.empresa_codigo WHERE e.id = ?")
                                         .arg(tabela),
                                     {id});
-        if (!q.next())
+        if (!Database::next(q))
             return QString();
         const QString numero = texto(Database::readValue(q, 0));
         q.finish();

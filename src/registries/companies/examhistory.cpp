@@ -126,7 +126,7 @@ void CarregaGridExames(GradeLista *grid, qint32 codFuncionario, qint32 codEmpres
             for (int i = 0; i < SelectionCount; ++i)
                 params << codFuncionario << codEmpresa;
             QSqlQuery q = Database::run(query(), params);
-            while (q.next()) {
+            while (Database::next(q)) {
                 GradeListaModel::Row row;
                 row.key = Database::readValue(q, ColId).toLongLong();
                 const QVariant simNao = Database::readValue(q, ColSimNao);

@@ -722,7 +722,7 @@ void frmClientes::CarregaRiscosPadrao()
 {
     ignoringErrors([this] {
         QSqlQuery q = Database::run(QStringLiteral("SELECT risco, descricao FROM Cadastro_RiscosOcupacionais"));
-        while (q.next()) {
+        while (Database::next(q)) {
             const QString risco = Database::readValue(q, 0).toString();
             const QVariant descricao = Database::readValue(q, 1);
             for (const TextColumn &k : RiskKeys) {
@@ -778,7 +778,7 @@ void frmClientes::CarregaFuncionarios()
                                                    "WHERE Empresa = ? ORDER BY Nome"),
                                     {companyCode()});
         QList<QVariantList> rows;
-        while (q.next()) {
+        while (Database::next(q)) {
             QVariantList row;
             row.reserve(EmployeeListModel::Columns);
             for (int c = 0; c < EmployeeListModel::Columns; ++c)
