@@ -537,30 +537,31 @@ private slots:
             QCOMPARE(form->txtValidade->displayText(), QStringLiteral("  /  /    "));
         };
 
+        // Saved with no message and back to browsing, the emptied columns Null in the database and in memory.
+        const auto saveKeepingNulls = [&] {
+            form->cmdUpdate()->click();
+            QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Editar"));
+            QCOMPARE(MessageBoxes::shown().size(), 0);
+            QCOMPARE(storedNulls(), allNull);
+            expectNullInMemory();
+        };
+
         form->cmdUpdate()->click();
         for (QLineEdit *box : {form->txtQuantidade, form->txtLote, form->txtValor, form->txtValidade})
             typeInto(box, QString());
         form->chkEncerrada->setChecked(leavesFilter);
-        form->cmdUpdate()->click();
-        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Editar"));
-        QCOMPARE(MessageBoxes::shown().size(), 0);
-        QCOMPARE(storedNulls(), allNull);
-        expectNullInMemory();
+        saveKeepingNulls();
         if (QTest::currentTestFailed())
             return;
 
         // Saved again, another field changed: no conflict, and the emptied columns stay Null.
         form->cmdUpdate()->click();
         typeInto(form->txtNota, QStringLiteral("depois"));
-        form->cmdUpdate()->click();
-        QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Editar"));
-        QCOMPARE(MessageBoxes::shown().size(), 0);
-        QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT Nota FROM Medida_Teste WHERE Codigo = 1")),
-                 QStringLiteral("depois"));
-        QCOMPARE(storedNulls(), allNull);
-        expectNullInMemory();
+        saveKeepingNulls();
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT Nota FROM Medida_Teste WHERE Codigo = 1")),
+                 QStringLiteral("depois"));
 
         // And an emptied field filled again is written over the Null it held.
         form->cmdUpdate()->click();
