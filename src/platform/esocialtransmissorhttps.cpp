@@ -803,8 +803,7 @@ bool ESocialTransmissorHttps::initialiseLibraries()
         // Certificates exported by older Windows tools still encrypt with RC2 or 3DES, which OpenSSL 3 keeps in
         // its legacy provider; without it such a file would read as a wrong password. The default provider stays.
         // Loaded for the whole run; kept where a leak check at exit sees it held.
-        static OSSL_PROVIDER *legacy = nullptr;
-        legacy = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+        [[maybe_unused]] static OSSL_PROVIDER *const legacy = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
         if (!curlLoaded() || curl().globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return false;
         xmlInitParser();
