@@ -166,8 +166,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *box = static_cast<QLineEdit *>(parent());
-        if (watched != box || box->inputMask().isEmpty())
+        // A box being destroyed still sends events (its ~QWidget clears the focus), when it is no longer a
+        // QLineEdit: qobject_cast sees that and the rules leave it alone.
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (!box || watched != parent() || box->inputMask().isEmpty())
             return false;
         if (const bool handled = pasteEvent(box, event))
             return handled;

@@ -30,6 +30,10 @@ constexpr std::size_t LargestBlock = std::size_t(32) << 20;
 
 Kind kindOf(const QVariant &v)
 {
+    // A typed null (a null of a whole number, a fraction or a date, as a field that knows its column's type
+    // gives it) has no bytes to keep: the copy keeps it a null of its type instead of a 0 or an invalid date.
+    if (v.isNull())
+        return Copy;
     switch (v.typeId()) {
     case QMetaType::QString:
         // A null text (not an empty one) is rare; the copy keeps it apart.

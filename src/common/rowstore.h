@@ -9,11 +9,11 @@
 namespace talvora {
 
 // The rows of a recordset, held compactly. A row keeps only its non-null values; texts, whole numbers,
-// fractions and dates are kept as their bare bytes, anything else as a copy of the value; and the rows lie
-// one after another in blocks that grow with the set (the large ones on huge pages where the system gives
-// them). A wide table read whole, most of its columns empty, then costs little more memory, and little
-// more time, than the query that reads it. Every value comes back as it went in: the same type, the same
-// value, an invalid QVariant for a null.
+// fractions and dates are kept as their bare bytes, anything else (a typed null among them) as a copy of
+// the value; and the rows lie one after another in blocks that grow with the set (the large ones on huge
+// pages where the system gives them). A wide table read whole, most of its columns empty, then costs little
+// more memory, and little more time, than the query that reads it. Every value comes back as it went in:
+// the same type, the same value, an invalid QVariant for a null, a null of its type for a typed null.
 class RowStore
 {
 public:

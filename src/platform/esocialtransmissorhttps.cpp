@@ -802,7 +802,8 @@ bool ESocialTransmissorHttps::initialiseLibraries()
     static const bool ok = [] {
         // Certificates exported by older Windows tools still encrypt with RC2 or 3DES, which OpenSSL 3 keeps in
         // its legacy provider; without it such a file would read as a wrong password. The default provider stays.
-        OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+        // Loaded for the whole run; kept where a leak check at exit sees it held.
+        [[maybe_unused]] static OSSL_PROVIDER *const legacy = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
         if (!curlLoaded() || curl().globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return false;
         xmlInitParser();

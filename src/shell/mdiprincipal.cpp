@@ -77,8 +77,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::WindowStateChange && watched == parent()) {
-            auto *frame = static_cast<QMdiSubWindow *>(watched);
-            if (frame->windowState() & Qt::WindowMaximized)
+            // qobject_cast: a frame being destroyed is no longer a QMdiSubWindow.
+            auto *frame = qobject_cast<QMdiSubWindow *>(watched);
+            if (frame && frame->windowState() & Qt::WindowMaximized)
                 frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
         }
         return false;
@@ -193,6 +194,12 @@ MDIPrincipal::~MDIPrincipal()
 {
     Principal::setNavigationToolbar(nullptr);
     qApp->removeEventFilter(this);
+    // The child windows are hidden and deleted by ~QWidget, when this object is no longer an MDIPrincipal:
+    // the area then activates one child window after another, and what the area and the frames signal to
+    // this window's members must not arrive any more.
+    disconnect(m_area, nullptr, this, nullptr);
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        disconnect(sub, nullptr, this, nullptr);
 }
 
 void MDIPrincipal::MDIForm_Load()
@@ -468,7 +475,7 @@ QWidget *MDIPrincipal::addChild(QWidget *window)
         // finds the area when the window changes parent.
         sub = new QMdiSubWindow(nullptr, subWindowFlags(window));
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        connect(sub, &QMdiSubWindow::aboutToActivate, m_area,
+        connect(sub, &QMdiSubWindow::aboutToActivate, this,
                 [this] { m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true); });
         m_area->addSubWindow(sub);
         sub->setWidget(window);

@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/sqldialect.h"
 #include "platform/units.h"
+#include "platform/values.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -165,6 +166,57 @@ public:
         addField(txtValor, nullptr, QStringLiteral("Valor"), FieldKind::Amount);
         addField(txtMomento, nullptr, QStringLiteral("Momento"), FieldKind::Date);
         addField(txtNota, nullptr, QStringLiteral("Nota"));
+    }
+};
+
+// A register of measures whose number and date fields give their columns' types: an emptied field is a null
+// of that type (a whole number, a large whole number, a fraction, a date), as a window that reads its boxes by
+// type gives it. `filter` narrows the record source, so that a saved row can leave it.
+class frmMedida : public FormularioCadastro
+{
+public:
+    QLineEdit *txtCodigo = new QLineEdit(body());
+    QLineEdit *txtQuantidade = new QLineEdit(body());
+    QLineEdit *txtLote = new QLineEdit(body());
+    QLineEdit *txtValor = new QLineEdit(body());
+    QLineEdit *txtValidade = new QLineEdit(body());
+    QLineEdit *txtNota = new QLineEdit(body());
+    QCheckBox *chkEncerrada = new QCheckBox(QStringLiteral("Encerrada"), body());
+
+    explicit frmMedida(const QString &filter)
+    {
+        auto *layout = new QVBoxLayout(body());
+        for (QLineEdit *edit : {txtCodigo, txtQuantidade, txtLote, txtValor, txtValidade, txtNota})
+            layout->addWidget(edit);
+        layout->addWidget(chkEncerrada);
+        txtValidade->setInputMask(QStringLiteral("99/99/9999"));
+        setRecordSource({QStringLiteral("SELECT Codigo, Quantidade, Lote, Valor, Validade, Nota, Encerrada FROM Medida_Teste%1 "
+                                        "ORDER BY Codigo")
+                             .arg(filter),
+                         {}, QStringLiteral("Medida_Teste"), {QStringLiteral("Codigo")}});
+        setKeyField(txtCodigo, nullptr, QStringLiteral("Codigo"));
+        addField(txtQuantidade, nullptr, QStringLiteral("Quantidade"), FieldKind::Integer);
+        addField(txtLote, nullptr, QStringLiteral("Lote"), FieldKind::Integer);
+        addField(txtValor, nullptr, QStringLiteral("Valor"), FieldKind::Amount);
+        addField(txtValidade, nullptr, QStringLiteral("Validade"), FieldKind::Date);
+        addField(txtNota, nullptr, QStringLiteral("Nota"));
+        addField(chkEncerrada, QStringLiteral("Encerrada"));
+    }
+
+    static inline const QList<std::pair<QString, QMetaType>> Typed{
+        {QStringLiteral("Quantidade"), QMetaType::fromType<int>()},
+        {QStringLiteral("Lote"), QMetaType::fromType<qlonglong>()},
+        {QStringLiteral("Valor"), QMetaType::fromType<double>()},
+        {QStringLiteral("Validade"), QMetaType::fromType<QDate>()},
+    };
+
+protected:
+    void fieldsToRow(Recordset &rs) override
+    {
+        FormularioCadastro::fieldsToRow(rs);
+        for (const auto &[column, type] : Typed)
+            if (!rs.value(column).isValid())
+                rs.setValue(column, QVariant(type));
     }
 };
 
@@ -436,6 +488,90 @@ private slots:
         QCOMPARE(Database::readValue(q, 2).toString(), QStringLiteral("depois"));
         q.finish();
         QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // Number and date fields emptied and saved are Null in the database and in the window's set alike (not
+    // a 0 or an invalid date in memory), whether the saved row is read again or, having left the record
+    // source's filter, kept as written; the next save then finds the row as the set holds it.
+    void emptiedFieldsStayNull_data()
+    {
+        QTest::addColumn<bool>("leavesFilter");
+        QTest::newRow("row read again") << false;
+        QTest::newRow("row kept as written") << true;
+    }
+    void emptiedFieldsStayNull()
+    {
+        QFETCH(bool, leavesFilter);
+        const SqlDialect d(Database::engine());
+        Database::run(QStringLiteral("CREATE TABLE Medida_Teste (Codigo INTEGER PRIMARY KEY, Quantidade INTEGER, Lote BIGINT, "
+                                     "Valor %1, Validade %2, Nota %3, Encerrada INTEGER)")
+                          .arg(d.typeName(ColumnType::Double), d.typeName(ColumnType::Date), d.typeName(ColumnType::Text, 40)));
+        Database::run(QStringLiteral("INSERT INTO Medida_Teste VALUES (1, 5, 9000000000, 12.5, ?, 'antes', 0)"),
+                      {QDate(2026, 1, 31)});
+        m_area = std::make_unique<QMdiArea>();
+        m_area->show();
+        QPointer<frmMedida> form = new frmMedida(leavesFilter ? QStringLiteral(" WHERE Encerrada = 0") : QString());
+        m_area->addSubWindow(form)->show();
+        QCOMPARE(form->txtQuantidade->text(), QStringLiteral("5"));
+        QCOMPARE(form->txtValidade->text(), QStringLiteral("31/01/2026"));
+
+        const auto storedNulls = [] {
+            QSqlQuery q = Database::run(QStringLiteral("SELECT Quantidade, Lote, Valor, Validade FROM Medida_Teste WHERE Codigo = 1"));
+            QStringList nulls;
+            if (q.next())
+                for (int i = 0; i < 4; ++i)
+                    nulls << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+            return nulls;
+        };
+        const QStringList allNull{"null", "null", "null", "null"};
+        const auto expectNullInMemory = [&form] {
+            const auto rs = form->recordset();
+            for (const auto &[column, type] : frmMedida::Typed) {
+                const QVariant held = rs->value(column);
+                QVERIFY2(Values::isNull(held), qPrintable(column + QStringLiteral(": ") + held.toString()));
+                QVERIFY2(!held.isValid() || held.metaType() == type, qPrintable(column));
+                QCOMPARE(Values::text(held), QString());
+            }
+            for (QLineEdit *box : {form->txtQuantidade, form->txtLote, form->txtValor})
+                QCOMPARE(box->text(), QString());
+            QCOMPARE(form->txtValidade->displayText(), QStringLiteral("  /  /    "));
+        };
+
+        // Saved with no message and back to browsing, the emptied columns Null in the database and in memory.
+        const auto saveKeepingNulls = [&] {
+            form->cmdUpdate()->click();
+            QCOMPARE(form->cmdUpdate()->text(), QStringLiteral("&Editar"));
+            QCOMPARE(MessageBoxes::shown().size(), 0);
+            QCOMPARE(storedNulls(), allNull);
+            expectNullInMemory();
+        };
+
+        form->cmdUpdate()->click();
+        for (QLineEdit *box : {form->txtQuantidade, form->txtLote, form->txtValor, form->txtValidade})
+            typeInto(box, QString());
+        form->chkEncerrada->setChecked(leavesFilter);
+        saveKeepingNulls();
+        if (QTest::currentTestFailed())
+            return;
+
+        // Saved again, another field changed: no conflict, and the emptied columns stay Null.
+        form->cmdUpdate()->click();
+        typeInto(form->txtNota, QStringLiteral("depois"));
+        saveKeepingNulls();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Principal::RetornaTextoSQL(QStringLiteral("SELECT Nota FROM Medida_Teste WHERE Codigo = 1")),
+                 QStringLiteral("depois"));
+
+        // And an emptied field filled again is written over the Null it held.
+        form->cmdUpdate()->click();
+        typeInto(form->txtQuantidade, QStringLiteral("7"));
+        typeInto(form->txtValidade, QStringLiteral("28022027"));
+        form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+        QCOMPARE(storedNulls(), (QStringList{"7", "null", "null", QStringLiteral("2027-02-28")}));
+        QCOMPARE(form->recordset()->value(QStringLiteral("Quantidade")).toInt(), 7);
+        QCOMPARE(form->recordset()->value(QStringLiteral("Validade")).toDate(), QDate(2027, 2, 28));
     }
 
     void deleteRows_data()

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace talvora;
 
@@ -311,6 +312,26 @@ private slots:
         const auto before = plain.findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).size();
         QCOMPARE(filters(), before + 1);
         QCOMPARE(box.inputMask(), QStringLiteral("(00)0000-0000"));
+    }
+
+    // A box that goes while it has the focus (a dialog closed over its date box) still sends its focus-out
+    // once it is no longer a QLineEdit; the rules leave it alone (a sanitizer build reports any look at it)
+    // and stay with the boxes that remain.
+    void destroyedWithTheFocus()
+    {
+        Window w(QStringLiteral("99/99/9999; "));
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        auto *other = new QLineEdit(&w.window);
+        w.window.layout()->addWidget(other);
+        MaskedBox::setInputMask(other, QStringLiteral("99/99/9999; "));
+        w.box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.box);
+        delete std::exchange(w.box, nullptr);
+
+        clickMiddle(other);
+        QTest::keyClicks(other, QStringLiteral("31121999"));
+        QCOMPARE(other->displayText(), QStringLiteral("31/12/1999"));
     }
 
     // Every masked box of the program gets its mask through MaskedBox, so none lacks the rules above.

@@ -1,4 +1,5 @@
 #include "common/rowstore.h"
+#include "platform/values.h"
 #include "support/testmain.h"
 
 #include <QDateTime>
@@ -51,6 +52,13 @@ private slots:
         QTest::newRow("truth") << QVariant(true);
         QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2logo", 7));
         QTest::newRow("unsigned") << QVariant(4000000000u);
+        // Nulls of a type, as a field that knows its column's type gives them: kept null and of that type,
+        // never the 0, 0.0 or invalid date their bytes would make.
+        QTest::newRow("typed null int") << QVariant(QMetaType::fromType<int>());
+        QTest::newRow("typed null long long") << QVariant(QMetaType::fromType<qlonglong>());
+        QTest::newRow("typed null double") << QVariant(QMetaType::fromType<double>());
+        QTest::newRow("typed null date") << QVariant(QMetaType::fromType<QDate>());
+        QTest::newRow("typed null date and time") << QVariant(QMetaType::fromType<QDateTime>());
     }
     void valuesComeBackAsTheyWent()
     {
@@ -64,6 +72,7 @@ private slots:
             QCOMPARE(got.isValid(), value.isValid());
             QCOMPARE(got.metaType(), value.metaType());
             QCOMPARE(got.isNull(), value.isNull());
+            QCOMPARE(Values::isNull(got), Values::isNull(value));
             QCOMPARE(got, value);
             if (value.typeId() == QMetaType::QString)
                 QCOMPARE(got.toString().isNull(), value.toString().isNull());

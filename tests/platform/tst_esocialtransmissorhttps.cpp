@@ -157,6 +157,15 @@ QString content(xmlNode *n)
     return s;
 }
 
+// An attribute's text; the copy libxml2 makes is freed here.
+QString attribute(xmlNode *n, const char *name)
+{
+    xmlChar *c = xmlGetProp(n, BAD_CAST name);
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(c));
+    xmlFree(c);
+    return s;
+}
+
 void collectError(void *into, xmlErrorPtr error)
 {
     static_cast<QStringList *>(into)->append(QString::fromUtf8(error->message).trimmed());
@@ -352,7 +361,7 @@ private slots:
             xmlNode *n = child(envio, name, loteNs);
             return content(child(n, "tpInsc", loteNs)) + ' ' + content(child(n, "nrInsc", loteNs));
         };
-        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(xmlGetProp(envio, BAD_CAST "grupo"))), grupo);
+        QCOMPARE(attribute(envio, "grupo"), grupo);
         QCOMPARE(inscricao("ideEmpregador"), ideEmpregador);
         QCOMPARE(inscricao("ideTransmissor"), ideTransmissor);
 
@@ -376,11 +385,11 @@ private slots:
         QVERIFY2(eventErrors.isEmpty(), qPrintable(eventErrors));
         xmlNode *signedInfo = child(signature, "SignedInfo", dsNs);
         xmlNode *reference = child(signedInfo, "Reference", dsNs);
-        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(xmlGetProp(reference, BAD_CAST "URI"))), QString());
+        QCOMPARE(attribute(reference, "URI"), QString());
         QStringList transforms;
         for (xmlNode *t = child(child(reference, "Transforms", dsNs), "Transform", dsNs); t; t = t->next)
             if (t->type == XML_ELEMENT_NODE)
-                transforms << QString::fromUtf8(reinterpret_cast<const char *>(xmlGetProp(t, BAD_CAST "Algorithm")));
+                transforms << attribute(t, "Algorithm");
         QCOMPARE(transforms, QStringList({"http://www.w3.org/2000/09/xmldsig#enveloped-signature",
                                           "http://www.w3.org/TR/2001/REC-xml-c14n-20010315"}));
 

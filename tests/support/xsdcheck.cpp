@@ -13,6 +13,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 #include <memory>
+#include <utility>
 
 namespace talvora::test::XsdCheck {
 
@@ -48,6 +49,14 @@ struct State
     std::unique_ptr<QTemporaryDir> unsignedCopy;
     QString unsignedCopyFailure;
     QHash<QString, ParsedSchema> schemas;  // by mode and file; kept for the run
+
+    // Freed at the end of the run, so that a leak check at exit sees only what the tests leaked.
+    ~State()
+    {
+        for (const ParsedSchema &parsed : std::as_const(schemas))
+            if (parsed.schema)
+                xmlSchemaFree(parsed.schema);
+    }
 };
 
 State &state()
