@@ -117,12 +117,14 @@ void TcpRelay::relay()
             continue;
         if (watched[0].revents)
             break;
+        // A pair accepted now has no place in `watched` yet: it is read from at the next turn.
+        const size_t watchedPairs = pairs.size();
         if (watched[1].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             if (client >= 0)
                 pairs.push_back({client, m_silent ? -1 : connectUnix(m_unixSocket)});
         }
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < watchedPairs; ++i) {
             Pair &p = pairs[i];
             const pollfd &fromClient = watched[2 + 2 * i];
             const pollfd &fromServer = watched[3 + 2 * i];
