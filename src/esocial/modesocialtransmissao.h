@@ -149,7 +149,10 @@ struct Operacao
 
     // Read by prepara() for troca().
     QVariant envioAnterior;  // data_envio_esocial before this send, given back when it fails
-    QDateTime inicioEnvio;   // the start of the send that took the row, written with "Enviando" (in UTC)
+    // The start of the send that took the row, as the database wrote it with "Enviando": a UTC time, shown in
+    // the workstation's zone through toLocalTime(). The row keeps it in UTC while the send is under way and
+    // after an interruption's mark, so that it names the send whoever reads it.
+    QDateTime inicioEnvio;
     bool marcouEnviando = false;
     QString xml;
     QString protocolo;

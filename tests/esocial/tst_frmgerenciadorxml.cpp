@@ -365,6 +365,19 @@ class TestFrmGerenciadorXml : public QObject
         return other;
     }
 
+    // The manager ready to send; "Transmitir" on that event, confirmed, its success box answered ahead, the
+    // service accepting it late: back once the batch has reached the service.
+    void sendAwaitingALateAnswer(const QString &key)
+    {
+        QVERIFY(openManagerToSend());
+        m_server->queueReply({200, respostaAceita(), 1500});
+        clickRow(key);
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdTransmitir()->click();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+    }
+
     // Clicks the row of that event in a manager's list.
     static void clickRowIn(frmGerenciadorXML *form, const QString &key)
     {
@@ -1734,13 +1747,9 @@ private slots:
     {
         QFETCH(QString, acao);
         QFETCH(int, desvio);
-        QVERIFY(openManagerToSend());
-        m_server->queueReply({200, respostaAceita(), 1500});
-        clickRow(QStringLiteral("S-2220:1"));
-        MessageBoxes::answer(MsgResult::Yes);
-        MessageBoxes::answer(MsgResult::Ok);
-        m_form->cmdTransmitir()->click();
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        sendAwaitingALateAnswer(QStringLiteral("S-2220:1"));
+        if (QTest::currentTestFailed())
+            return;
 
         Clock::setFixed(Clock::now().addSecs(desvio));
         std::unique_ptr<frmGerenciadorXML> other = otherManager();
@@ -1767,13 +1776,9 @@ private slots:
     // of the success alone.
     void acceptedAfterAnInterruptionMark()
     {
-        QVERIFY(openManagerToSend());
-        m_server->queueReply({200, respostaAceita(), 1500});
-        clickRow(QStringLiteral("S-2220:1"));
-        MessageBoxes::answer(MsgResult::Yes);
-        MessageBoxes::answer(MsgResult::Ok);
-        m_form->cmdTransmitir()->click();
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        sendAwaitingALateAnswer(QStringLiteral("S-2220:1"));
+        if (QTest::currentTestFailed())
+            return;
         {
             test::OtherWorkstation outra;
             outra.exec(QStringLiteral("UPDATE ASO SET status_esocial = ?, xml_retorno = ? WHERE id = 1"),

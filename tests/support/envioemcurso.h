@@ -36,8 +36,6 @@ public:
     // The batch accepted with `protocolo`; true when the transmission counts it as accepted.
     bool conclui(const QString &protocolo);
 
-    const modESocialTransmissao::Operacao &operacao() const { return m_operacao; }
-
 private:
     modESocialTransmissao::Sessao m_sessao;
     modESocialTransmissao::Operacao m_operacao;
