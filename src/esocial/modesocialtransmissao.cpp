@@ -97,11 +97,32 @@ QString comoLido(const QString &coluna, const QVariant &lido, QVariantList &valo
     return SqlDialect(Database::engine()).sameAsRead(coluna, lido);
 }
 
-// The moment a send starts, to the second: both engines keep it alike, so that the row can be matched by it.
-QDateTime inicioDeEnvio()
+// A send's start is written and judged by the database's clock alone, in UTC: the workstations' clocks may be
+// minutes apart and their time zones hours apart, and a start one of them wrote in its own time would look
+// old (or new) to another. To the second, it also names the send on its row: nobody can take the row again
+// within the time limit after it.
+QString inicioDoEnvio()
 {
-    const QDateTime agora = Clock::now();
-    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    return SqlDialect(Database::engine()).utcNow();
+}
+
+QString segundosDoInicio()
+{
+    return SqlDialect(Database::engine()).utcSeconds(DataEnvio);
+}
+
+// Seconds (rounded up) that a send may last before it may be taken for interrupted.
+qint64 prazoEmSegundos()
+{
+    return (PrazoDoEnvioMs() + 999) / 1000;
+}
+
+// The condition that the send of a row "Enviando" began more than the time limit ago by the database's clock
+// (one "?" for the limit, bound by the caller).
+QString passouDoPrazo()
+{
+    return segundosDoInicio() + QStringLiteral(" < ") + SqlDialect(Database::engine()).utcNowSeconds()
+           + QStringLiteral(" - ?");
 }
 
 QString descricao(const std::exception &e)
@@ -442,18 +463,23 @@ bool Operacao::tomaLinha()
             return false;
         }
 
-        const QDateTime inicio = inicioDeEnvio();
-        QVariantList valores{Enviando, inicio, id};
+        QVariantList valores{Enviando, id};
         QStringList condicoes{QStringLiteral("id = ?")};
         condicoes << comoLido(Status, status, valores) << comoLido(Protocolo, protocoloGuardado, valores)
                   << comoLido(DataEnvio, dataEnvio, valores)
                   << comoLido(QStringLiteral("id_evento_esocial"), chave, valores);
-        if (altera(QStringLiteral("UPDATE %1 SET status_esocial = ?, data_envio_esocial = ? WHERE %2")
-                       .arg(tabela, condicoes.join(QStringLiteral(" AND "))),
-                   valores)
-            == 1) {
+        // The start is the one the statement wrote, given back by it.
+        QSqlQuery tomada = Database::run(QStringLiteral("UPDATE %1 SET status_esocial = ?, data_envio_esocial = %2 WHERE %3 "
+                                                        "RETURNING %4")
+                                             .arg(tabela, inicioDoEnvio(), condicoes.join(QStringLiteral(" AND ")),
+                                                  segundosDoInicio()),
+                                         valores);
+        const bool tomou = Database::next(tomada);
+        const qint64 inicio = tomou ? Database::readValue(tomada, 0).toLongLong() : 0;
+        tomada.finish();
+        if (tomou) {
             envioAnterior = dataEnvio;
-            inicioEnvio = inicio;
+            inicioEnvio = QDateTime::fromSecsSinceEpoch(inicio, Qt::UTC);
             marcouEnviando = true;
             return true;
         }
@@ -469,8 +495,17 @@ namespace {
 // The condition that the row still holds the send that took it.
 QString aindaNoEnvio(const Operacao &o, QVariantList &valores)
 {
-    valores << o.id << Enviando;
-    return QStringLiteral("id = ? AND status_esocial = ? AND ") + comoLido(DataEnvio, o.inicioEnvio, valores);
+    valores << o.id << Enviando << o.inicioEnvio.toSecsSinceEpoch();
+    return QStringLiteral("id = ? AND status_esocial = ? AND %1 = ?").arg(segundosDoInicio());
+}
+
+// The same, or the row was marked interrupted for this very send and nobody has taken it since: the mark is
+// a guess made from the time, while an answer is a fact. A send that took it again wrote its own start.
+QString aindaDoEnvio(const Operacao &o, QVariantList &valores)
+{
+    valores << o.id << o.inicioEnvio.toSecsSinceEpoch() << Enviando << QStringLiteral("Erro") << TransmissaoInterrompida;
+    return QStringLiteral("id = ? AND %1 = ? AND (status_esocial = ? OR (status_esocial = ? AND xml_retorno = ?))")
+        .arg(segundosDoInicio());
 }
 
 // The condition that the row still holds the protocol that was queried and no new send is under way.
@@ -499,7 +534,7 @@ void Operacao::registra(Sessao &sessao)
             QString naoGravado;
             try {
                 QVariantList valores{protocoloRecebido, Transmitido, Clock::now(), retorno};
-                const QString onde = aindaNoEnvio(*this, valores);
+                const QString onde = aindaDoEnvio(*this, valores);
                 if (altera(QStringLiteral("UPDATE %1 SET protocolo_esocial = ?, status_esocial = ?, data_envio_esocial = ?, "
                                           "xml_retorno = ? WHERE %2")
                                .arg(tabela, onde),
@@ -774,11 +809,6 @@ bool emTrocaAqui(const QString &tabela, qint32 id)
     return false;
 }
 
-QDateTime limiteDoEnvio()
-{
-    return Clock::now().addMSecs(-PrazoDoEnvioMs());
-}
-
 } // namespace
 
 qint64 PrazoDoEnvioMs()
@@ -805,25 +835,23 @@ QString TextoEventoJaTransmitido(const QString &protocolo)
 
 void EncerraEnviosInterrompidos()
 {
-    const QDateTime limite = limiteDoEnvio();
+    const QString passou = QStringLiteral("status_esocial = ? AND (data_envio_esocial IS NULL OR %1)").arg(passouDoPrazo());
     for (const QString &tabela : TabelasDeEvento) {
         try {
             QList<qint32> ids;
-            QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM %1 WHERE status_esocial = ? AND "
-                                                       "(data_envio_esocial IS NULL OR data_envio_esocial < ?)")
-                                            .arg(tabela),
-                                        {Enviando, limite});
+            QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(tabela, passou),
+                                        {Enviando, prazoEmSegundos()});
             while (Database::next(q))
                 ids.append(qint32(Database::readValue(q, 0).toInt()));
             q.finish();
             for (const qint32 id : ids) {
                 if (emTrocaAqui(tabela, id))
                     continue;
-                // Only while it still says "Enviando": an answer recorded meanwhile stands.
-                Database::run(QStringLiteral("UPDATE %1 SET status_esocial = ?, xml_retorno = ? "
-                                             "WHERE id = ? AND status_esocial = ?")
-                                  .arg(tabela),
-                              {QStringLiteral("Erro"), TransmissaoInterrompida, id, Enviando});
+                // Only while it is still that send past its limit: an answer recorded meanwhile stands, and a
+                // send that took the row again since is under way. The start stays, naming the send.
+                Database::run(QStringLiteral("UPDATE %1 SET status_esocial = ?, xml_retorno = ? WHERE id = ? AND %2")
+                                  .arg(tabela, passou),
+                              {QStringLiteral("Erro"), TransmissaoInterrompida, id, Enviando, prazoEmSegundos()});
             }
         } catch (const AppError &) {
             continue;  // that table waits for the next time
@@ -868,9 +896,9 @@ bool EventoEmTroca(const QString &tabela, qint32 id)
         return false;
     try {
         QSqlQuery q = Database::run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ? AND status_esocial = ? "
-                                                   "AND data_envio_esocial >= ?")
-                                        .arg(tabela),
-                                    {id, Enviando, limiteDoEnvio()});
+                                                   "AND data_envio_esocial IS NOT NULL AND NOT (%2)")
+                                        .arg(tabela, passouDoPrazo()),
+                                    {id, Enviando, prazoEmSegundos()});
         return Database::next(q) && Database::readValue(q, 0).toLongLong() > 0;
     } catch (const AppError &) {
         return false;

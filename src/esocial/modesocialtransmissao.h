@@ -63,12 +63,15 @@ inline const QString PerguntaInterrompida = QStringLiteral(
     "portal antes de continuar. Transmitir mesmo assim?");
 
 // How long a row stays "Enviando" after its exchange began before it may be taken for interrupted: the
-// transmitter's overall timeout, measured on each workstation's own clock against the start another one wrote.
+// transmitter's overall timeout. The start is written, and the time since it counted, by the database's clock
+// only (the PostgreSQL server's; on SQLite the machine's that holds the file), in UTC, so that no
+// workstation's clock or time zone can make a send under way look older than it is.
 qint64 PrazoDoEnvioMs();
 
 // Rows "Enviando" whose send began longer ago than PrazoDoEnvioMs, or that never said when, and whose
 // exchange does not run in this program become "Erro" with TransmissaoInterrompida, so that the commands see
-// them as interrupted. A row another workstation is sending now is left alone. Failures are passed over.
+// them as interrupted; the start stays on the row. A row another workstation is sending now is left alone.
+// Failures are passed over.
 void EncerraEnviosInterrompidos();
 
 // True while an exchange for row `id` of `tabela` runs: in this program, or (a row "Enviando" whose send
@@ -109,8 +112,10 @@ private:
 // it at once (a refusal, nothing sent); troca() talks to the service and touches no database, so it may run
 // in a worker thread; registra() writes the outcome to the row.
 // Several workstations share the rows: a transmission takes its row with one conditional write (from the
-// state read to "Enviando", with the send's start) and sends only when that write changed the row; its
-// outcome is written to the row while it still holds that send, whatever else was changed meanwhile.
+// state read to "Enviando", with the send's start by the database's clock) and sends only when that write
+// changed the row; its outcome is written to the row while it still holds that send, whatever else was
+// changed meanwhile. An accepted batch is also stored over the interruption's mark that a workstation put on
+// that same send: nobody took the row since.
 struct Operacao
 {
     enum class Tipo { Transmissao, Consulta };
@@ -144,7 +149,10 @@ struct Operacao
 
     // Read by prepara() for troca().
     QVariant envioAnterior;  // data_envio_esocial before this send, given back when it fails
-    QDateTime inicioEnvio;   // the start of the send that took the row, written with "Enviando"
+    // The start of the send that took the row, as the database wrote it with "Enviando": a UTC time, shown in
+    // the workstation's zone through toLocalTime(). The row keeps it in UTC while the send is under way and
+    // after an interruption's mark, so that it names the send whoever reads it.
+    QDateTime inicioEnvio;
     bool marcouEnviando = false;
     QString xml;
     QString protocolo;

@@ -109,6 +109,34 @@ QString SqlDialect::sameAsRead(const QString &column, const QVariant &read) cons
     return column + QStringLiteral(" = ?");
 }
 
+QString SqlDialect::utcNow(bool secondsEarlier) const
+{
+    if (m_engine == Engine::PostgreSQL) {
+        // clock_timestamp(), not now(): a transaction's now() stays at its beginning.
+        const QString now = QStringLiteral("date_trunc('second', clock_timestamp() AT TIME ZONE 'UTC')");
+        return secondsEarlier ? now + QStringLiteral(" - CAST(? AS INTEGER) * INTERVAL '1 second'") : now;
+    }
+    // The same text form the program writes its own dates in, so that they compare and read back alike.
+    return secondsEarlier ? QStringLiteral("datetime(CAST(strftime('%s', 'now') AS INTEGER) - ?, 'unixepoch')")
+                          : QStringLiteral("datetime('now')");
+}
+
+QString SqlDialect::utcNowSeconds() const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return QStringLiteral("CAST(FLOOR(EXTRACT(EPOCH FROM clock_timestamp())) AS BIGINT)");
+    return QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)");
+}
+
+QString SqlDialect::utcSeconds(const QString &column) const
+{
+    // Both read a time without a zone as UTC: PostgreSQL's epoch of a timestamp without time zone ignores the
+    // session's zone, and SQLite has no other.
+    if (m_engine == Engine::PostgreSQL)
+        return QStringLiteral("CAST(FLOOR(EXTRACT(EPOCH FROM %1)) AS BIGINT)").arg(column);
+    return QStringLiteral("CAST(strftime('%s', %1) AS INTEGER)").arg(column);
+}
+
 QString SqlDialect::containsIgnoringCase(const QString &column) const
 {
     if (m_engine == Engine::SQLite)

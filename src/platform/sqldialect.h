@@ -64,6 +64,16 @@ public:
     // are compared as dates, whatever form of the text an earlier writer left.
     QString sameAsRead(const QString &column, const QVariant &read) const;
 
+    // The database's own clock, in UTC and to the second, as a value for a date-and-time column: the
+    // server's on PostgreSQL, the machine's that holds the file on SQLite. Workstations whose clocks or time
+    // zones differ read one time from it. With `secondsEarlier`, that many seconds before it (one "?").
+    QString utcNow(bool secondsEarlier = false) const;
+    // The same clock as whole seconds since 1970.
+    QString utcNowSeconds() const;
+    // The whole seconds since 1970 of a date-and-time `column` that holds a UTC time (as utcNow() wrote it),
+    // whatever the session's time zone.
+    QString utcSeconds(const QString &column) const;
+
     // A condition that holds when `column` contains the one bound text: letter case ignored for every
     // letter, accented ones included, accents significant, and every character of the text taken as itself
     // ("%", "_" and the apostrophe too). On SQLite it calls the lower-case function that the program's

@@ -23,6 +23,7 @@
 #include "shell/menucommands.h"
 #include "support/registryfixture.h"
 #include "platform/esocialtransmissorhttps.h"
+#include "support/envioemcurso.h"
 #include "support/esocialreplies.h"
 #include "support/faults.h"
 #include "support/localhttpsserver.h"
@@ -169,9 +170,9 @@ void seedEvents()
     storeEvent(QStringLiteral("S-2210"), 1, Alfa, 3, QStringLiteral("Transmitido"), at(2026, 12, 10, 8),
           {{QStringLiteral("protocolo_esocial"), QStringLiteral("P-CAT-1")}});
     storeEvent(QStringLiteral("S-2210"), 3, 99, 3, QStringLiteral("Gerado"), at(2026, 12, 11));
-    // Another workstation is sending it right now (the test's clock reads 17/12/2026 10:30:00).
-    storeEvent(QStringLiteral("S-2210"), 4, Alfa, 3, QStringLiteral("Enviando"), at(2026, 12, 2),
-               {{QStringLiteral("data_envio_esocial"), at(2026, 12, 17, 10, 29, 40)}});
+    // Another workstation is sending it right now: it began 20 s ago by the database's clock.
+    storeEvent(QStringLiteral("S-2210"), 4, Alfa, 3, QStringLiteral("Enviando"), at(2026, 12, 2));
+    ComecaEnvioHa(tableOf(QStringLiteral("S-2210")), 4, 20);
 
     storeEvent(QStringLiteral("S-2190"), 1, Beta, 3, QStringLiteral("Erro"), at(2026, 12, 20),
           {{QStringLiteral("nr_recibo"), QStringLiteral("1.9.0001")}});
@@ -362,6 +363,19 @@ class TestFrmGerenciadorXml : public QObject
         other->tmrStatus()->stop();
         other->cmdAtualizar()->click();
         return other;
+    }
+
+    // The manager ready to send; "Transmitir" on that event, confirmed, its success box answered ahead, the
+    // service accepting it late: back once the batch has reached the service.
+    void sendAwaitingALateAnswer(const QString &key)
+    {
+        QVERIFY(openManagerToSend());
+        m_server->queueReply({200, respostaAceita(), 1500});
+        clickRow(key);
+        MessageBoxes::answer(MsgResult::Yes);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdTransmitir()->click();
+        QTRY_COMPARE(m_server->requests().size(), 1);
     }
 
     // Clicks the row of that event in a manager's list.
@@ -1544,21 +1558,23 @@ private slots:
     // one that another workstation is sending now (its send began within the time limit) is left alone.
     void rowsLeftSendingAtLoad_data()
     {
-        QTest::addColumn<QVariant>("inicio");  // data_envio_esocial
+        QTest::addColumn<int>("envioHa");  // seconds since the send began by the database's clock; -1: never said
         QTest::addColumn<bool>("interrompida");
-        QTest::newRow("began 61 s ago") << at(2026, 12, 17, 10, 28, 59) << true;
-        QTest::newRow("began long ago") << at(2026, 11, 2, 9) << true;
-        QTest::newRow("never said when") << QVariant() << true;
-        QTest::newRow("began 59 s ago: another workstation is sending") << at(2026, 12, 17, 10, 29, 1) << false;
+        QTest::newRow("began 61 s ago") << 61 << true;
+        QTest::newRow("began long ago") << 40 * 24 * 3600 << true;
+        QTest::newRow("never said when") << -1 << true;
+        QTest::newRow("began 59 s ago: another workstation is sending") << 59 << false;
     }
     void rowsLeftSendingAtLoad()
     {
-        QFETCH(QVariant, inicio);
+        QFETCH(int, envioHa);
         QFETCH(bool, interrompida);
-        for (const QString &table : {QStringLiteral("ASO"), QStringLiteral("Registro_InfoEmpregador")})
-            Database::run(QStringLiteral("UPDATE %1 SET status_esocial = 'Enviando', data_envio_esocial = ?, "
-                                         "xml_retorno = NULL WHERE id = 1").arg(table),
-                          {inicio});
+        for (const QString &table : {QStringLiteral("ASO"), QStringLiteral("Registro_InfoEmpregador")}) {
+            Database::run(QStringLiteral("UPDATE %1 SET status_esocial = 'Enviando', data_envio_esocial = NULL, "
+                                         "xml_retorno = NULL WHERE id = 1").arg(table));
+            if (envioHa >= 0)
+                ComecaEnvioHa(table, 1, envioHa);
+        }
         QVERIFY(openManager());
         clearFilters();
         for (const QString &key : {QStringLiteral("S-2220:1"), QStringLiteral("S-1000:1")}) {
@@ -1715,6 +1731,69 @@ private slots:
         QVERIFY(boxStarting(QStringLiteral("Falha")).isEmpty());
     }
 
+    // Another workstation whose clock runs minutes ahead of (or behind) this one's loads its list, or presses
+    // "Transmitir" on the row, while this one's batch awaits a late answer: the send is not taken for
+    // interrupted, the event is not sent again, and its protocol is stored.
+    void anotherClockDuringASend_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<int>("desvio");  // seconds the other workstation's clock is off this one's
+        QTest::newRow("list loaded by a clock 90 s ahead") << "Atualizar" << 90;
+        QTest::newRow("list loaded by a clock 5 min behind") << "Atualizar" << -300;
+        QTest::newRow("Transmitir from a clock 90 s ahead") << "Transmitir" << 90;
+        QTest::newRow("Transmitir from a clock 5 min behind") << "Transmitir" << -300;
+    }
+    void anotherClockDuringASend()
+    {
+        QFETCH(QString, acao);
+        QFETCH(int, desvio);
+        sendAwaitingALateAnswer(QStringLiteral("S-2220:1"));
+        if (QTest::currentTestFailed())
+            return;
+
+        Clock::setFixed(Clock::now().addSecs(desvio));
+        std::unique_ptr<frmGerenciadorXML> other = otherManager();
+        QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Enviando"));
+        if (acao == QLatin1String("Transmitir")) {
+            clickRowIn(other.get(), QStringLiteral("S-2220:1"));
+            MessageBoxes::answer(MsgResult::Ok);
+            other->cmdTransmitir()->click();
+            expectBox(1, MsgIcon::Information, ESocial, modESocialTransmissao::TextoEventoEmEnvio());
+        } else {
+            other->cmdAtualizar()->click();
+        }
+        QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Enviando"));
+        waitIdle();
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(tracking(QStringLiteral("S-2220:1")).mid(0, 2), (QStringList{QStringLiteral("Transmitido"), ProtocoloAceito}));
+        QCOMPARE(boxStarting(QStringLiteral("Transmitido com sucesso!")),
+                 QStringLiteral("Transmitido com sucesso!\nEnviado. Protocolo: ") + ProtocoloAceito);
+        QCOMPARE(MessageBoxes::shown().size(), acao == QLatin1String("Transmitir") ? 3 : 2);
+    }
+
+    // While the batch awaits a late answer, a workstation marks its row interrupted (a guess from the time);
+    // the service then accepts it: the protocol is stored and the row says "Transmitido", the operator told
+    // of the success alone.
+    void acceptedAfterAnInterruptionMark()
+    {
+        sendAwaitingALateAnswer(QStringLiteral("S-2220:1"));
+        if (QTest::currentTestFailed())
+            return;
+        {
+            test::OtherWorkstation outra;
+            outra.exec(QStringLiteral("UPDATE ASO SET status_esocial = ?, xml_retorno = ? WHERE id = 1"),
+                       {QStringLiteral("Erro"), Interrompida});
+        }
+        QCOMPARE(tracking(QStringLiteral("S-2220:1")).value(2), Interrompida);
+        waitIdle();
+        QCOMPARE(m_server->requests().size(), 1);
+        const QStringList registro = tracking(QStringLiteral("S-2220:1"));
+        QCOMPARE(registro.mid(0, 2), (QStringList{QStringLiteral("Transmitido"), ProtocoloAceito}));
+        QVERIFY(registro.value(2) != Interrompida);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        expectBox(1, MsgIcon::Information, ESocial, QStringLiteral("Transmitido com sucesso!\nEnviado. Protocolo: ") + ProtocoloAceito);
+    }
+
     // A list read before another workstation sent one of its events: "Transmitir Todos" sends the others and
     // counts that one apart.
     void transmitAllFromAStaleList()
@@ -1748,8 +1827,7 @@ private slots:
     void sendLeftByAKilledRun()
     {
         QFETCH(QString, depois);
-        Database::run(QStringLiteral("UPDATE ASO SET status_esocial = 'Enviando', data_envio_esocial = ? WHERE id = 1"),
-                      {at(2026, 12, 17, 10, 29, 50)});
+        ComecaEnvioHa(QStringLiteral("ASO"), 1, 10);
         QVERIFY(openManager());
         m_form->tmrStatus()->stop();
         clearFilters();
@@ -1761,8 +1839,11 @@ private slots:
         expectBox(0, MsgIcon::Information, ESocial, modESocialTransmissao::TextoEventoEmEnvio());
         QCOMPARE(status(QStringLiteral("S-2220"), 1), QStringLiteral("Enviando"));
 
-        // A minute and ten seconds after the send began: the limit has passed.
-        Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 31, 0)));
+        // A minute and ten seconds of the database's clock after the send began (and after the fixture's
+        // S-2210's): the limit has passed, whatever this workstation's clock says.
+        ComecaEnvioHa(QStringLiteral("ASO"), 1, 70);
+        ComecaEnvioHa(tableOf(QStringLiteral("S-2210")), 4, 80);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 25, 0)));
         MessageBoxes::reset();
         if (depois == QLatin1String("Todos")) {
             m_form->cmdPesquisar()->click();

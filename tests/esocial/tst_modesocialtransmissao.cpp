@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "support/scriptedtransmissor.h"
+#include "support/envioemcurso.h"
 #include "support/seams.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
+#include <QSqlQuery>
 
 using namespace talvora;
 using namespace talvora::modESocialTransmissao;
@@ -201,8 +204,9 @@ QHash<QString, QVariantMap> snapshot()
 }
 
 // Every event row: the one called on with the changes expected, the others as they were before the call.
+// "{inicio}": the start of a send, written by the database's clock between `desde` and `ate` (its seconds).
 void compareRows(const QHash<QString, QVariantMap> &before, const QString &table, const QVariantMap &changes,
-                 const QString &message)
+                 const QString &message, qint64 desde = 0, qint64 ate = 0)
 {
     for (const QString &t : EventTables) {
         QVariantMap expected = before.value(t);
@@ -210,6 +214,11 @@ void compareRows(const QHash<QString, QVariantMap> &before, const QString &table
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 expected.insert(it.key(), it.value() == QStringLiteral("{mensagem}") ? QVariant(message) : it.value());
         const QVariantMap actual = rowOf(t);
+        if (expected.value(QStringLiteral("data_envio_esocial")) == QStringLiteral("{inicio}")) {
+            const qint64 inicio = InicioDoEnvio(t, EventId);
+            QVERIFY2(inicio >= desde && inicio <= ate, qPrintable(QStringLiteral("%1 not in %2..%3").arg(inicio).arg(desde).arg(ate)));
+            expected.insert(QStringLiteral("data_envio_esocial"), actual.value(QStringLiteral("data_envio_esocial")));
+        }
         for (const QString &column : Tracking)
             QVERIFY2(shown(actual.value(column)) == shown(expected.value(column)),
                      qPrintable(QStringLiteral("%1.%2: %3, expected %4")
@@ -325,7 +334,7 @@ private slots:
             << true << true << proto << reply << true
             << "Enviado. Protocolo: " + proto + "\nATENÇÃO: o protocolo não foi gravado (*"
             << QVariantMap{{QStringLiteral("status_esocial"), QStringLiteral("Enviando")},
-                           {QStringLiteral("data_envio_esocial"), Now}}
+                           {QStringLiteral("data_envio_esocial"), QStringLiteral("{inicio}")}}
             << "12345678";
     }
     void transmitirEvento()
@@ -349,11 +358,13 @@ private slots:
             ScriptedTransmissor::answerEnvio({resultado, protocolo, retorno});
         const QHash<QString, QVariantMap> before = snapshot();
         QString message = QStringLiteral("anterior");
+        const qint64 desde = SegundosDoBanco();
         QCOMPARE(TransmitirEvento(id, message, tabela), ok);
+        const qint64 ate = SegundosDoBanco();
         compareMessage(message, mensagem);
         if (mensagem.endsWith(QLatin1Char('*')))
             QVERIFY2(message.contains(QLatin1String("gravacao recusada")), qPrintable(message));
-        compareRows(before, tabela, changes, message);
+        compareRows(before, tabela, changes, message, desde, ate);
 
         const QList<ScriptedTransmissor::Envio> calls = ScriptedTransmissor::envios();
         QCOMPARE(calls.size(), empregador.isEmpty() ? 0 : 1);
@@ -570,7 +581,7 @@ private slots:
     void takingTheRow_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<int>("envioHa");       // seconds since the send began; -1: the seeded date
+        QTest::addColumn<int>("envioHa");       // seconds since the send began by the database's clock; -1: the seeded date
         QTest::addColumn<bool>("interrompida"); // the row carries the interruption's mark
         QTest::addColumn<QString>("listado");   // the status the operator saw; "" judges the row as read
         QTest::addColumn<QString>("protocoloListado");
@@ -618,11 +629,11 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(QString, statusDepois);
         QVariantMap linha{{QStringLiteral("status_esocial"), status}};
-        if (envioHa >= 0)
-            linha.insert(QStringLiteral("data_envio_esocial"), Now.addSecs(-envioHa));
         if (interrompida)
             linha.insert(QStringLiteral("xml_retorno"), TransmissaoInterrompida);
         updateRow(QStringLiteral("ASO"), QStringLiteral("id"), EventId, linha);
+        if (envioHa >= 0)
+            ComecaEnvioHa(QStringLiteral("ASO"), EventId, envioHa);
         const QVariantMap antes = rowOf(QStringLiteral("ASO"));
         const bool envia = recusa == int(Operacao::Recusa::Nenhuma);
         if (envia)
@@ -737,6 +748,145 @@ private slots:
                  segundaDefinitiva ? QStringLiteral("1.1.SEGUNDA") : QStringLiteral("1.1.PRIMEIRA"));
         QCOMPARE(depois.value(QStringLiteral("xml_retorno")).toString(),
                  segundaDefinitiva ? QStringLiteral("<r2/>") : QStringLiteral("<r1/>"));
+    }
+
+    // A send is judged by the database's clock alone: another workstation whose clock runs minutes ahead or
+    // behind, or whose time zone is hours away, neither takes a send under way for interrupted (nor sends its
+    // event again) nor keeps a killed run's row from being interrupted a minute after it began.
+    void sendJudgedByTheDatabasesClock_data()
+    {
+        QTest::addColumn<int>("desvio");     // seconds the other workstation's clock is off the first one's
+        QTest::addColumn<QString>("zona");   // the other workstation's time zone; "": the same
+        QTest::addColumn<int>("envioHa");    // -1: the first workstation sends it now; else a killed run's start
+        QTest::addColumn<bool>("emEnvio");
+        QTest::newRow("under way, the other clock 90 s ahead") << 90 << "" << -1 << true;
+        QTest::newRow("under way, the other clock 5 min ahead") << 300 << "" << -1 << true;
+        QTest::newRow("under way, the other clock 3 min behind") << -180 << "" << -1 << true;
+        QTest::newRow("under way, the other workstation nine hours east") << 0 << "Asia/Tokyo" << -1 << true;
+        QTest::newRow("under way, the other workstation five hours west") << 0 << "America/Rio_Branco" << -1 << true;
+        QTest::newRow("killed 59 s ago, the other clock 5 min ahead") << 300 << "" << 59 << true;
+        QTest::newRow("killed 61 s ago, the other clock 5 min behind") << -300 << "" << 61 << false;
+        QTest::newRow("killed 61 s ago, the other workstation five hours west") << 0 << "America/Rio_Branco" << 61 << false;
+    }
+    void sendJudgedByTheDatabasesClock()
+    {
+        QFETCH(int, desvio);
+        QFETCH(QString, zona);
+        QFETCH(int, envioHa);
+        QFETCH(bool, emEnvio);
+        if (!zona.isEmpty() && Database::engine() == Engine::SQLite)
+            QSKIP("an SQLite session has no time zone of its own");
+        const auto envio = [](Operacao &o) {
+            o.id = EventId;
+            o.tabela = QStringLiteral("ASO");
+        };
+        Sessao primeira, segunda;
+        Operacao a, b;
+        envio(a);
+        envio(b);
+        if (envioHa < 0) {
+            a.prepara(primeira);
+            QVERIFY2(!a.concluida, qPrintable(a.mensagem));
+        } else {
+            ComecaEnvioHa(QStringLiteral("ASO"), EventId, envioHa);
+        }
+
+        // The other workstation, with its own clock and zone.
+        Clock::setFixed(Now.addSecs(desvio));
+        QString zonaDaSessao;
+        if (!zona.isEmpty()) {
+            QSqlQuery q = Database::run(QStringLiteral("SELECT current_setting('TimeZone')"));
+            QVERIFY(Database::next(q));
+            zonaDaSessao = Database::readValue(q, 0).toString();
+            q.finish();
+            Database::run(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zona});
+        }
+        const auto devolveZona = qScopeGuard([&zonaDaSessao] {
+            if (!zonaDaSessao.isEmpty())
+                Database::run(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zonaDaSessao});
+        });
+        EncerraEnviosInterrompidos();
+        QCOMPARE(SituacaoParaEnvio(QStringLiteral("ASO"), EventId),
+                 emEnvio ? SituacaoEnvio::EmEnvio : SituacaoEnvio::Interrompida);
+        QCOMPARE(EventoEmTroca(QStringLiteral("ASO"), EventId), emEnvio);
+        b.prepara(segunda);
+        QVERIFY(b.concluida);
+        QCOMPARE(b.recusa, emEnvio ? Operacao::Recusa::EmEnvio : Operacao::Recusa::Interrompida);
+        QCOMPARE(b.mensagem, emEnvio ? TextoEventoEmEnvio() : TransmissaoInterrompida);
+        QCOMPARE(rowOf(QStringLiteral("ASO")).value(QStringLiteral("status_esocial")).toString(),
+                 emEnvio ? QStringLiteral("Enviando") : QStringLiteral("Erro"));
+        QCOMPARE(ScriptedTransmissor::envios().size(), 0);
+        if (envioHa >= 0)
+            return;
+
+        ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.PRIMEIRA"), QStringLiteral("<aceito/>")});
+        a.troca(primeira);
+        a.registra(primeira);
+        QCOMPARE(a.mensagem, QStringLiteral("Enviado. Protocolo: 1.2.PRIMEIRA"));
+        QCOMPARE(ScriptedTransmissor::envios().size(), 1);
+        const QVariantMap depois = rowOf(QStringLiteral("ASO"));
+        QCOMPARE(depois.value(QStringLiteral("status_esocial")).toString(), QStringLiteral("Transmitido"));
+        QCOMPARE(depois.value(QStringLiteral("protocolo_esocial")).toString(), QStringLiteral("1.2.PRIMEIRA"));
+    }
+
+    // A send whose row was marked interrupted (its time limit passed while the service was late) and that
+    // was then accepted: the protocol is stored unless another send took the row after the mark.
+    void acceptedAfterTheInterruptionMark_data()
+    {
+        QTest::addColumn<QString>("depois");  // what another workstation did after the mark
+        QTest::addColumn<QStringList>("linha");  // status and protocol at the end
+        QTest::newRow("nobody took it since") << "" << QStringList{"Transmitido", "1.2.PRIMEIRA"};
+        QTest::newRow("sent again, still under way") << "sending" << QStringList{"Enviando", "1.2.202612.0000000000000000123"};
+        QTest::newRow("sent again and accepted") << "accepted" << QStringList{"Transmitido", "1.2.SEGUNDA"};
+        QTest::newRow("sent again and refused") << "refused" << QStringList{"Erro", "1.2.202612.0000000000000000123"};
+    }
+    void acceptedAfterTheInterruptionMark()
+    {
+        QFETCH(QString, depois);
+        QFETCH(QStringList, linha);
+        Sessao primeira, segunda;
+        Operacao a, b;
+        for (Operacao *o : {&a, &b}) {
+            o->id = EventId;
+            o->tabela = QStringLiteral("ASO");
+        }
+        a.prepara(primeira);
+        QVERIFY2(!a.concluida, qPrintable(a.mensagem));
+        // Seventy seconds of the database's clock go by while the service does not answer: the row's start and
+        // the send's own go back alike.
+        ComecaEnvioHa(QStringLiteral("ASO"), EventId, 70);
+        a.inicioEnvio = QDateTime::fromSecsSinceEpoch(InicioDoEnvio(QStringLiteral("ASO"), EventId), Qt::UTC);
+        EncerraEnviosInterrompidos();
+        QCOMPARE(rowOf(QStringLiteral("ASO")).value(QStringLiteral("xml_retorno")).toString(), TransmissaoInterrompida);
+
+        if (!depois.isEmpty()) {
+            b.reenviarInterrompida = true;
+            b.prepara(segunda);
+            QVERIFY2(!b.concluida, qPrintable(b.mensagem));
+            if (depois != QLatin1String("sending")) {
+                ScriptedTransmissor::answerEnvio({depois == QLatin1String("accepted"),
+                                                  depois == QLatin1String("accepted") ? QStringLiteral("1.2.SEGUNDA") : QString(),
+                                                  QStringLiteral("402 - Lote Incorreto.")});
+                b.troca(segunda);
+                b.registra(segunda);
+            }
+        }
+        ScriptedTransmissor::answerEnvio({true, QStringLiteral("1.2.PRIMEIRA"), QStringLiteral("<aceito/>")});
+        a.troca(primeira);
+        a.registra(primeira);
+        QVERIFY(a.resultado);
+        QCOMPARE(a.protocoloNaoGravado, !depois.isEmpty());
+        if (depois.isEmpty())
+            QCOMPARE(a.mensagem, QStringLiteral("Enviado. Protocolo: 1.2.PRIMEIRA"));
+        else
+            QVERIFY2(a.mensagem.endsWith(QStringLiteral("Anote-o para consultar o evento no portal do eSocial: 1.2.PRIMEIRA")),
+                     qPrintable(a.mensagem));
+        const QVariantMap row = rowOf(QStringLiteral("ASO"));
+        QCOMPARE((QStringList{row.value(QStringLiteral("status_esocial")).toString(),
+                              row.value(QStringLiteral("protocolo_esocial")).toString()}),
+                 linha);
+        if (depois.isEmpty())
+            QCOMPARE(row.value(QStringLiteral("xml_retorno")).toString(), QStringLiteral("<aceito/>"));
     }
 
     // The savers do not rewrite a row whose event is being sent, in the statement that writes: a send that

@@ -3,6 +3,7 @@
 #include "foundation/certificatepassword.h"
 #include "platform/database.h"
 #include "platform/programfolder.h"
+#include "platform/sqldialect.h"
 #include "support/scriptedtransmissor.h"
 
 #include <QDir>
@@ -10,6 +11,31 @@
 #include <QSqlQuery>
 
 namespace talvora::test {
+
+void ComecaEnvioHa(const QString &tabela, qint32 id, int segundos)
+{
+    Database::run(QStringLiteral("UPDATE %1 SET status_esocial = ?, data_envio_esocial = %2 WHERE id = ?")
+                      .arg(tabela, SqlDialect(Database::engine()).utcNow(true)),
+                  {QStringLiteral("Enviando"), segundos, id});
+}
+
+qint64 SegundosDoBanco()
+{
+    QSqlQuery q = Database::run(QStringLiteral("SELECT ") + SqlDialect(Database::engine()).utcNowSeconds());
+    return Database::next(q) ? Database::readValue(q, 0).toLongLong() : -1;
+}
+
+qint64 InicioDoEnvio(const QString &tabela, qint32 id)
+{
+    QSqlQuery q = Database::run(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                    .arg(SqlDialect(Database::engine()).utcSeconds(QStringLiteral("data_envio_esocial")),
+                                         tabela),
+                                {id});
+    if (!Database::next(q))
+        return -1;
+    const QVariant v = Database::readValue(q, 0);
+    return v.isNull() ? -1 : v.toLongLong();
+}
 
 EnvioEmCurso::EnvioEmCurso(const QString &tabela, qint32 id)
 {
