@@ -30,6 +30,13 @@ Engine engine();  // of the connection string; throws AppError when its provider
 QSqlDatabase connection();
 void close();
 
+// A unit of work that met the server silent, lost or unreachable stops there: the connection is given up,
+// and until the operator's next action (a key or a click, not the one that closes the message about it) every
+// statement fails at once with that same failure, said once (AppError::alreadySaid), instead of waiting for
+// the server again statement by statement. The next unit of work opens a new connection. Begins one now (a
+// new connection string does too).
+void beginUnitOfWork();
+
 // Prepares `sql`, binds `params` in order and runs it. Throws AppError on any failure.
 // The query is forward-only; read its values through readValue() so both engines give the same types.
 // On PostgreSQL every statement waits for the server at most answerDeadline(): then it is cancelled and the
