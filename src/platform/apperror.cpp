@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 namespace talvora {
 
 AppError::AppError(int number, QString description)
@@ -282,30 +284,30 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
     return QStringLiteral("Falha ao acessar ") + a + QStringLiteral(": ") + words;
 }
 
+namespace {
+
+// `alvo` after a preposition that joins the article it starts with: `formas` are what "o ", "os ", "a " and
+// "as " become, then the preposition before any other start.
+QString juntaPreposicao(const QString &alvo, const std::array<const char *, 5> &formas)
+{
+    static const std::array<QLatin1String, 4> artigos{QLatin1String("o "), QLatin1String("os "), QLatin1String("a "),
+                                                      QLatin1String("as ")};
+    for (size_t i = 0; i < artigos.size(); ++i)
+        if (alvo.startsWith(artigos[i]))
+            return QString::fromUtf8(formas[i]) + alvo.mid(artigos[i].size());
+    return QString::fromUtf8(formas[4]) + alvo;
+}
+
+} // namespace
+
 QString aoAlvo(const QString &alvo)
 {
-    if (alvo.startsWith(QLatin1String("o ")))
-        return QStringLiteral("ao ") + alvo.mid(2);
-    if (alvo.startsWith(QLatin1String("os ")))
-        return QStringLiteral("aos ") + alvo.mid(3);
-    if (alvo.startsWith(QLatin1String("a ")))
-        return QStringLiteral("à ") + alvo.mid(2);
-    if (alvo.startsWith(QLatin1String("as ")))
-        return QStringLiteral("às ") + alvo.mid(3);
-    return QStringLiteral("a ") + alvo;
+    return juntaPreposicao(alvo, {"ao ", "aos ", "à ", "às ", "a "});
 }
 
 QString doAlvo(const QString &alvo)
 {
-    if (alvo.startsWith(QLatin1String("o ")))
-        return QStringLiteral("do ") + alvo.mid(2);
-    if (alvo.startsWith(QLatin1String("os ")))
-        return QStringLiteral("dos ") + alvo.mid(3);
-    if (alvo.startsWith(QLatin1String("a ")))
-        return QStringLiteral("da ") + alvo.mid(2);
-    if (alvo.startsWith(QLatin1String("as ")))
-        return QStringLiteral("das ") + alvo.mid(3);
-    return QStringLiteral("de ") + alvo;
+    return juntaPreposicao(alvo, {"do ", "dos ", "da ", "das ", "de "});
 }
 
 QString emMinuscula(const QString &frase)

@@ -37,8 +37,10 @@ void close();
 // new connection string does too).
 void beginUnitOfWork();
 
-// Prepares `sql`, binds `params` in order and runs it. Throws AppError on any failure.
+// Runs `sql` with `params` bound in order to its `?` placeholders. Throws AppError on any failure.
 // The query is forward-only; read its values through readValue() so both engines give the same types.
+// On PostgreSQL the statement is sent once with its values as the driver itself quotes them, so that no
+// prepared statement stays on the server to be freed when the query object is finished or goes.
 // On PostgreSQL every statement waits for the server at most answerDeadline(): then it is cancelled and the
 // connection dropped, and the failure says that the server did not answer (and, for a COMMIT or a change
 // outside a transaction, that it may have been stored). A connection lost inside a transaction is not

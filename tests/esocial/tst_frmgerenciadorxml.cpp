@@ -476,21 +476,10 @@ private slots:
             QSKIP("a server's silence");
         RelayedConnection relayed;
         QVERIFY(openSession(m_main));
-        relayed.relay.silence();
-        MessageBoxes::answer(MsgResult::Ok);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(MenuCommands::run(QStringLiteral("mnFinanceiro_24")));
-        m_form = qobject_cast<frmGerenciadorXML *>(m_main->childWindow(QStringLiteral("frmGerenciadorXML")));
-        QVERIFY(m_form);
-        settle();
-        const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= relayed.deadline.count() && waited <= relayed.bound(), qPrintable(QString::number(waited)));
-        QCOMPARE(MessageBoxes::shown().size(), 1);
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QVERIFY2(MessageBoxes::last().text.contains(
-                     QStringLiteral("\nDescrição: O servidor do banco de dados não respondeu a tempo; a operação foi interrompida")),
-                 qPrintable(MessageBoxes::last().text));
+        QWidget *opened = nullptr;
+        openOnASilentServer(m_main, relayed, QStringLiteral("mnFinanceiro_24"), QStringLiteral("frmGerenciadorXML"), opened);
+        m_form = qobject_cast<frmGerenciadorXML *>(opened);
+        QVERIFY(m_form && !QTest::currentTestFailed());
         QCOMPARE(m_form->cboEmpresa()->currentText(), frmGerenciadorXML::EmpresasNaoLidas);
         QCOMPARE(m_form->cboFuncionario()->currentText(), frmGerenciadorXML::FuncionariosNaoLidos);
         QCOMPARE(grid()->linhas(), 2);

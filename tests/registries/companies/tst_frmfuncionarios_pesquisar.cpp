@@ -252,22 +252,10 @@ private slots:
         Fixture::buildWorld();
         RelayedConnection relayed;
         QVERIFY(openSession(m_main));
-        relayed.relay.silence();
-        MessageBoxes::answer(MsgResult::Ok);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(MenuCommands::run(QStringLiteral("mnCadastros_6")));
-        m_form = qobject_cast<frmFuncionarios_Pesquisar *>(m_main->childWindow(QStringLiteral("frmFuncionarios_Pesquisar")));
-        QVERIFY(m_form);
-        settle();
-        const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= relayed.deadline.count() && waited <= relayed.bound(), qPrintable(QString::number(waited)));
-        QCOMPARE(MessageBoxes::shown().size(), 1);
-        QCOMPARE(MessageBoxes::last().icon, MsgIcon::Critical);
-        QVERIFY2(MessageBoxes::last().text.contains(
-                     QStringLiteral("\nDescrição: O servidor do banco de dados não respondeu a tempo; a operação foi interrompida")),
-                 qPrintable(MessageBoxes::last().text));
-        QVERIFY(!MessageBoxes::last().text.contains(QStringLiteral("recusou")));
+        QWidget *opened = nullptr;
+        openOnASilentServer(m_main, relayed, QStringLiteral("mnCadastros_6"), QStringLiteral("frmFuncionarios_Pesquisar"), opened);
+        m_form = qobject_cast<frmFuncionarios_Pesquisar *>(opened);
+        QVERIFY(m_form && !QTest::currentTestFailed());
         QCOMPARE(m_form->cboEmpresa()->currentText(), frmFuncionarios_Pesquisar::EmpresasNaoLidas);
         QCOMPARE(m_form->cboEmpresa()->rowCount(), 1);
         QCOMPARE(grid()->linhas(), 2);
