@@ -837,6 +837,9 @@ QWidget *FormularioCadastro::firstField() const
 
 void FormularioCadastro::MensagemErroDados(const AppError &error)
 {
+    if (error.alreadySaid())
+        return;
+    error.markSaid();
     // Rows another workstation holds are no fault: a notice, and the operator tries again.
     if (error.causa() == ErroDados::Causa::RegistroEmUso) {
         msgBox(error.description(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Atenção!"));
@@ -880,10 +883,14 @@ void FormularioCadastro::MensagemErroDadosSemAcentos(int number, const QString &
 
 void FormularioCadastro::mostraErroDados(const AppError &error) const
 {
-    if (error.causa() == ErroDados::Causa::RegistroEmUso)
+    if (error.causa() == ErroDados::Causa::RegistroEmUso) {
         MensagemErroDados(error);
-    else
-        mostraErroDados(error.number(), error.description());
+        return;
+    }
+    if (error.alreadySaid())
+        return;
+    error.markSaid();
+    mostraErroDados(error.number(), error.description());
 }
 
 void FormularioCadastro::mostraErroDados(int number, const QString &description) const

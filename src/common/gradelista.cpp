@@ -418,6 +418,7 @@ void GradeLista::configura(const QStringList &headers, const QList<int> &shares,
     const bool drawing = updatesEnabled();
     setUpdatesEnabled(false);
     m_shares = shares;
+    clearSpans();
     m_model->setHeaders(headers);
     const int height = std::max(toPixels(minRowHeightTwips), fontMetrics().height() + 4);
     verticalHeader()->setMinimumSectionSize(height);
@@ -461,6 +462,18 @@ void GradeLista::preenche(QList<GradeListaModel::Row> rows)
     selecionaLinha(1);
     setUpdatesEnabled(drawing);
     viewport()->update();
+}
+
+void GradeLista::preencheNaoLida(const QString &texto)
+{
+    preenche({GradeListaModel::Row{{texto}, 0}});
+    destacaAviso(1);
+}
+
+void GradeLista::destacaAviso(int linha)
+{
+    if (linha >= 1 && linha <= m_model->rowCount() && m_model->columnCount() > 2)
+        setSpan(linha - 1, 1, 1, m_model->columnCount() - 1);
 }
 
 int GradeLista::linhaAtual() const

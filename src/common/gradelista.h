@@ -114,6 +114,10 @@ public:
     void preenche(QList<GradeListaModel::Row> rows);
     // The same with a list read as it is needed: as many rows as the grid shows, and a slice more, at once.
     void preencheLendo(GradeListaModel::Leitor leitor);
+    // A list that could not be read says so: one row, carrying no record, whose text spans the data columns.
+    void preencheNaoLida(const QString &texto);
+    // Data row `linha` (from 1) is such a notice: its first data cell spans the data columns.
+    void destacaAviso(int linha);
     // The number of rows that fill the grid's height.
     int linhasVisiveis() const;
 

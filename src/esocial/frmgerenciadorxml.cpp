@@ -3,6 +3,7 @@
 #include "common/activation.h"
 #include "common/boundchooser.h"
 #include "common/esocialevents.h"
+#include "common/formulariocadastro.h"
 #include "common/gradelista.h"
 #include "common/maskedbox.h"
 #include "common/windowregistry.h"
@@ -328,8 +329,13 @@ void frmGerenciadorXML::CarregaEmpresasFiltro()
     try {
         m_cboEmpresa->fill(QStringLiteral("SELECT Codigo, Nome_Fantasia FROM Cadastro ORDER BY Nome_Fantasia"), {},
                            {{qint32(0), ExibirTodas}});
-    } catch (const AppError &) {
-        // The list keeps its row for all companies.
+        m_empresasLidas = true;
+    } catch (const AppError &e) {
+        // An empty filter would pass for a clinic without companies: it says that it could not be read, its one
+        // row standing for all companies, until "Atualizar" reads it again.
+        m_empresasLidas = false;
+        m_cboEmpresa->setRows({{qint32(0), EmpresasNaoLidas}});
+        FormularioCadastro::MensagemErroDados(e);
     }
     m_cboEmpresa->setBoundValue(lembrado);
     CodEmpresaFiltro = lembrado;
@@ -352,8 +358,12 @@ void frmGerenciadorXML::CarregaFuncionariosFiltro()
             rows.append({QVariantList{qint32(Database::readValue(q, 0).toInt()), qint32(Database::readValue(q, 2).toInt())},
                          Values::isNull(nome) ? QString() : nome.toString()});
         }
-    } catch (const AppError &) {
-        // The rows read before the failure stay.
+        m_funcionariosLidos = true;
+    } catch (const AppError &e) {
+        // Part of the employees would pass for all of them: the filter says that it could not be read.
+        m_funcionariosLidos = false;
+        rows = {{QVariantList{qint32(0), qint32(0)}, FuncionariosNaoLidos}};
+        FormularioCadastro::MensagemErroDados(e);
     }
     m_cboFuncionario->setRows(rows);
     m_cboFuncionario->setCurrentIndex(0);
@@ -423,6 +433,7 @@ void frmGerenciadorXML::CarregaXMLs()
     m_grid->setVisible(false);
     ConfiguraGridXML();
     QList<GradeListaModel::Row> rows;
+    bool lida = true;
     try {
         const QList<EventoXML> eventos = consultaEventosXML(filtroAtual());
         rows.reserve(eventos.size());
@@ -442,11 +453,15 @@ void frmGerenciadorXML::CarregaXMLs()
             row.key = e.id;
             rows.append(std::move(row));
         }
-    } catch (const AppError &) {
-        // A list that cannot be read keeps its header and its one empty row.
-        rows.clear();
+    } catch (const AppError &e) {
+        lida = false;
+        FormularioCadastro::MensagemErroDados(e);
     }
-    m_grid->preenche(std::move(rows));
+    // A list that cannot be read is no empty list: its one row says so.
+    if (lida)
+        m_grid->preenche(std::move(rows));
+    else
+        m_grid->preencheNaoLida(XMLsNaoLidos);
     m_grid->setVisible(visivel);
     if (tinhaFoco && visivel)
         m_grid->setFocus(Qt::OtherFocusReason);
@@ -574,15 +589,26 @@ bool frmGerenciadorXML::leTextoDoRegistro(const QString &tabela, const QString &
 
 // ---- the commands ----
 
+void frmGerenciadorXML::leFiltrosNaoLidos()
+{
+    if (!m_empresasLidas)
+        CarregaEmpresasFiltro();
+    if (!m_funcionariosLidos)
+        CarregaFuncionariosFiltro();
+}
+
 void frmGerenciadorXML::cmdPesquisar_Click()
 {
     Comando comando(this);
+    leFiltrosNaoLidos();
     CarregaXMLs();
 }
 
 void frmGerenciadorXML::cmdAtualizar_Click()
 {
     Comando comando(this);
+    if (!m_empresasLidas)
+        CarregaEmpresasFiltro();
     m_cboEmpresa->setBoundValue(qint32(0));
     CodEmpresaFiltro = 0;
     CarregaFuncionariosFiltro();
@@ -929,6 +955,8 @@ void frmGerenciadorXML::selecionaLinhaNoTopo(int linha)
 
 void frmGerenciadorXML::AbreComFiltroASO(qint32 id)
 {
+    if (!m_empresasLidas)
+        CarregaEmpresasFiltro();
     m_cboEmpresa->setBoundValue(qint32(0));
     CodEmpresaFiltro = 0;
     CarregaFuncionariosFiltro();

@@ -41,6 +41,13 @@ public:
     static inline const QString ExibirTodos = QStringLiteral("-- Exibir Todos --");
     static inline const QString StatusTodos = QStringLiteral("-- Todos --");
     static inline const QString AguardandoRetorno = QStringLiteral("Aguardando retorno...");
+    // What a filter or the list shows when it could not be read.
+    static inline const QString EmpresasNaoLidas =
+        QStringLiteral("Não foi possível ler as empresas; clique em \"Atualizar\" para tentar novamente.");
+    static inline const QString FuncionariosNaoLidos =
+        QStringLiteral("Não foi possível ler os funcionários; clique em \"Atualizar\" para tentar novamente.");
+    static inline const QString XMLsNaoLidos =
+        QStringLiteral("Não foi possível ler os XMLs; clique em \"Atualizar\" para tentar novamente.");
     static constexpr int IntervaloStatusMs = 30000;
 
     // The filters outlive the window: the company chosen when it was closed is chosen at its next opening.
@@ -137,6 +144,8 @@ private:
     // The transmission of the event of list row `linha`, judged against the status and protocol listed.
     modESocialTransmissao::Operacao envioDaLinha(int linha) const;
     void selecionaLinhaNoTopo(int linha);
+    // The filters that could not be read at their last reading, read again.
+    void leFiltrosNaoLidos();
     // Reads one text column of record `id` of `tabela`; false when the row is not there. A failed read
     // counts as a row with an empty text.
     static bool leTextoDoRegistro(const QString &tabela, const QString &coluna, qint32 id, QString &texto);
@@ -146,6 +155,8 @@ private:
 
     ActivationWatcher *m_activation = nullptr;
     bool m_listaCarregada = false;
+    bool m_empresasLidas = true;       // the company filter was read at its last reading
+    bool m_funcionariosLidos = true;   // the employee filter, likewise
     bool m_maximizado = false;
     int m_comandos = 0;           // commands under way; a poll tick waits for them to end
     bool m_tickAdiado = false;    // a tick fell due during a command

@@ -438,7 +438,7 @@ void frmCaixa::Preenche_Grid(qint16 order, const QDate &start, const QDate &end)
         // fill succeeds, and the box is shown once for it (the refreshes of the opening, an activation, a
         // filter changed meanwhile add none), again only when "Atualizar..." asks anew.
         unread = true;
-        if (!m_model->unread() || m_retryAsked)
+        if ((!m_model->unread() || m_retryAsked) && !m_failureSaid)
             FormularioCadastro::MensagemErroDados(error);
     }
     m_progresso->setVisible(false);
@@ -537,8 +537,19 @@ void frmCaixa::Excluir_Lancamento()
         adoAuxiliar->deleteCurrent();
     } catch (const AppError &error) {
         FormularioCadastro::MensagemErroDados(error);
+        refreshAfterSaidFailure();
+        return;
     }
     refreshLastPeriod();
+}
+
+void frmCaixa::refreshAfterSaidFailure()
+{
+    // The grid is read again all the same; what stops that read (the same lock, the same server) was said
+    // already, and the grid says it could not be read.
+    m_failureSaid = true;
+    refreshLastPeriod();
+    m_failureSaid = false;
 }
 
 void frmCaixa::Baixa_Lancamento()
@@ -557,12 +568,16 @@ void frmCaixa::Baixa_Lancamento()
         if (msgBox(question, MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Confirmação")) != MsgResult::Yes)
             return;
     }
+    bool settled = false;
     try {
-        Principal::ExecutaSQL(QStringLiteral("UPDATE ASO SET data_pagamento = ? WHERE id = ?"), {Clock::today(), id});
+        settled = Principal::ExecutaSQL(QStringLiteral("UPDATE ASO SET data_pagamento = ? WHERE id = ?"), {Clock::today(), id});
     } catch (const AppError &error) {
         FormularioCadastro::MensagemErroDados(error);
     }
-    refreshLastPeriod();
+    if (settled)
+        refreshLastPeriod();
+    else
+        refreshAfterSaidFailure();
 }
 
 void frmCaixa::Imprimi_Recibo()

@@ -110,6 +110,7 @@ private:
     void refresh(Trigger trigger);
     // After a deletion or a settlement: the period of the last fill, whatever the boxes hold.
     void refreshLastPeriod();
+    void refreshAfterSaidFailure();
     qint16 orderCode() const;
     bool handleFunctionKey(int key);
     void layoutControls();
@@ -137,6 +138,7 @@ private:
     bool m_refreshing = false;
     // "Atualizar..." clicked: a fill that fails again is said again.
     bool m_retryAsked = false;
+    bool m_failureSaid = false;  // a refresh after a failure already said: its own failure adds no box
     // The activation's date message is shown once until the window is left for another one.
     bool m_activationMessageShown = false;
 };

@@ -157,10 +157,12 @@ bool ExecutaSQL(const QString &sql, const QVariantList &params)
     try {
         Database::run(sql, params);
     } catch (const AppError &error) {
-        if (error.causa() == ErroDados::Causa::RegistroEmUso)
+        if (error.causa() == ErroDados::Causa::RegistroEmUso) {
             FormularioCadastro::MensagemErroDados(error);
-        else
+        } else if (!error.alreadySaid()) {
+            error.markSaid();
             msgBox(error.description(), MsgButtons::Ok, MsgIcon::None, QString());
+        }
         return false;
     }
     return true;

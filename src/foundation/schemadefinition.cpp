@@ -695,6 +695,12 @@ const ColumnDef *column(const QString &tableName, const QString &columnName)
     return t ? t->column(columnName) : nullptr;
 }
 
+int textWidth(const QString &tableName, const QString &columnName)
+{
+    const ColumnDef *c = column(tableName, columnName);
+    return c && c->type == ColumnType::Text ? c->width : 0;
+}
+
 QString declaredType(const ColumnDef &column, Engine engine)
 {
     return SqlDialect(engine).typeName(column.type, column.width);

@@ -63,6 +63,9 @@ QString createIndexStatement(const IndexDef &index);
 // A table or column by name, without regard to case; nullptr when the definition has none.
 const TableDef *table(const QString &name);
 const ColumnDef *column(const QString &table, const QString &column);
+// The characters a text column holds, for the box that edits it: PostgreSQL refuses a longer text and SQLite
+// would store it, so a box holds no more. 0 when the definition has no such text column.
+int textWidth(const QString &table, const QString &column);
 
 // The SQL type of a column as the definition declares it on `engine` (DATE and TIMESTAMP tell dates apart).
 QString declaredType(const ColumnDef &column, Engine engine);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 namespace talvora {
 
 AppError::AppError(int number, QString description)
@@ -13,6 +15,12 @@ AppError::AppError(int number, QString description, ErroDados::Causa causa, QStr
     : m_number(number), m_description(std::move(description)), m_what(m_description.toUtf8()), m_causa(causa),
       m_colunas(std::move(colunas))
 {
+}
+
+void AppError::sayOnce()
+{
+    if (!m_said)
+        m_said = std::make_shared<bool>(false);
 }
 
 AppError AppError::overflow() { return AppError(6, QStringLiteral("Estouro")); }
@@ -90,8 +98,12 @@ Falha fromText(const QString &text)
         f.causa = Causa::ErroDisco;
     else if (has(text, "unable to open database") || has(text, "Permission denied"))
         f.causa = Causa::NaoAbre;
-    else if (has(text, "could not connect") || has(text, "connection to server") || has(text, "Connection refused")
-             || has(text, "server closed the connection") || has(text, "timeout expired") || has(text, "no connection to the server"))
+    else if (has(text, "Connection refused"))
+        f.causa = Causa::ConexaoRecusada;
+    else if (has(text, "timeout expired"))
+        f.causa = Causa::SemResposta;  // the server took the connection and never finished its start-up
+    else if (has(text, "could not connect") || has(text, "connection to server") || has(text, "server closed the connection")
+             || has(text, "no connection to the server"))
         f.causa = Causa::SemConexao;
     else if (has(text, "UNIQUE constraint failed") || has(text, "duplicate key")) {
         f.causa = Causa::ChaveDuplicada;
@@ -165,8 +177,11 @@ Falha classifica(const QString &codigo, const QString &texto)
             by(Causa::SomenteLeitura);
         else if (code == QLatin1String("58030"))
             by(Causa::ErroDisco);
-        else if (cls == QLatin1String("08"))
-            by(Causa::SemConexao);
+        else if (cls == QLatin1String("08")) {
+            // The driver's text tells a refusal and a start-up that never ended apart from the rest.
+            if (f.causa != Causa::ConexaoRecusada && f.causa != Causa::SemResposta)
+                by(Causa::SemConexao);
+        }
         else if (code == QLatin1String("42P01") || code == QLatin1String("42703"))
             by(Causa::EstruturaAusente);
         else if (code == QLatin1String("XX001") || code == QLatin1String("XX002"))
@@ -226,6 +241,8 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
         return QStringLiteral("Não foi possível abrir ") + a
                + QStringLiteral(": o arquivo ou a pasta não existe, ou o acesso foi negado.");
     case Causa::SemConexao:
+        return QStringLiteral("Não foi possível conectar-se ") + aoAlvo(a) + QStringLiteral(": o servidor não está acessível.");
+    case Causa::ConexaoRecusada:
         return QStringLiteral("Não foi possível conectar-se ") + aoAlvo(a)
                + QStringLiteral(": o servidor não está acessível ou recusou a conexão.");
     case Causa::ConexaoPerdida:
@@ -255,7 +272,7 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
             return A + QStringLiteral(" recusou o registro por uma de suas regras; nada foi gravado.");
         return A + QStringLiteral(" recusou o registro pela regra \"") + falha.regra + QStringLiteral("\"; nada foi gravado.");
     case Causa::TextoLongo:
-        return QStringLiteral("Um dos textos é mais longo do que o campo de ") + a + QStringLiteral(" admite; nada foi gravado.");
+        return QStringLiteral("Um dos textos é mais longo do que o campo ") + doAlvo(a) + QStringLiteral(" admite; nada foi gravado.");
     case Causa::EstruturaAusente:
         return A + QStringLiteral(" não tem a tabela ou o campo ") + (falha.regra.isEmpty() ? QStringLiteral("pedido") : falha.regra)
                + QStringLiteral("; ele pode ser de outra versão do sistema.");
@@ -267,17 +284,30 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
     return QStringLiteral("Falha ao acessar ") + a + QStringLiteral(": ") + words;
 }
 
+namespace {
+
+// `alvo` after a preposition that joins the article it starts with: `formas` are what "o ", "os ", "a " and
+// "as " become, then the preposition before any other start.
+QString juntaPreposicao(const QString &alvo, const std::array<const char *, 5> &formas)
+{
+    static const std::array<QLatin1String, 4> artigos{QLatin1String("o "), QLatin1String("os "), QLatin1String("a "),
+                                                      QLatin1String("as ")};
+    for (size_t i = 0; i < artigos.size(); ++i)
+        if (alvo.startsWith(artigos[i]))
+            return QString::fromUtf8(formas[i]) + alvo.mid(artigos[i].size());
+    return QString::fromUtf8(formas[4]) + alvo;
+}
+
+} // namespace
+
 QString aoAlvo(const QString &alvo)
 {
-    if (alvo.startsWith(QLatin1String("o ")))
-        return QStringLiteral("ao ") + alvo.mid(2);
-    if (alvo.startsWith(QLatin1String("os ")))
-        return QStringLiteral("aos ") + alvo.mid(3);
-    if (alvo.startsWith(QLatin1String("a ")))
-        return QStringLiteral("à ") + alvo.mid(2);
-    if (alvo.startsWith(QLatin1String("as ")))
-        return QStringLiteral("às ") + alvo.mid(3);
-    return QStringLiteral("a ") + alvo;
+    return juntaPreposicao(alvo, {"ao ", "aos ", "à ", "às ", "a "});
+}
+
+QString doAlvo(const QString &alvo)
+{
+    return juntaPreposicao(alvo, {"do ", "dos ", "da ", "das ", "de "});
 }
 
 QString emMinuscula(const QString &frase)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 
 namespace talvora {
 
@@ -18,7 +19,8 @@ enum class Causa {
     SomenteLeitura,    // the file, its folder or the server take no writes
     ErroDisco,         // the disk failed to read or write
     NaoAbre,           // the file or its folder cannot be opened
-    SemConexao,        // the server cannot be reached
+    SemConexao,        // the server cannot be reached (no route, no such host or socket, a connection that ended)
+    ConexaoRecusada,   // the server's machine turned the connection away (nothing listens there)
     ConexaoPerdida,    // the connection ended while a statement was under way (server restarted, network cut)
     SemResposta,       // the server did not answer within the program's deadline, or stopped the statement itself
     RegistroEmUso,     // another workstation holds the rows (or the table) beyond the lock wait
@@ -51,6 +53,8 @@ QString descricao(const Falha &falha, const QString &texto, const QString &alvo)
 
 // "ao banco de dados clinica", "à pasta", "a um arquivo": the preposition "a" joined to what follows.
 QString aoAlvo(const QString &alvo);
+// "do banco de dados clinica", "da pasta", "de um arquivo": the preposition "de" joined to what follows.
+QString doAlvo(const QString &alvo);
 
 // "O arquivo está em uso" read after a colon: the sentence with its first letter in lower case.
 QString emMinuscula(const QString &frase);
@@ -73,6 +77,16 @@ public:
     // The columns the database named with it (the repeated key, the empty required column).
     const QStringList &colunas() const { return m_colunas; }
 
+    // A failure that the rest of a unit of work meets again (a server given up on) is said once, whichever of
+    // its copies reaches a message first: sayOnce() gives it one mark shared by every copy made from then on.
+    void sayOnce();
+    bool alreadySaid() const { return m_said && *m_said; }
+    void markSaid() const
+    {
+        if (m_said)
+            *m_said = true;
+    }
+
     // Run-time errors that the data helpers raise themselves.
     static AppError overflow();      // 6
     static AppError typeMismatch();  // 13
@@ -84,6 +98,7 @@ private:
     QByteArray m_what;
     ErroDados::Causa m_causa = ErroDados::Causa::Outra;
     QStringList m_colunas;
+    std::shared_ptr<bool> m_said;
 };
 
 } // namespace talvora

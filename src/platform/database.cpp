@@ -2,15 +2,21 @@
 
 #include "platform/apperror.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QDateTime>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QTimeZone>
+#include <QWindow>
 #include <sqlite3.h>
 
 #include <libpq-fe.h>
@@ -39,12 +45,16 @@ using Milliseconds = std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 using CancelHandle = std::shared_ptr<PGcancel>;
 
+class NextAction;
+
 struct State
 {
     QString connectionString = QStringLiteral("Provider=SQLite;Data Source=Dados.db");
     Milliseconds deadline = DefaultAnswerDeadline;
     CancelHandle cancel;         // the cancel request of the open PostgreSQL connection
     bool inTransaction = false;  // the PostgreSQL connection, open or lost, is inside a transaction
+    std::optional<AppError> givenUp;  // the server failure that ended the unit of work under way
+    NextAction *nextAction = nullptr;
 };
 
 State &state()
@@ -91,7 +101,14 @@ public:
             m_thread.join();
     }
 
-    void arm(int socket, CancelHandle cancel, Milliseconds deadline)
+    void arm(int socket, CancelHandle cancel, Milliseconds deadline) { arm(socket, std::move(cancel), nullptr, deadline); }
+
+    // The opening of a connection: the driver makes the connection and runs its own first statements in one
+    // call, so its socket is known only once the server has taken the connection; it is looked up when the
+    // deadline passes.
+    void armOpening(const QSqlDriver *driver, Milliseconds deadline) { arm(-1, nullptr, driver, deadline); }
+
+    void arm(int socket, CancelHandle cancel, const QSqlDriver *opening, Milliseconds deadline)
     {
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable())
@@ -100,6 +117,7 @@ public:
         m_armed = true;
         m_fired = false;
         m_socket = socket;
+        m_opening = opening;
         m_cancel = std::move(cancel);
         m_deadline = SteadyClock::now() + deadline;
         m_grace = cancelGrace(deadline);
@@ -114,6 +132,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_armed = false;
         m_socket = -1;
+        m_opening = nullptr;
         m_cancel.reset();
         if (m_fired)
             m_wake.notify_all();
@@ -150,12 +169,24 @@ private:
                 }).detach();
             }
             m_wake.wait_until(lock, SteadyClock::now() + m_grace, same);
-            // Under the lock: the statement has not returned, so its connection and socket are still open.
-            if (!same() && m_socket >= 0)
-                ::shutdown(m_socket, SHUT_RDWR);
+            // Under the lock: the wait has not ended, so its connection and socket are still open.
+            while (!same()) {
+                const int socket = m_socket >= 0 ? m_socket : openingSocket();
+                if (socket >= 0) {
+                    ::shutdown(socket, SHUT_RDWR);
+                    break;
+                }
+                // A connection still being made has no socket yet; its own connect time limit ends that part.
+                m_wake.wait_until(lock, SteadyClock::now() + Milliseconds(100), same);
+            }
             m_wake.wait(lock, same);
         }
     }
+
+    // The socket of the connection being opened, once the driver holds it: the driver stores its handle when
+    // the connection's start-up has ended and keeps it until the connection is closed, which happens on the
+    // interface thread after the opening has returned and disarmed.
+    int openingSocket() const;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -166,6 +197,7 @@ private:
     bool m_stop = false;
     bool m_sleepingUntilDeadline = false;
     int m_socket = -1;
+    const QSqlDriver *m_opening = nullptr;
     CancelHandle m_cancel;
     SteadyClock::time_point m_deadline;
     SteadyClock::time_point m_sleepUntil;
@@ -186,6 +218,12 @@ PGconn *pgHandle(const QSqlDriver *driver)
 PGconn *pgHandle(const QSqlDatabase &db)
 {
     return pgHandle(db.driver());
+}
+
+int Watchdog::openingSocket() const
+{
+    PGconn *conn = pgHandle(m_opening);
+    return conn && PQstatus(conn) == CONNECTION_OK ? PQsocket(conn) : -1;
 }
 
 // The watchdog around one wait on the server; nothing on SQLite.
@@ -297,6 +335,47 @@ AppError lostAnswer(ErroDados::Causa causa, bool mayHaveStored)
     return AppError(number, ErroDados::descricao(falha, QString(), alvo()), causa);
 }
 
+// The operator's next action, which begins a new unit of work: a key or a click anywhere but in a window
+// opened over the one where the failure happened (the message that says it).
+class NextAction : public QObject
+{
+public:
+    NextAction() : m_modal(QGuiApplication::modalWindow()) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            if (QWindow *modal = QGuiApplication::modalWindow(); !modal || modal == m_modal)
+                beginUnitOfWork();
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWindow> m_modal;
+};
+
+// The server was given up on: the statements that follow in the same unit of work meet the same failure at
+// once instead of waiting for the server again one by one, and it is said once.
+[[noreturn]] void giveUp(AppError error)
+{
+    error.sayOnce();
+    State &st = state();
+    st.givenUp = error;
+    if (!st.nextAction && QCoreApplication::instance()) {
+        st.nextAction = new NextAction;
+        QCoreApplication::instance()->installEventFilter(st.nextAction);
+    }
+    throw error;
+}
+
 // After every statement on PostgreSQL: whether a transaction stands open, as the server last said.
 void noteTransaction(PGconn *conn)
 {
@@ -329,7 +408,67 @@ void noteTransaction(PGconn *conn)
     dropConnection();
     // The statements that follow in the same transaction fail too, until its ROLLBACK.
     state().inTransaction = wasInTransaction && kind != Kind::Commit && kind != Kind::Rollback;
-    throw lostAnswer(noAnswer ? ErroDados::Causa::SemResposta : ErroDados::Causa::ConexaoPerdida, mayHaveStored);
+    giveUp(lostAnswer(noAnswer ? ErroDados::Causa::SemResposta : ErroDados::Causa::ConexaoPerdida, mayHaveStored));
+}
+
+// A statement with its values, for PostgreSQL. The driver prepares a statement with values on the server and
+// frees it (DEALLOCATE) when the query object is finished or goes, a wait on the server in whatever code
+// drops the query and beyond any deadline. So the statement is sent once with the values written by the
+// driver itself, exactly as it writes them into the EXECUTE of a prepared statement (its own quoting and
+// escaping), and nothing is left on the server to free. A `?` inside quotes or a comment is no placeholder.
+QString withValues(const QString &sql, const QVariantList &params, const QSqlDriver *driver)
+{
+    QString text;
+    text.reserve(sql.size() + 16 * params.size());
+    qsizetype used = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        qsizetype end = -1;  // the last character of a quoted part or comment starting here
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            end = i + 1;
+            while (end < n) {
+                if (sql.at(end) == c) {
+                    if (end + 1 < n && sql.at(end + 1) == c) {
+                        end += 2;  // a doubled quote stands for itself inside the quotes
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            end = sql.indexOf(QLatin1Char('\n'), i);
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end >= 0)
+                ++end;
+        } else if (c == QLatin1Char('?')) {
+            if (used == params.size())
+                throw AppError(0, QStringLiteral("Falha ao acessar ") + alvo() + QStringLiteral(": o comando pede mais valores do que recebeu."));
+            const QVariant &value = params.at(used++);
+            QSqlField field(QString(), value.metaType());
+            if (!value.isNull())
+                field.setValue(value);
+            const QString written = driver->formatValue(field);
+            // A negative number after a minus sign would start a comment.
+            if (written.startsWith(QLatin1Char('-')))
+                text += QLatin1Char('(') + written + QLatin1Char(')');
+            else
+                text += written;
+            continue;
+        } else {
+            text += c;
+            continue;
+        }
+        if (end < 0 || end >= n)
+            end = n - 1;
+        text += QStringView(sql).mid(i, end - i + 1);
+        i = end;
+    }
+    if (used != params.size())
+        throw AppError(0, QStringLiteral("Falha ao acessar ") + alvo() + QStringLiteral(": o comando pede menos valores do que recebeu."));
+    return text;
 }
 
 // Runs one prepared or plain query under the watchdog.
@@ -367,20 +506,11 @@ void configurePostgres(QSqlDatabase &db)
         // Timestamps travel as UTC and the server turns them back by the session's zone: make that zone ours,
         // so a date and time comes back exactly as it was written.
         bool noAnswer = false;
-        bool prepared = false;
-        {
-            AnswerGuard guard(conn);
-            prepared = q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false), "
-                                                "set_config('client_min_messages', 'warning', false), "
-                                                "set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false)"));
-            noAnswer = guard.finish();
-        }
-        if (!prepared || noAnswer)
-            failed(q.lastError(), db.driver(), Kind::Read, false, noAnswer);
-        q.addBindValue(z);
-        q.addBindValue(lockWait);
-        q.addBindValue(statementLimit);
-        if (execGuarded(q, conn, noAnswer))
+        const QString setUp = withValues(QStringLiteral("SELECT set_config('TimeZone', ?, false), "
+                                                        "set_config('client_min_messages', 'warning', false), "
+                                                        "set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false)"),
+                                         {z, lockWait, statementLimit}, db.driver());
+        if (execGuarded(q, conn, noAnswer, &setUp))
             return;
         if (noAnswer || (conn && PQstatus(conn) != CONNECTION_OK))
             failed(q.lastError(), db.driver(), Kind::Read, false, noAnswer);
@@ -510,6 +640,7 @@ QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
 void setConnectionString(const QString &connectionString)
 {
     close();
+    beginUnitOfWork();
     state().connectionString = connectionString;
 }
 
@@ -566,12 +697,29 @@ QSqlDatabase openConnection()
     }
     releaseCancel();
     state().inTransaction = false;
-    if (!db.open()) {
-        const AppError error = toAppError(db.lastError());
+    const bool postgres = target.engine == Engine::PostgreSQL;
+    // The driver runs statements of its own right after the server's start-up, in the same call: they wait
+    // under the deadline as the program's do.
+    if (postgres)
+        Watchdog::instance().armOpening(db.driver(), state().deadline);
+    const bool opened = db.open();
+    const bool noAnswer = postgres && Watchdog::instance().disarm();
+    if (!opened || noAnswer) {
+        QSqlError failure = db.lastError();
+        // The server's driver gives no code when no connection came about: the number shown is the one for that.
+        if (postgres && failure.nativeErrorCode().trimmed().isEmpty())
+            failure = QSqlError(failure.driverText(), failure.databaseText(), failure.type(), QStringLiteral("08001"));
+        const AppError error = noAnswer ? lostAnswer(ErroDados::Causa::SemResposta, false) : toAppError(failure);
+        db.close();
         if (added) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(ConnectionName);
         }
+        const ErroDados::Causa causa = error.causa();
+        if (postgres
+            && (causa == ErroDados::Causa::SemResposta || causa == ErroDados::Causa::SemConexao
+                || causa == ErroDados::Causa::ConexaoRecusada))
+            giveUp(error);
         throw error;
     }
     try {
@@ -620,8 +768,23 @@ QSqlDatabase usableConnection(std::optional<Kind> kind, bool &nothingToDo)
 
 } // namespace
 
+void beginUnitOfWork()
+{
+    State &st = state();
+    st.givenUp.reset();
+    if (st.nextAction) {
+        // Possibly called from its own filter: it goes once the event is through.
+        st.nextAction->deleteLater();
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(st.nextAction);
+        st.nextAction = nullptr;
+    }
+}
+
 QSqlDatabase connection()
 {
+    if (state().givenUp)
+        throw *state().givenUp;
     bool nothingToDo = false;
     return usableConnection(std::nullopt, nothingToDo);
 }
@@ -682,6 +845,14 @@ QVariant bindable(const QVariant &value, Engine engine)
 QSqlQuery run(const QString &sql, const QVariantList &params)
 {
     const Kind kind = kindOf(sql);
+    if (state().givenUp) {
+        // The connection went with the failure, and its transaction with it: a ROLLBACK has nothing to undo.
+        if (kind != Kind::Rollback)
+            throw *state().givenUp;
+        dropConnection();
+        state().inTransaction = false;
+        return QSqlQuery();
+    }
     bool nothingToDo = false;
     QSqlDatabase db = usableConnection(kind, nothingToDo);
     if (nothingToDo)
@@ -692,22 +863,27 @@ QSqlQuery run(const QString &sql, const QVariantList &params)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     bool noAnswer = false;
-    // PostgreSQL prepares only queries and data changes, never schema statements: a statement without
-    // values runs as it is.
+    // A statement without values runs as it is.
     if (params.isEmpty()) {
         if (!execGuarded(q, conn, noAnswer, &sql))
             failed(q.lastError(), db.driver(), kind, wasInTransaction, noAnswer);
         noteTransaction(conn);
         return q;
     }
-    bool prepared = false;
-    {
-        AnswerGuard guard(conn);
-        prepared = q.prepare(sql);
-        noAnswer = guard.finish();
+    if (eng == Engine::PostgreSQL) {
+        QVariantList values;
+        values.reserve(params.size());
+        for (const QVariant &p : params)
+            values << bindable(p, eng);
+        const QString text = withValues(sql, values, db.driver());
+        if (!execGuarded(q, conn, noAnswer, &text))
+            failed(q.lastError(), db.driver(), kind, wasInTransaction, noAnswer);
+        noteTransaction(conn);
+        return q;
     }
-    if (!prepared || noAnswer)
-        failed(q.lastError(), db.driver(), Kind::Read, wasInTransaction, noAnswer);
+    // SQLite prepares on the workstation itself: nothing there waits on a server.
+    if (!q.prepare(sql))
+        failed(q.lastError(), db.driver(), Kind::Read, wasInTransaction, false);
     for (const QVariant &p : params)
         q.addBindValue(bindable(p, eng));
     if (!execGuarded(q, conn, noAnswer))

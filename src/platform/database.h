@@ -30,8 +30,17 @@ Engine engine();  // of the connection string; throws AppError when its provider
 QSqlDatabase connection();
 void close();
 
-// Prepares `sql`, binds `params` in order and runs it. Throws AppError on any failure.
+// A unit of work that met the server silent, lost or unreachable stops there: the connection is given up,
+// and until the operator's next action (a key or a click, not the one that closes the message about it) every
+// statement fails at once with that same failure, said once (AppError::alreadySaid), instead of waiting for
+// the server again statement by statement. The next unit of work opens a new connection. Begins one now (a
+// new connection string does too).
+void beginUnitOfWork();
+
+// Runs `sql` with `params` bound in order to its `?` placeholders. Throws AppError on any failure.
 // The query is forward-only; read its values through readValue() so both engines give the same types.
+// On PostgreSQL the statement is sent once with its values as the driver itself quotes them, so that no
+// prepared statement stays on the server to be freed when the query object is finished or goes.
 // On PostgreSQL every statement waits for the server at most answerDeadline(): then it is cancelled and the
 // connection dropped, and the failure says that the server did not answer (and, for a COMMIT or a change
 // outside a transaction, that it may have been stored). A connection lost inside a transaction is not

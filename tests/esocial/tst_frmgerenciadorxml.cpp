@@ -31,6 +31,7 @@
 #include "support/testcertificates.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
+#include "support/tcprelay.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
@@ -478,6 +479,39 @@ private slots:
         m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_form->parentWidget()));
         settle();
         QCOMPARE(grid()->linhaAtual(), rowOf(QStringLiteral("S-2220:2")));
+    }
+
+    // Opened on a server gone silent: within the deadline one message says that the server did not answer
+    // (its first read waits, the others of the opening are not tried), the two filters and the list say that
+    // they could not be read, and "Atualizar" reads them all again once the server answers.
+    void openedOnASilentServer()
+    {
+        if (Database::engine() != Engine::PostgreSQL)
+            QSKIP("a server's silence");
+        RelayedConnection relayed;
+        QVERIFY(openSession(m_main));
+        QWidget *opened = nullptr;
+        openOnASilentServer(m_main, relayed, QStringLiteral("mnFinanceiro_24"), QStringLiteral("frmGerenciadorXML"), opened);
+        m_form = qobject_cast<frmGerenciadorXML *>(opened);
+        QVERIFY(m_form && !QTest::currentTestFailed());
+        QCOMPARE(m_form->cboEmpresa()->currentText(), frmGerenciadorXML::EmpresasNaoLidas);
+        QCOMPARE(m_form->cboFuncionario()->currentText(), frmGerenciadorXML::FuncionariosNaoLidos);
+        QCOMPARE(grid()->linhas(), 2);
+        QCOMPARE(grid()->texto(1, 1), frmGerenciadorXML::XMLsNaoLidos);
+        QCOMPARE(grid()->chave(1), 0);
+        QCOMPARE(grid()->columnSpan(0, 1), 7);
+
+        relayed.relay.resume();
+        QTest::mouseClick(m_form->cmdPesquisar(), Qt::LeftButton);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(m_form->cboEmpresa()->currentText(), frmGerenciadorXML::ExibirTodas);
+        QCOMPARE(m_form->cboEmpresa()->itemText(1), QStringLiteral("ALFA"));
+        QCOMPARE(m_form->cboFuncionario()->currentText(), frmGerenciadorXML::ExibirTodos);
+        QCOMPARE(m_form->cboFuncionario()->rowCount(), 4);
+        QCOMPARE(listed(), December);
+        QCOMPARE(grid()->columnSpan(0, 1), 1);
+        closeSession();
+        m_main = nullptr;
     }
 
     // The filters as the operator sets them, read only when the list is loaded.

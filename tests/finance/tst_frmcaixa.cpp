@@ -20,6 +20,7 @@
 #include "shell/toolbarpadrao.h"
 
 #include "finance/cashfixture.h"
+#include "support/faults.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
 #include "support/testdb.h"
@@ -471,6 +472,33 @@ private slots:
                   MsgButtons::YesNo);
         QCOMPARE(paymentOf(12), yes ? dec(17) : dec(16));
         QCOMPARE(paymentOf(11), QDate());
+    }
+
+    // "Baixa" while another workstation holds the certificates' table: one lock notice, nothing settled, and
+    // the grid, read again all the same, says that it could not be read instead of a second notice.
+    void settleUnderATableLock()
+    {
+        if (Database::engine() != Engine::PostgreSQL)
+            QSKIP("SQLite's own busy wait is the file's");
+        addToday();
+        QVERIFY(openWindow());
+        m_form->setRow(1);
+        QCOMPARE(m_form->TextMatrix(1, 1), QStringLiteral("00011"));
+        OtherWorkstation other;
+        other.exec(QStringLiteral("BEGIN"));
+        other.exec(QStringLiteral("LOCK TABLE ASO IN ACCESS EXCLUSIVE MODE"));
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->toolbarButton(3)->trigger();
+        other.exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Information, QStringLiteral("Atenção!"),
+                  QStringLiteral("O registro está em uso por outra estação. Tente novamente em instantes."));
+        QCOMPARE(paymentOf(11), QDate());
+        QCOMPARE(m_form->TextMatrix(1, CashBookModel::UnreadColumn), CashBookModel::UnreadText);
+        // The table free again, "Atualizar..." reads the entries.
+        qobject_cast<QPushButton *>(m_form->Command1())->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(m_form->TextMatrix(1, 1), QStringLiteral("00011"));
     }
 
     // The total line settles nothing and refreshes.

@@ -136,6 +136,9 @@ QString storedName(OtherWorkstation &other, int id)
     return other.value(QStringLiteral("SELECT nome FROM Fichas WHERE id = %1").arg(id)).toString();
 }
 
+const QString NaoRespondeu = QStringLiteral("O servidor do banco de dados não respondeu a tempo; a operação foi "
+                                            "interrompida e nada foi gravado. Verifique a rede e o servidor e tente novamente.");
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -361,6 +364,7 @@ private slots:
         }
         Database::run(QStringLiteral("ROLLBACK"));
         QVERIFY(!other.value(QStringLiteral("SELECT nome FROM Fichas WHERE id IN (2, 3)")).isValid());
+        Database::beginUnitOfWork();  // the operator's next action
         Database::run(QStringLiteral("BEGIN"));
         Database::run(QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (4, 'DORA')"));
         Database::run(QStringLiteral("COMMIT"));
@@ -465,9 +469,128 @@ private slots:
         relay.resume();
         if (!before.isEmpty())
             Database::run(QStringLiteral("ROLLBACK"));
+        // The rest of the unit of work is not tried on the server: it meets the same failure at once.
+        const qint64 given = clock.elapsed();
+        try {
+            Database::run(QStringLiteral("SELECT COUNT(*) FROM Fichas"));
+            QFAIL("the unit of work went on");
+        } catch (const AppError &e) {
+            QCOMPARE(int(e.causa()), int(ErroDados::Causa::SemResposta));
+        }
+        QVERIFY2(clock.elapsed() - given < 1000, qPrintable(QString::number(clock.elapsed() - given)));
+        Database::beginUnitOfWork();  // the operator's next action
         QSqlQuery q = Database::run(QStringLiteral("SELECT COUNT(*) FROM Fichas"));
         QVERIFY(Database::next(q));
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A query object that is finished or goes while the server is silent leaves nothing to wait for: no
+    // statement stays on the server to be freed. The connection serves the next statement once the network
+    // is back.
+    void queryObjectDoneWhileSilent_data()
+    {
+        QTest::addColumn<int>("rowsRead");
+        QTest::addColumn<bool>("finish");  // finish() first, then the object goes
+        QTest::newRow("destroyed after its last row") << 3 << false;
+        QTest::newRow("destroyed before its last row") << 1 << false;
+        QTest::newRow("finished after its first row") << 1 << true;
+    }
+    void queryObjectDoneWhileSilent()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's silence");
+        QFETCH(int, rowsRead);
+        QFETCH(bool, finish);
+        createFichas();
+        Database::run(QStringLiteral("INSERT INTO Fichas (id, nome) VALUES (2, 'BIA')"));
+        RelayedConnection session;
+        QElapsedTimer clock;
+        {
+            QSqlQuery q = Database::run(QStringLiteral("SELECT id, nome FROM Fichas WHERE id > ? AND nome <> ? ORDER BY id"),
+                                        {0, QStringLiteral("d'Ávila ? -- não")});
+            for (int i = 0; i < rowsRead; ++i)
+                Database::next(q);
+            // Whatever the workstation sends from here on goes unanswered.
+            session.relay.silenceAt([](const TcpRelay::Message &) { return true; });
+            clock.start();
+            if (finish)
+                q.finish();
+        }
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited <= session.bound(), qPrintable(QString::number(waited)));
+        session.relay.resume();
+        QSqlQuery q = Database::run(QStringLiteral("SELECT COUNT(*) FROM Fichas WHERE nome = ?"), {QStringLiteral("BIA")});
+        QVERIFY(Database::next(q));
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A record saved while the server goes silent at the moment the driver would free the save's statement:
+    // the save comes back within the deadline, stored, and the record is at rest with what was typed.
+    void saveWhoseStatementIsFreedWhileSilent()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's silence");
+        createFichas();
+        RelayedConnection session;
+        auto rs = Recordset::open({QStringLiteral("SELECT id, nome FROM Fichas ORDER BY id"), {}, QStringLiteral("Fichas"),
+                                   {QStringLiteral("id")}});
+        rs->moveFirst();
+        rs->setValue(QStringLiteral("nome"), QStringLiteral("ANA MARIA"));
+        session.relay.silenceAt(TcpRelay::statement(QStringLiteral("DEALLOCATE")));
+        QElapsedTimer clock;
+        clock.start();
+        rs->update();
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited <= session.bound(), qPrintable(QString::number(waited)));
+        QCOMPARE(rs->editMode(), Recordset::EditMode::None);
+        QCOMPARE(rs->value(QStringLiteral("nome")).toString(), QStringLiteral("ANA MARIA"));
+        OtherWorkstation other;
+        QCOMPARE(storedName(other, 1), QStringLiteral("ANA MARIA"));
+    }
+
+    // A new connection whose server goes silent right after its start-up, when the driver sends its own first
+    // statement: the opening gives up within the deadline and says that the server did not answer; the next
+    // unit of work opens a connection that works once the network is back.
+    void reconnectionSilentAfterItsStartUp_data()
+    {
+        QTest::addColumn<int>("deadlineMs");  // 0: the program's own default
+        QTest::newRow("short deadline") << 2000;
+        QTest::newRow("the default deadline") << 0;
+    }
+    void reconnectionSilentAfterItsStartUp()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("postgresql"))
+            QSKIP("a server's silence");
+        QFETCH(int, deadlineMs);
+        createFichas();
+        RelayedConnection session(deadlineMs > 0 ? std::chrono::milliseconds(deadlineMs) : Database::DefaultAnswerDeadline);
+        const int first = serverProcess();
+        // A restart ends the session; the next unit of work opens a new connection.
+        OtherWorkstation other;
+        endSessionOnServer(other, first);
+        session.relay.silenceAt(TcpRelay::firstOfANewConnection());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Database::run(QStringLiteral("SELECT nome FROM Fichas WHERE id = ?"), {1});
+            QFAIL("answered");
+        } catch (const AppError &e) {
+            QCOMPARE(int(e.causa()), int(ErroDados::Causa::SemResposta));
+            QCOMPARE(e.description(), NaoRespondeu);
+            QVERIFY(e.number() != 0);
+        }
+        const qint64 waited = clock.elapsed();
+        const qint64 bound = deadlineMs > 0 ? session.bound() : 60000;
+        QVERIFY2(waited >= session.deadline.count() && waited <= bound, qPrintable(QString::number(waited)));
+        session.relay.resume();
+        Database::beginUnitOfWork();  // the operator's next action
+        QSqlQuery q = Database::run(QStringLiteral("SELECT nome FROM Fichas WHERE id = ?"), {1});
+        QVERIFY(Database::next(q));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ANA"));
+        QVERIFY(serverProcess() != first);
     }
 };
 

@@ -295,9 +295,24 @@ private slots:
             << "57014" << "canceling statement due to statement timeout" << int(ErroDados::Causa::SemResposta)
             << "O servidor do banco de dados não respondeu a tempo; a operação foi interrompida e nada foi gravado. "
                "Verifique a rede e o servidor e tente novamente.";
-        QTest::newRow("server not reached")
-            << "" << "could not connect to server: Connection refused" << int(ErroDados::Causa::SemConexao)
+        QTest::newRow("connection refused")
+            << "" << "could not connect to server: Connection refused" << int(ErroDados::Causa::ConexaoRecusada)
             << "Não foi possível conectar-se ao banco de dados clinica: o servidor não está acessível ou recusou a conexão.";
+        QTest::newRow("refused, with the code of a connection not made")
+            << "08001" << "connection to server at \"10.0.0.5\", port 5432 failed: Connection refused"
+            << int(ErroDados::Causa::ConexaoRecusada)
+            << "Não foi possível conectar-se ao banco de dados clinica: o servidor não está acessível ou recusou a conexão.";
+        QTest::newRow("server not reached")
+            << "08001" << "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: No such file or directory"
+            << int(ErroDados::Causa::SemConexao)
+            << "Não foi possível conectar-se ao banco de dados clinica: o servidor não está acessível.";
+        QTest::newRow("start-up never answered")
+            << "08001" << "connection to server at \"10.0.0.5\", port 5432 failed: timeout expired" << int(ErroDados::Causa::SemResposta)
+            << "O servidor do banco de dados não respondeu a tempo; a operação foi interrompida e nada foi gravado. "
+               "Verifique a rede e o servidor e tente novamente.";
+        QTest::newRow("text longer than its column")
+            << "22001" << "value too long for type character varying(20)" << int(ErroDados::Causa::TextoLongo)
+            << "Um dos textos é mais longo do que o campo do banco de dados clinica admite; nada foi gravado.";
     }
     void serverFailures()
     {

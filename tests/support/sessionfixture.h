@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace talvora {
 class MDIPrincipal;
 }
@@ -19,5 +21,13 @@ void createStartingDatabase(const QString &administratorPassword = QStringLitera
 
 // Discards the main window with its children; an answer queued for a box that never came fails the test.
 void closeSession();
+
+class RelayedConnection;
+
+// Opens the session's window `window` by its menu entry while the server behind `relayed` is silent: the
+// opening gives up within the deadline and one data-error message says that the server did not answer,
+// never that it refused the connection. `opened` is the window, null when it did not open.
+void openOnASilentServer(MDIPrincipal *main, RelayedConnection &relayed, const QString &menuEntry,
+                         const QString &window, QWidget *&opened);
 
 } // namespace talvora::test

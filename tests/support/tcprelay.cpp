@@ -1,6 +1,7 @@
 #include "support/tcprelay.h"
 
 #include "platform/connectionstring.h"
+#include "platform/database.h"
 #include "support/testdb.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -39,14 +41,26 @@ int connectUnix(const QString &path)
     return fd;
 }
 
-// One workstation connection: its TCP end and the server's end (-1 while silent).
-struct Pair
+quint32 bigEndian(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+constexpr quint32 ProtocolVersion3 = 196608;
+
+} // namespace
+
+// One workstation connection: its TCP end and the server's end (-1 while silent), and what the workstation
+// sent that is not yet a whole message.
+struct TcpRelay::Pair
 {
     int client = -1;
     int server = -1;
+    bool startingUp = true;  // the start-up packets (and the requests for encryption before them) have no type
+    QByteArray partial;
+    int messages = 0;
 };
-
-} // namespace
 
 TcpRelay::TcpRelay(const QString &unixSocket) : m_unixSocket(unixSocket)
 {
@@ -79,6 +93,65 @@ TcpRelay::~TcpRelay()
             ::close(fd);
 }
 
+RelayedConnection::RelayedConnection(std::chrono::milliseconds deadline)
+    : relay(TcpRelay::testServerSocket()), deadline(deadline)
+{
+    Database::setConnectionString(relay.connectionString());
+    Database::setAnswerDeadline(deadline);
+}
+
+RelayedConnection::~RelayedConnection()
+{
+    Database::setAnswerDeadline(Database::DefaultAnswerDeadline);
+}
+
+QString TcpRelay::Message::text() const
+{
+    if (type == 'Q')
+        return QString::fromUtf8(body.constData());
+    if (type == 'P') {
+        const qsizetype name = body.indexOf('\0');
+        return name < 0 ? QString() : QString::fromUtf8(body.constData() + name + 1);
+    }
+    return QString();
+}
+
+TcpRelay::Trigger TcpRelay::firstOfANewConnection()
+{
+    return [](const Message &m) { return m.earlier == 0; };
+}
+
+TcpRelay::Trigger TcpRelay::nextAfter(const QString &words)
+{
+    auto seen = std::make_shared<bool>(false);
+    return [seen, words](const Message &m) {
+        if (*seen)
+            return true;
+        *seen = m.text().contains(words, Qt::CaseInsensitive);
+        return false;
+    };
+}
+
+TcpRelay::Trigger TcpRelay::statement(const QString &words)
+{
+    return [words](const Message &m) { return m.type == 'C' || m.text().trimmed().startsWith(words, Qt::CaseInsensitive); };
+}
+
+void TcpRelay::silenceAt(Trigger trigger)
+{
+    std::lock_guard lock(m_triggerMutex);
+    m_trigger = std::move(trigger);
+}
+
+void TcpRelay::resume()
+{
+    {
+        std::lock_guard lock(m_triggerMutex);
+        m_trigger = nullptr;
+    }
+    m_silent = false;
+}
+
 QString TcpRelay::connectionString() const
 {
     const ConnectionSpec target = ConnectionSpec::parse(TestDb::connectionString(QStringLiteral("postgresql")));
@@ -94,6 +167,51 @@ QString TcpRelay::testServerSocket()
 {
     const ConnectionSpec target = ConnectionSpec::parse(TestDb::connectionString(QStringLiteral("postgresql")));
     return QStringLiteral("%1/.s.PGSQL.%2").arg(target.host).arg(target.port > 0 ? target.port : 5432);
+}
+
+// What of the workstation's bytes passes: whole messages only, up to the one the trigger picks, which makes the
+// relay silent. Without a trigger everything passes as it came.
+QByteArray TcpRelay::untilTrigger(Pair &p, const QByteArray &received)
+{
+    std::lock_guard lock(m_triggerMutex);
+    if (!m_trigger && p.partial.isEmpty() && !p.startingUp)
+        return received;
+    p.partial += received;
+    QByteArray passing;
+    for (;;) {
+        const QByteArray &b = p.partial;
+        if (p.startingUp) {
+            if (b.size() < 8)
+                break;
+            const qsizetype length = bigEndian(b.constData());
+            if (b.size() < length)
+                break;
+            p.startingUp = bigEndian(b.constData() + 4) != ProtocolVersion3;
+            passing += b.left(length);
+            p.partial.remove(0, length);
+            continue;
+        }
+        if (b.size() < 5)
+            break;
+        const qsizetype length = 1 + qsizetype(bigEndian(b.constData() + 1));
+        if (b.size() < length)
+            break;
+        Message m;
+        m.type = b.at(0);
+        m.body = b.mid(5, length - 5);
+        m.earlier = p.messages;
+        if (m.type != 'p')
+            ++p.messages;
+        if (m_trigger && m.type != 'p' && m_trigger(m)) {
+            m_trigger = nullptr;
+            m_silent = true;
+            p.partial.clear();
+            break;
+        }
+        passing += b.left(length);
+        p.partial.remove(0, length);
+    }
+    return passing;
 }
 
 void TcpRelay::relay()
@@ -121,8 +239,12 @@ void TcpRelay::relay()
         const size_t watchedPairs = pairs.size();
         if (watched[1].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
-            if (client >= 0)
-                pairs.push_back({client, m_silent ? -1 : connectUnix(m_unixSocket)});
+            if (client >= 0) {
+                Pair p;
+                p.client = client;
+                p.server = m_silent ? -1 : connectUnix(m_unixSocket);
+                pairs.push_back(std::move(p));
+            }
         }
         for (size_t i = 0; i < watchedPairs; ++i) {
             Pair &p = pairs[i];
@@ -140,9 +262,12 @@ void TcpRelay::relay()
                 // Silent: taken and dropped, so that the other end still sees its bytes acknowledged.
                 if (m_silent || to < 0)
                     continue;
+                QByteArray passing(buffer, n);
+                if (from == p.client)
+                    passing = untilTrigger(p, passing);
                 ssize_t sent = 0;
-                while (sent < n) {
-                    const ssize_t w = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
+                while (sent < passing.size()) {
+                    const ssize_t w = ::send(to, passing.constData() + sent, size_t(passing.size() - sent), MSG_NOSIGNAL);
                     if (w <= 0)
                         break;
                     sent += w;

@@ -3,6 +3,7 @@
 #include "common/datacontrol.h"
 #include "common/maskedbox.h"
 #include "foundation/principal.h"
+#include "foundation/schemadefinition.h"
 #include "platform/apperror.h"
 #include "platform/messagebox.h"
 
@@ -186,6 +187,8 @@ FormularioEmpresa::FormularioEmpresa(const QString &table, QWidget *parent) : Fo
     m_txtFields[Fantasia]->setMaxLength(150);
     m_txtFields[RazaoSocial]->setMaxLength(150);
     m_txtFields[UF]->setMaxLength(2);
+    // What the column holds, so that a longer number is treated alike on both engines.
+    m_txtFields[CgcCpf]->setMaxLength(Schema::textWidth(QStringLiteral("Cadastro_Empresas"), QStringLiteral("CGC_CPF")));
 
     setRecordSource({QStringLiteral("SELECT * FROM %1 ORDER BY Emp_Codigo").arg(table), {}, table, {QStringLiteral("Emp_Codigo")}},
                     KeyRule::LastPlusOne);

@@ -94,6 +94,12 @@ QLabel *wrappedText(const QString &text, QWidget *parent)
     return label;
 }
 
+// The width of a column of the clinic row, which its box holds at most.
+int clinicWidth(const char *column)
+{
+    return Schema::textWidth(QStringLiteral("Cadastro_Empresas"), QString::fromLatin1(column));
+}
+
 QLineEdit *textBox(int index, int maxLength, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -220,7 +226,7 @@ QWidget *frmCadastro_Inicial::buildPage1()
     heading->setFont(big);
 
     txtFields[2] = textBox(2, 150, frame);
-    txtFields[1] = textBox(1, 0, frame);
+    txtFields[1] = textBox(1, clinicWidth("CGC_CPF"), frame);
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("Nome da Empresa:"), frame), 0, 0);
@@ -250,17 +256,17 @@ QWidget *frmCadastro_Inicial::buildPage2()
     auto *frame = new QGroupBox(QStringLiteral("Qual é o endereço da sua empresa?"), page);
     frame->setObjectName(QStringLiteral("fraEndereco"));
 
-    txtFields[13] = textBox(13, 0, frame);
+    txtFields[13] = textBox(13, clinicWidth("Cep"), frame);
     txtFields[13]->installEventFilter(this);
-    txtFields[11] = textBox(11, 0, frame);
-    txtFields[14] = textBox(14, 0, frame);
-    txtFields[12] = textBox(12, 0, frame);
+    txtFields[11] = textBox(11, clinicWidth("Endereco"), frame);
+    txtFields[14] = textBox(14, clinicWidth("Bairro"), frame);
+    txtFields[12] = textBox(12, clinicWidth("cidade"), frame);
     txtFields[0] = textBox(0, 2, frame);
     txtFields[0]->setMaximumWidth(60);
     MaskEdBox1[1] = new QLineEdit(frame);
     MaskEdBox1[1]->setObjectName(QStringLiteral("MaskEdBox1_1"));
     MaskedBox::setInputMask(MaskEdBox1[1], QStringLiteral("(00)0000-0000; "));
-    txtFields[10] = textBox(10, 0, frame);
+    txtFields[10] = textBox(10, clinicWidth("Email"), frame);
 
     auto *grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("CEP:"), frame), 0, 0);

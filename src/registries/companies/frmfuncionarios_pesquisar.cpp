@@ -237,8 +237,13 @@ void frmFuncionarios_Pesquisar::CarregaEmpresas()
     try {
         m_cboEmpresa->fill(QStringLiteral("SELECT Codigo, Nome_Fantasia FROM Cadastro ORDER BY Nome_Fantasia"), {},
                            {{qint32(0), ExibirTodas}});
-    } catch (const AppError &) {
-        // The list keeps its row for all companies.
+        m_empresasLidas = true;
+    } catch (const AppError &e) {
+        // An empty filter would pass for a clinic without companies: it says that it could not be read, its one
+        // row standing for all companies, until the list is read again.
+        m_empresasLidas = false;
+        m_cboEmpresa->setRows({{qint32(0), EmpresasNaoLidas}});
+        FormularioCadastro::MensagemErroDados(e);
     }
     m_cboEmpresa->setBoundValue(remembered < 1 ? qint32(0) : remembered);
     m_filtro = remembered;
@@ -353,8 +358,10 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
         }
         return true;
     } catch (const AppError &e) {
-        // Said once; the rows read so far stay, and the list reads no further.
+        // Said once; the rows read so far stay, the list reads no further, and its last row says so.
         FormularioCadastro::MensagemErroDados(e);
+        model.adiciona({FuncionariosNaoLidos, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        m_listaNaoLida = true;
         return false;
     }
 }
@@ -379,15 +386,21 @@ void frmFuncionarios_Pesquisar::AjustaColunasGridFuncionarios()
 
 void frmFuncionarios_Pesquisar::CarregaFuncionarios()
 {
+    // A company filter that could not be read is read again with the list.
+    if (!m_empresasLidas)
+        CarregaEmpresas();
     const bool drawing = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
     ConfiguraGridFuncionarios();
     m_razaoSocial.clear();
+    m_listaNaoLida = false;
     // The list is read as the grid needs it: the rows on screen now, the rest as the operator scrolls.
     auto leitura = std::make_shared<Leitura>();
     leitura->filtro = m_filtro;
     leitura->nome = m_txtPesquisaNome->text().trimmed();
     m_grid->preencheLendo([this, leitura](GradeListaModel &model, int count) { return leFatia(*leitura, model, count); });
+    if (m_listaNaoLida)
+        m_grid->destacaAviso(m_grid->grade()->linhasLidas());
     // Back from the employee that was opened here: that row, as saved, is current again.
     if (m_aberto.codFunc != 0) {
         posicionaEm(m_aberto);

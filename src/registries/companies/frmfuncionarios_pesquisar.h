@@ -25,6 +25,11 @@ class frmFuncionarios_Pesquisar : public QWidget
 public:
     static inline const QString ExibirTodas = QStringLiteral("-- Exibir Todas --");
     static inline const QString MensagemSelecioneEmpresa = QStringLiteral("Favor selecionar a empresa!");
+    // What the company filter and the list show when they could not be read.
+    static inline const QString EmpresasNaoLidas =
+        QStringLiteral("Não foi possível ler as empresas; clique em \"Atualizar\" para tentar novamente.");
+    static inline const QString FuncionariosNaoLidos =
+        QStringLiteral("Não foi possível ler os funcionários; clique em \"Atualizar\" para tentar novamente.");
 
     explicit frmFuncionarios_Pesquisar(QWidget *parent = nullptr);
     ~frmFuncionarios_Pesquisar() override;
@@ -105,6 +110,8 @@ private:
     QHash<qint32, QString> m_razaoSocial;  // the companies' names, by code, as the list read them
     Aberto m_aberto;
     bool m_lidoAgora = false;  // the list was read in this turn of events
+    bool m_empresasLidas = true;  // the company filter was read at its last reading
+    bool m_listaNaoLida = false;  // the list's reading stopped at a failure, said in its last row
     int m_titleShift = 0;    // pixels that the top frame's controls stand lower, below its caption
     int m_captionShift = 0;  // twips that the new-company button is wider, and the controls to its right move
     QGroupBox *m_frame1 = nullptr;

@@ -426,6 +426,44 @@ private slots:
         QCOMPARE(setting(QStringLiteral("config_inicial_concluida")).toInt(), 1);
     }
 
+    // What is typed into a box is kept up to what its column holds, so that the same input is stored alike
+    // on both engines: PostgreSQL refuses a longer text, which SQLite would store whole.
+    void boxesHoldWhatTheirColumnsHold_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("typed");  // one character, typed twelve times more than the column holds
+        QTest::addColumn<QString>("stored");  // that character as the column receives it
+        QTest::newRow("CNPJ") << 0 << 1 << "CGC_CPF" << 20 << "9" << "9";
+        QTest::newRow("CEP") << 1 << 13 << "Cep" << 20 << "1" << "1";
+        QTest::newRow("district") << 1 << 14 << "Bairro" << 100 << "b" << "B";
+        QTest::newRow("e-mail") << 1 << 10 << "Email" << 150 << "E" << "e";
+    }
+    void boxesHoldWhatTheirColumnsHold()
+    {
+        QFETCH(int, page);
+        QFETCH(int, box);
+        QFETCH(QString, column);
+        QFETCH(int, width);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        openForm();
+        fillCompany(QStringLiteral("CLÍNICA NOVA"), QStringLiteral("12.345.678/0001-90"));
+        clickTab(page);
+        QLineEdit *edit = form->txtFields[box];
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed.repeated(width + 12));
+        QCOMPARE(edit->text(), typed.repeated(width));
+        clickTab(3);
+        form->cmdConcluir->click();
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        QVERIFY(closed());
+        QCOMPARE(clinicRow().value(column).toString(), stored.repeated(width));
+    }
+
     void phoneStored_data()
     {
         QTest::addColumn<QVariant>("stored");

@@ -20,11 +20,13 @@
 #include "support/registryfixture.h"
 #include "support/seams.h"
 #include "support/sessionfixture.h"
+#include "support/tcprelay.h"
 #include "support/testdb.h"
 #include "support/testmain.h"
 
 #include "registries/clinic/companyfixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -238,6 +240,37 @@ private slots:
         QCOMPARE(m_form->cmdCadastrarFuncionario()->text(), QStringLiteral("&Novo"));
         QCOMPARE(m_form->cmdNovaEmpresa()->text(), QStringLiteral("Cadastrar Empresa"));
         QCOMPARE(m_form->Frame2()->title(), QStringLiteral("Funcionários"));
+    }
+
+    // Opened on a server gone silent: within the deadline one message says that the server did not answer,
+    // never that it refused the connection; the company filter and the list say that they could not be read,
+    // and "Atualizar" reads both again once the server answers.
+    void openedOnASilentServer()
+    {
+        if (Database::engine() != Engine::PostgreSQL)
+            QSKIP("a server's silence");
+        Fixture::buildWorld();
+        RelayedConnection relayed;
+        QVERIFY(openSession(m_main));
+        QWidget *opened = nullptr;
+        openOnASilentServer(m_main, relayed, QStringLiteral("mnCadastros_6"), QStringLiteral("frmFuncionarios_Pesquisar"), opened);
+        m_form = qobject_cast<frmFuncionarios_Pesquisar *>(opened);
+        QVERIFY(m_form && !QTest::currentTestFailed());
+        QCOMPARE(m_form->cboEmpresa()->currentText(), frmFuncionarios_Pesquisar::EmpresasNaoLidas);
+        QCOMPARE(m_form->cboEmpresa()->rowCount(), 1);
+        QCOMPARE(grid()->linhas(), 2);
+        QCOMPARE(grid()->texto(1, 1), frmFuncionarios_Pesquisar::FuncionariosNaoLidos);
+        QCOMPARE(grid()->columnSpan(0, 1), 6);
+
+        relayed.relay.resume();
+        QTest::mouseClick(m_form->cmdAtualizar(), Qt::LeftButton);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(m_form->cboEmpresa()->currentText(), frmFuncionarios_Pesquisar::ExibirTodas);
+        QCOMPARE(m_form->cboEmpresa()->itemText(1), QStringLiteral("ALFA"));
+        QCOMPARE(m_form->cboEmpresa()->rowCount(), 4);
+        QCOMPARE(column(2), (QStringList{"ANA SOUZA", "BRUNO LIMA", "CARLA DIAS", "DANIEL ROCHA", "ELISA MOURA"}));
+        closeSession();
+        m_main = nullptr;
     }
 
     // Every activation reads the list again with the filters it has.
@@ -608,8 +641,8 @@ private slots:
     }
 
     // A list that cannot be read says so once, with the data-error message, and is not shown as a list
-    // without employees: a fault at its start leaves the empty row; one further down keeps the rows read
-    // before it and reads no further.
+    // without employees or as the whole list: the rows read before the fault stay, its last row says that
+    // the rest could not be read, and it reads no further.
     void readFailureSaysSoOnce_data()
     {
         QTest::addColumn<bool>("atStart");
@@ -634,8 +667,11 @@ private slots:
         if (atStart) {
             QCOMPARE(MessageBoxes::shown().size(), 1);
             QVERIFY2(isDataError(), qPrintable(MessageBoxes::last().text));
-            QCOMPARE(grid()->linhas(), 2);
+            // The one row of the first page, without a name, and the notice after it.
+            QCOMPARE(grid()->linhas(), 3);
             QCOMPARE(grid()->texto(1, 2), QString());
+            QCOMPARE(grid()->texto(2, 1), frmFuncionarios_Pesquisar::FuncionariosNaoLidos);
+            QCOMPARE(grid()->columnSpan(1, 1), 6);
             return;
         }
         QCOMPARE(MessageBoxes::shown().size(), 0);
@@ -644,6 +680,7 @@ private slots:
         QVERIFY2(isDataError(), qPrintable(MessageBoxes::last().text));
         const int read = grid()->linhas() - 1;
         QVERIFY(read > 2 && read < LargeListed);
+        QCOMPARE(grid()->texto(read, 1), frmFuncionarios_Pesquisar::FuncionariosNaoLidos);
         QCOMPARE(grid()->texto(2, 2), employeeName(1));
         // No second message, and no more rows, as the operator goes on scrolling.
         toTheEnd();
