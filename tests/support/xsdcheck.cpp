@@ -218,6 +218,27 @@ public:
         return QString();
     }
 
+    // Every value of a facet that repeats (the enumeration), from the nearest type of the chain that has it.
+    QStringList facetValues(xmlNodePtr element, const char *name) const
+    {
+        xmlNodePtr type = firstChild(element, "simpleType");
+        if (!type)
+            type = m_simpleTypes.value(localType(attribute(element, "type")));
+        for (int depth = 0; type && depth < 16; ++depth) {
+            xmlNodePtr restriction = firstChild(type, "restriction");
+            if (!restriction)
+                return {};
+            QStringList values;
+            for (xmlNodePtr child = restriction->children; child; child = child->next)
+                if (isXs(child, name))
+                    values << attribute(child, "value");
+            if (!values.isEmpty())
+                return values;
+            type = m_simpleTypes.value(localType(attribute(restriction, "base")));
+        }
+        return {};
+    }
+
     // The element at a path of names from the schema's top element down; null when the path leads nowhere.
     xmlNodePtr elementAt(const QString &elementPath) const
     {
@@ -320,6 +341,28 @@ QString pattern(const QString &schemaFile, const QString &elementPath)
     const SchemaTree tree(schemaFile);
     const xmlNodePtr element = tree.elementAt(elementPath);
     return element ? tree.facet(element, "pattern") : QString();
+}
+
+Facets facets(const QString &schemaFile, const QString &elementPath)
+{
+    Facets f;
+    if (!available())
+        return f;
+    const SchemaTree tree(schemaFile);
+    const xmlNodePtr element = tree.elementAt(elementPath);
+    if (!element)
+        return f;
+    f.found = true;
+    const auto number = [&](const char *name) {
+        const QString value = tree.facet(element, name);
+        return value.isNull() ? -1 : value.toInt();
+    };
+    f.minLength = number("minLength");
+    f.maxLength = number("maxLength");
+    f.length = number("length");
+    f.pattern = tree.facet(element, "pattern");
+    f.enumeration = tree.facetValues(element, "enumeration");
+    return f;
 }
 
 } // namespace talvora::test::XsdCheck
