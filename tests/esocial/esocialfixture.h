@@ -504,4 +504,24 @@ inline void verifyStoredText(const EventProcedures &event, const QString &schema
     QVERIFY(event.salva());
 }
 
+// A value that is not free text, through an event's procedures: without `item` the element at `path` (below
+// the event element `evento`) holds `written`, the event validates against `schemaFile` and is stored; with one,
+// it is the only pending item, the builder gives it after "ERRO: ", nothing is saved and `nothingStored` holds.
+inline void verifyConstrainedValue(const EventProcedures &event, const QString &schemaFile, const QString &evento,
+                                   const QString &path, const QString &written, const QString &item,
+                                   const std::function<bool()> &nothingStored)
+{
+    QCOMPARE(event.valida(), item);
+    const QString xml = event.monta();
+    if (item.isEmpty()) {
+        QCOMPARE(elementText(xml, QStringLiteral("eSocial/") + evento + QLatin1Char('/') + path), written);
+        TALVORA_VERIFY_SCHEMA(schemaFile, xml);
+        QVERIFY(event.salva());
+        return;
+    }
+    QCOMPARE(xml, QStringLiteral("ERRO: ") + item);
+    QVERIFY(!event.salva());
+    QVERIFY(nothingStored());
+}
+
 } // namespace esocialtest

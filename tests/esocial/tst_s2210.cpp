@@ -426,19 +426,10 @@ private slots:
         QFETCH(QString, written);
         QFETCH(QString, item);
         setAccident({{column, stored}});
-        QCOMPARE(ValidaS2210(AccidentId), item);
-        const QString xml = MontaXMLS2210(AccidentId);
-        if (item.isEmpty()) {
-            QCOMPARE(elementText(xml, QStringLiteral("eSocial/evtCAT/") + path), written);
-            TALVORA_VERIFY_SCHEMA(Schema2210, xml);
-            QVERIFY(SalvaXMLS2210(AccidentId));
-        } else {
-            QCOMPARE(xml, QStringLiteral("ERRO: ") + item);
-            QVERIFY(!SalvaXMLS2210(AccidentId));
-            QCOMPARE(valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId})
-                         .toString(),
-                     QStringLiteral("Pendente"));
-        }
+        verifyConstrainedValue(s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"), path, written, item, [] {
+            return valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId})
+                == QStringLiteral("Pendente");
+        });
     }
 
     // Every value at once: each refusal named, in the order of the event.

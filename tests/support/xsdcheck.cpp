@@ -200,9 +200,9 @@ public:
         return content ? findElement(content, name) : nullptr;
     }
 
-    // The value of a facet ("maxLength", "pattern") of an element's simple type, inline or named, following the
-    // named bases it restricts; null when none of them has it.
-    QString facet(xmlNodePtr element, const char *name) const
+    // The restriction of an element's simple type, inline or named, or of a named base it restricts, nearest
+    // first, that has the facet `name`; null when none of them has it.
+    xmlNodePtr restrictionWith(xmlNodePtr element, const char *name) const
     {
         xmlNodePtr type = firstChild(element, "simpleType");
         if (!type)
@@ -210,33 +210,30 @@ public:
         for (int depth = 0; type && depth < 16; ++depth) {
             xmlNodePtr restriction = firstChild(type, "restriction");
             if (!restriction)
-                return QString();
-            if (xmlNodePtr found = firstChild(restriction, name))
-                return attribute(found, "value");
+                return nullptr;
+            if (firstChild(restriction, name))
+                return restriction;
             type = m_simpleTypes.value(localType(attribute(restriction, "base")));
         }
-        return QString();
+        return nullptr;
     }
 
-    // Every value of a facet that repeats (the enumeration), from the nearest type of the chain that has it.
+    // The value of a facet ("maxLength", "pattern") of an element's type; null when none has it.
+    QString facet(xmlNodePtr element, const char *name) const
+    {
+        const xmlNodePtr restriction = restrictionWith(element, name);
+        return restriction ? attribute(firstChild(restriction, name), "value") : QString();
+    }
+
+    // Every value of a facet that repeats (the enumeration), from the nearest type that has it.
     QStringList facetValues(xmlNodePtr element, const char *name) const
     {
-        xmlNodePtr type = firstChild(element, "simpleType");
-        if (!type)
-            type = m_simpleTypes.value(localType(attribute(element, "type")));
-        for (int depth = 0; type && depth < 16; ++depth) {
-            xmlNodePtr restriction = firstChild(type, "restriction");
-            if (!restriction)
-                return {};
-            QStringList values;
-            for (xmlNodePtr child = restriction->children; child; child = child->next)
-                if (isXs(child, name))
-                    values << attribute(child, "value");
-            if (!values.isEmpty())
-                return values;
-            type = m_simpleTypes.value(localType(attribute(restriction, "base")));
-        }
-        return {};
+        QStringList values;
+        const xmlNodePtr restriction = restrictionWith(element, name);
+        for (xmlNodePtr child = restriction ? restriction->children : nullptr; child; child = child->next)
+            if (isXs(child, name))
+                values << attribute(child, "value");
+        return values;
     }
 
     // The element at a path of names from the schema's top element down; null when the path leads nowhere.
