@@ -444,7 +444,7 @@ private slots:
                   QStringLiteral("Preencha os campos obrigatorios antes de salvar:\n\n") + item + QLatin1Char('\n'));
         QVERIFY(isAltering(m_form));
         QCOMPARE(catCount(), 0);
-        QCOMPARE(text(box), typed);
+        QCOMPARE(m_form->box(box)->text(), typed);
     }
 
     // Two saves: "Pendente" and the moment of the first save, then a status written between them by the

@@ -163,8 +163,8 @@ private slots:
         QTest::addColumn<QString>("uf");
         QTest::addColumn<QString>("cid");
         QTest::addColumn<QString>("conselho");
-        QTest::newRow("upper case") << "SP" << "SP" << "SP" << "";
-        QTest::newRow("lower case among blanks") << " sp\t" << "SP" << "SP" << "";
+        QTest::newRow("upper case") << "SP" << "SP" << "SP" << "X sem números: SP;";
+        QTest::newRow("lower case among blanks") << " sp\t" << "SP" << "SP" << "X sem números: sp;";
         QTest::newRow("a CID as printed") << "s52.5" << "S52.5" << "S525" << "";
         QTest::newRow("a council's name and number") << "CRM-SP 1234" << "CRM-SP 1234" << "CRM-SP 1234" << "";
         QTest::newRow("a council's name alone") << " CRM-SP " << "CRM-SP" << "CRM-SP" << "X sem números: CRM-SP;";

@@ -190,7 +190,7 @@ private slots:
         QTest::newRow("less-than") << QStringLiteral("<1") << QStringLiteral("<1");
         QTest::newRow("apostrophe") << QStringLiteral("'1") << QStringLiteral("'1");
         QTest::newRow("one digit") << QStringLiteral("1") << QStringLiteral("1");
-        QTest::newRow("three digits") << QStringLiteral("099") << QStringLiteral("099");
+        QTest::newRow("a digit and a letter") << QStringLiteral("9A") << QStringLiteral("9A");
     }
     void classificationNotACode()
     {

@@ -220,10 +220,10 @@ private slots:
 
     void cpfOfPunctuationOnly()
     {
-        // Present, so it passes; the service refuses the empty number it gives.
+        // Present, but without a digit the event would carry an empty number: refused, naming the field.
         setEmployee({{QStringLiteral("CPF"), QStringLiteral("...-")}});
-        QCOMPARE(ValidaS2190(Employee, Company), QString());
-        QVERIFY(MontaXMLS2190(Employee, Company).contains(QStringLiteral("\r\n      <cpfTrab></cpfTrab>\r\n")));
+        QCOMPARE(ValidaS2190(Employee, Company), QStringLiteral("CPF invalido: (vazio);"));
+        QCOMPARE(MontaXMLS2190(Employee, Company), QStringLiteral("ERRO: CPF invalido: (vazio);"));
     }
 
     void pendingItems_data()
@@ -291,8 +291,7 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("item");
         QTest::newRow("CBO of six digits") << "cbo_cargo" << "225125" << "225125" << QString();
-        QTest::newRow("CBO with blanks around") << "cbo_cargo" << " 225125" << QString()
-                                                << QStringLiteral("CBO do cargo invalido: 225125;");
+        QTest::newRow("CBO after a blank") << "cbo_cargo" << " 225125" << "225125" << QString();
         QTest::newRow("CBO with a letter") << "cbo_cargo" << "12345A" << QString()
                                            << QStringLiteral("CBO do cargo invalido: 12345A;");
         QTest::newRow("CBO of five digits after a blank") << "cbo_cargo" << " 12345" << QString()

@@ -264,12 +264,12 @@ private slots:
         TALVORA_VERIFY_SCHEMA(Schema2220, xml);
     }
 
-    void storedResultIsEscaped()
+    void storedResultOutOfTheList()
     {
-        // The exam's stored result goes through the same escaping as every other stored text.
+        // The exam's stored result cannot break the document, and one the schema does not list is named.
         Database::run(QStringLiteral("UPDATE ASO SET exame1_resultado = ? WHERE id = ?"), {QStringLiteral("<1>&"), AsoId});
-        const QString xml = MontaXMLS2220(AsoId);
-        QVERIFY(xml.contains(fragment(QStringLiteral("          <indResult>&lt;1&gt;&amp;</indResult>"))));
+        QCOMPARE(ValidaS2220(AsoId), QStringLiteral("Resultado de exame do ASO inválido: <1>&;"));
+        QCOMPARE(MontaXMLS2220(AsoId), QStringLiteral("ERRO: Resultado de exame do ASO inválido: <1>&;"));
     }
 
     void pendingItems_data()
