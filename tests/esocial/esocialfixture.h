@@ -524,4 +524,30 @@ inline void verifyConstrainedValue(const EventProcedures &event, const QString &
     QVERIFY(nothingStored());
 }
 
+// The columns of a table of constrained values stored in one column each: the column, the value stored, the
+// element below the event, what it holds, and the pending item ("" when the value is taken).
+inline void addConstrainedColumns()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("item");
+}
+
+// verifyConstrainedValue for the current row of a table made by addConstrainedColumns(), the value stored
+// by `store`.
+inline void verifyConstrainedValueOfRow(const EventProcedures &event, const QString &schemaFile, const QString &evento,
+                                        const std::function<void(const QString &, const QString &)> &store,
+                                        const std::function<bool()> &nothingStored)
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, path);
+    QFETCH(QString, written);
+    QFETCH(QString, item);
+    store(column, stored);
+    verifyConstrainedValue(event, schemaFile, evento, path, written, item, nothingStored);
+}
+
 } // namespace esocialtest

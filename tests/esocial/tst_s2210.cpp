@@ -371,11 +371,7 @@ private slots:
     // field, the builder gives it after "ERRO: " and the row keeps no event.
     void constrainedValues_data()
     {
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("written");
-        QTest::addColumn<QString>("item");
+        addConstrainedColumns();
         const auto row = [](const char *name, const char *column, const QString &stored, const char *path,
                             const QString &written, const QString &item) {
             QTest::newRow(name) << QString::fromLatin1(column) << stored << QString::fromLatin1(path) << written << item;
@@ -420,16 +416,13 @@ private slots:
 
     void constrainedValues()
     {
-        QFETCH(QString, column);
-        QFETCH(QString, stored);
-        QFETCH(QString, path);
-        QFETCH(QString, written);
-        QFETCH(QString, item);
-        setAccident({{column, stored}});
-        verifyConstrainedValue(s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"), path, written, item, [] {
-            return valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId})
-                == QStringLiteral("Pendente");
-        });
+        verifyConstrainedValueOfRow(
+            s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"),
+            [](const QString &column, const QString &stored) { setAccident({{column, stored}}); },
+            [] {
+                return valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId})
+                    == QStringLiteral("Pendente");
+            });
     }
 
     // Every value at once: each refusal named, in the order of the event.

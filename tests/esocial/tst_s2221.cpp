@@ -255,11 +255,7 @@ private slots:
     // The responsible doctor's state, council number and name, valid and not, at their edges.
     void constrainedValues_data()
     {
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("written");
-        QTest::addColumn<QString>("item");
+        addConstrainedColumns();
         const auto row = [](const char *name, const char *column, const QString &stored, const char *path,
                             const QString &written, const QString &item) {
             QTest::newRow(name) << QString::fromLatin1(column) << stored << QString::fromLatin1(path) << written << item;
@@ -280,16 +276,13 @@ private slots:
 
     void constrainedValues()
     {
-        QFETCH(QString, column);
-        QFETCH(QString, stored);
-        QFETCH(QString, path);
-        QFETCH(QString, written);
-        QFETCH(QString, item);
-        setExam({{column, stored}});
-        verifyConstrainedValue(s2221(ExamId), Schema2221, QStringLiteral("evtToxic"), path, written, item, [] {
-            return valueOf(QStringLiteral("SELECT status_esocial FROM Exame_Toxicologico WHERE id = ?"), {ExamId})
-                == QStringLiteral("Pendente");
-        });
+        verifyConstrainedValueOfRow(
+            s2221(ExamId), Schema2221, QStringLiteral("evtToxic"),
+            [](const QString &column, const QString &stored) { setExam({{column, stored}}); },
+            [] {
+                return valueOf(QStringLiteral("SELECT status_esocial FROM Exame_Toxicologico WHERE id = ?"), {ExamId})
+                    == QStringLiteral("Pendente");
+            });
     }
 
     // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
