@@ -65,12 +65,13 @@ public:
     // A value whose type restricts nothing the program checks (a date the program writes itself).
     void livre(const char *caminho) { add(caminho, TipoTexto::Codigo, 0, -1, QString(), {}, QString()); }
 
-    // ideEvento and ideEmpregador, as every event's frame writes them.
+    // ideEvento and ideEmpregador, as every event's frame writes them; the receipt of the event rectified
+    // only where the event takes a rectification from its row (`itemRecibo` not empty).
     void moldura(bool indRetif, const QStringList &procEmi, const QString &itemInscricao,
-                 const QString &itemRecibo = QString())
+                 const QString &itemRetif = QString(), const QString &itemRecibo = QString())
     {
         if (indRetif)
-            lista("ideEvento/indRetif", valores({"1", "2"}), itemRecibo.isEmpty() ? QString() : itemRetif);
+            lista("ideEvento/indRetif", valores({"1", "2"}), itemRetif);
         if (!itemRecibo.isEmpty())
             formato("ideEvento/nrRecibo", Recibo, itemRecibo, 23);
         lista("ideEvento/tpAmb", valores({"1", "2", "7", "8", "9"}));
@@ -79,8 +80,6 @@ public:
         lista("ideEmpregador/tpInsc", valores({"1", "2"}));
         formato("ideEmpregador/nrInsc", QStringLiteral("[A-Z0-9]{8}|\\d{11}|[A-Z0-9]{12}\\d{2}"), itemInscricao);
     }
-
-    QString itemRetif;
 
 private:
     void add(const char *caminho, TipoTexto tipo, int minimo, int maximo, const QString &padrao,
@@ -175,8 +174,8 @@ QList<RegraElemento> regras()
     // S-2210.
     {
         Tabela t(r, "evtCAT");
-        t.itemRetif = QStringLiteral("Indicativo de retificação inválido: %1;");
         t.moldura(true, valores({"1", "2", "3", "4", "22"}), QStringLiteral("CNPJ/CPF da empresa inválido: %1;"),
+                  QStringLiteral("Indicativo de retificação inválido: %1;"),
                   QStringLiteral("Recibo da CAT a retificar inválido: %1;"));
         t.formato("ideVinculo/cpfTrab", Cpf, QStringLiteral("CPF do funcionário inválido: %1;"));
         t.linha("ideVinculo/matricula", 1, 30, QString());
@@ -281,7 +280,8 @@ namespace {
 // The schema's pattern holds for the whole value; XML Schema's notation reads the same in these patterns.
 bool casaPadrao(const QString &padrao, const QString &valor)
 {
-    static QHash<QString, QRegularExpression> compilados;
+    // One cache per thread: a build may run away from the interface thread.
+    thread_local QHash<QString, QRegularExpression> compilados;
     auto it = compilados.find(padrao);
     if (it == compilados.end())
         it = compilados.insert(padrao, QRegularExpression(QStringLiteral("\\A(?:") + padrao + QStringLiteral(")\\z")));
