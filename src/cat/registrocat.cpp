@@ -5,6 +5,7 @@
 #include "esocial/modesocial.h"
 #include "foundation/principal.h"
 #include "foundation/schemadefinition.h"
+#include "foundation/unidadesfederativas.h"
 #include "platform/brformat.h"
 #include "platform/database.h"
 #include "platform/messagebox.h"
@@ -202,6 +203,8 @@ Colunas ValoresDaTela(const TelaCAT &tela)
             valor = QVariant();
         else if (nome == QLatin1String("dt_cat_orig") && tela.tpCat.trimmed() != QLatin1String("2"))
             valor = QVariant();  // only a reopening refers to a CAT of origin
+        else if ((nome == QLatin1String("uf_local") || nome == QLatin1String("uf_oc")) && !Values::isNull(valor))
+            valor = UnidadesFederativas::Sigla(valor.toString());  // "sp" is kept as the event writes it
         colunas.append({nome, valor});
     }
     return colunas;
@@ -283,6 +286,15 @@ QString ValidaObrigatoriosCAT(const TelaCAT &tela)
     const QString digitos = modESocial::DigitosESocial(municipio);
     exige(!municipio.isEmpty() && (digitos.size() != 7 || municipio != digitos),
           "Municipio do acidente deve ser o codigo do IBGE (7 numeros), nao o nome da cidade;");
+    // A state or a disease code the event could not carry is refused here, where it is typed.
+    const auto ufInvalida = [](const QString &uf) {
+        return !uf.trimmed().isEmpty() && !UnidadesFederativas::Valida(uf);
+    };
+    exige(ufInvalida(tela.ufLocal), "UF do local do acidente deve ser a sigla de um estado (ex.: SP);");
+    const qsizetype cid = modESocial::CIDESocial(tela.codCid).size();
+    exige(!tela.codCid.trimmed().isEmpty() && (cid < 3 || cid > 4),
+          "Codigo CID deve ter 3 ou 4 caracteres (ex.: S52 ou S52.5);");
+    exige(ufInvalida(tela.ufOc), "UF do orgao de classe do emitente deve ser a sigla de um estado (ex.: SP);");
     if (temData(tela.dtAtendimento)) {
         exige(horaEmBranco(tela.hrAtendimento), "Hora do atendimento;");
         exige(tela.codCid.trimmed().isEmpty(), "Codigo CID;");

@@ -1,5 +1,6 @@
 #include "esocial/modesocial.h"
 
+#include "esocial/limitesesocial.h"
 #include "esocial/modesocialtransmissao.h"
 
 #include "foundation/principal.h"
@@ -210,6 +211,25 @@ QString CodigoPaisESocial(const QString &texto)
         || country == QLatin1String("BRASIL"))
         return QStringLiteral("105");
     return texto;
+}
+
+QString UFESocial(const QString &texto)
+{
+    return TextoESocial(texto, TipoTexto::Codigo).toUpper();
+}
+
+QString ItemNumeroConselho(const QString &texto, const QString &campo)
+{
+    if (!TextoPreenchido(texto))
+        return campo + QStringLiteral(" não preenchido;");
+    if (DigitosESocial(texto).isEmpty())
+        return campo + QStringLiteral(" sem números: ") + TextoESocial(texto, TipoTexto::Codigo) + QLatin1Char(';');
+    return QString();
+}
+
+QString CIDESocial(const QString &texto)
+{
+    return TextoESocial(texto, TipoTexto::Codigo).remove(QLatin1Char('.')).toUpper();
 }
 
 QString DecimalESocial(const QVariant &valor)
@@ -520,7 +540,27 @@ QString MontaEvento(const QString &pendencias, const std::function<QString()> &m
 {
     if (!pendencias.isEmpty())
         return QStringLiteral("ERRO: ") + pendencias;
-    return TextoOuFalha(monta, falha);
+    return ConfereEvento(TextoOuFalha(monta, falha));
+}
+
+QString ItensDosValores(const std::function<QString()> &monta)
+{
+    QString xml;
+    try {
+        xml = monta();
+    } catch (const AppError &) {
+        return QString();
+    }
+    return FalhaDeMontagem(xml) ? QString() : ValoresRecusados(xml, Alcance::Campos);
+}
+
+QString ConfereEvento(const QString &xml)
+{
+    if (FalhaDeMontagem(xml))
+        return xml;
+    // Whatever the validator let through, the service would refuse the whole event: it is never stored.
+    const QString recusados = ValoresRecusados(xml, Alcance::Tudo);
+    return recusados.isEmpty() ? xml : QStringLiteral("ERRO: ") + recusados;
 }
 
 bool FalhaDeMontagem(const QString &xml)

@@ -52,6 +52,18 @@ QString DigitosESocial(const QString &texto);
 // "105" (Brazil) for "", "BR", "BRA" and "BRASIL" in any case and with blanks around; else the text as it came.
 QString CodigoPaisESocial(const QString &texto);
 
+// A state as the events write it (TS_uf): one line, no blanks at the ends, in upper case ("sp" gives "SP").
+// Whether it is one of the 27 is the element's rule to say.
+QString UFESocial(const QString &texto);
+
+// The item of a council registration (a CRM) that the events write as its digits: `campo` + " não preenchido;"
+// for a blank text, `campo` + " sem números: " + the text + ";" for one without a digit; "" otherwise.
+QString ItemNumeroConselho(const QString &texto, const QString &campo);
+
+// A disease code (CID-10) as the events write it: one line, no blanks at the ends, in upper case, without the
+// dot of its printed form ("s52.5" gives "S525").
+QString CIDESocial(const QString &texto);
+
 // An amount with a dot and exactly two decimals. A text is read from its start as far as it forms a number
 // ("," taken as "."; "1.500,75" gives 1.5; no leading number gives 0); the nearest hundredth is taken, a tie
 // away from zero.
@@ -167,9 +179,19 @@ bool GravaEventoRegistro(const QString &tabela, const Colunas &chaves, const QSt
 QString TextoOuFalha(const std::function<QString()> &procedimento, const QString &falha);
 
 // The builder of an event: "ERRO: " and the pending items when there are any (the builder is not called);
-// else the event text from `monta`, or `falha` and the failure that stopped it.
+// else the event text from `monta`, or `falha` and the failure that stopped it. An event built with a value
+// that its element's rule refuses is not given: "ERRO: " and the items of those values (ValoresRecusados).
 QString MontaEvento(const QString &pendencias, const std::function<QString()> &monta,
                     const QString &falha = QStringLiteral("ERRO: "));
+
+// For a validator: the items of the stored values that the event built by `monta` carries and their elements
+// refuse, each naming its field (ValoresRecusados, Alcance::Campos); "" when `monta` builds no event, or fails,
+// since the validator's other items say why.
+QString ItensDosValores(const std::function<QString()> &monta);
+
+// `xml` when every value it carries is taken by its element; else "ERRO: " and the items of those refused.
+// `xml` as it came when it is already a failed build.
+QString ConfereEvento(const QString &xml);
 
 // True for what a builder gives when it built no event: a text beginning with "ERRO:".
 bool FalhaDeMontagem(const QString &xml);

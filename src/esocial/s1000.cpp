@@ -71,7 +71,8 @@ QString build(qint32 codEmpresa, const QDateTime &momento)
 
 QString monta(qint32 codEmpresa, const QDateTime &momento)
 {
-    return TextoOuFalha([&] { return build(codEmpresa, momento); }, QStringLiteral("ERRO: Erro ao montar XML: "));
+    return ConfereEvento(TextoOuFalha([&] { return build(codEmpresa, momento); },
+                                      QStringLiteral("ERRO: Erro ao montar XML: ")));
 }
 
 } // namespace

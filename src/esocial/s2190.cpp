@@ -47,6 +47,8 @@ bool vazio(const Recordset &row, const char *column)
     return !TextoPreenchido(texto(row.value(QString::fromLatin1(column))));
 }
 
+QString build(qint32 codFunc, qint32 codEmpresa);
+
 QString validate(qint32 codFunc, qint32 codEmpresa)
 {
     const auto employee = leFuncionario(codFunc, codEmpresa);
@@ -84,6 +86,10 @@ QString validate(qint32 codFunc, qint32 codEmpresa)
     items += ItemSeExcede(EventElement, QStringLiteral("ideEvento/verProc"), VersaoProcesso(),
                           QStringLiteral("Versao do processo (verProc) da configuracao do eSocial com mais de %1 "
                                          "caracteres;"));
+    // The stored values that are not in the form their elements take: the CBO, a CPF, a code.
+    // Looked at once every field is filled, so that a missing one is named once, as missing.
+    if (items.isEmpty())
+        items = ItensDosValores([&] { return build(codFunc, codEmpresa); });
     return items;
 }
 

@@ -82,7 +82,8 @@ QString textosLongos(const Linha &a, bool atestado)
     if (a.preenchido("diag_provavel"))
         items += longo("cat/atestado/diagProvavel", valor("diag_provavel"),
                        QStringLiteral("Diagnóstico provável com mais de %1 caracteres;"));
-    items += longo("cat/atestado/codCID", valor("cod_cid"), QStringLiteral("Código CID com mais de %1 caracteres;"));
+    items += longo("cat/atestado/codCID", CIDESocial(valor("cod_cid")),
+                   QStringLiteral("Código CID com mais de %1 caracteres;"));
     if (a.preenchido("observacao_atestado"))
         items += longo("cat/atestado/observacao", valor("observacao_atestado"),
                        QStringLiteral("Observação do atestado com mais de %1 caracteres;"));
@@ -93,6 +94,8 @@ QString textosLongos(const Linha &a, bool atestado)
                        QStringLiteral("Número de inscrição do emitente no órgão de classe com mais de %1 caracteres;"));
     return items;
 }
+
+QString build(qint32 idCAT);
 
 QString validate(qint32 idCAT)
 {
@@ -184,6 +187,10 @@ QString validate(qint32 idCAT)
     }
     items += longo("ideEvento/verProc", VersaoProcesso(),
                    QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
+    // The stored values that are not in the form their elements take: a state, a code, a country, an hour.
+    // Looked at once every field is filled, so that a missing one is named once, as missing.
+    if (items.isEmpty())
+        items = ItensDosValores([&] { return build(idCAT); });
     return items;
 }
 
@@ -257,9 +264,9 @@ QString build(qint32 idCAT)
     if (a.preenchido("cod_munic"))
         x.folhaTexto(4, QStringLiteral("codMunic"), texto(a["cod_munic"]), TipoTexto::Codigo);
     if (a.preenchido("uf_local"))
-        x.folhaTexto(4, QStringLiteral("uf"), texto(a["uf_local"]), TipoTexto::Codigo);
+        x.folhaTexto(4, QStringLiteral("uf"), UFESocial(texto(a["uf_local"])), TipoTexto::Codigo);
     if (a.preenchido("pais_local"))
-        x.folha(4, QStringLiteral("pais"), EscapaXML(CodigoPaisESocial(texto(a["pais_local"]))));
+        x.folhaTexto(4, QStringLiteral("pais"), CodigoPaisESocial(texto(a["pais_local"])), TipoTexto::Codigo);
     if (a.preenchido("cod_postal_local"))
         x.folha(4, QStringLiteral("codPostal"), DigitosESocial(texto(a["cod_postal_local"])));
     if (a.preenchido("cnpj_local_acid")) {
@@ -292,7 +299,7 @@ QString build(qint32 idCAT)
             x.folhaTexto(4, QStringLiteral("dscCompLesao"), texto(a["dsc_comp_lesao"]), TipoTexto::Texto);
         if (a.preenchido("diag_provavel"))
             x.folhaTexto(4, QStringLiteral("diagProvavel"), texto(a["diag_provavel"]), TipoTexto::Texto);
-        x.folhaTexto(4, QStringLiteral("codCID"), texto(a["cod_cid"]), TipoTexto::Codigo);
+        x.folhaTexto(4, QStringLiteral("codCID"), CIDESocial(texto(a["cod_cid"])), TipoTexto::Codigo);
         if (a.preenchido("observacao_atestado"))
             x.folhaTexto(4, QStringLiteral("observacao"), texto(a["observacao_atestado"]), TipoTexto::Texto);
         x.abre(4, QStringLiteral("emitente"));
@@ -302,7 +309,7 @@ QString build(qint32 idCAT)
         if (a.preenchido("nr_oc"))
             x.folhaTexto(5, QStringLiteral("nrOC"), texto(a["nr_oc"]), TipoTexto::Codigo);
         if (a.preenchido("uf_oc"))
-            x.folhaTexto(5, QStringLiteral("ufOC"), texto(a["uf_oc"]), TipoTexto::Codigo);
+            x.folhaTexto(5, QStringLiteral("ufOC"), UFESocial(texto(a["uf_oc"])), TipoTexto::Codigo);
         x.fecha(4, QStringLiteral("emitente"));
         x.fecha(3, QStringLiteral("atestado"));
     }

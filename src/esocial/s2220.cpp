@@ -41,6 +41,8 @@ QString longo(const char *caminho, const QString &texto, const QString &item)
     return ItemSeExcede(EventElement, QString::fromLatin1(caminho), texto, item);
 }
 
+QString build(qint32 idASO);
+
 QString validate(qint32 idASO)
 {
     const auto aso = le(QStringLiteral("SELECT apto, Resultado_Branco, documento, data_exame, codigo_medico, "
@@ -74,8 +76,7 @@ QString validate(qint32 idASO)
             if (!TextoPreenchido(nome))
                 items += QStringLiteral("Nome do médico não preenchido;");
             items += longo("exMedOcup/aso/medico/nmMed", nome, QStringLiteral("Nome do médico com mais de %1 caracteres;"));
-            if (crm.trimmed().isEmpty())
-                items += QStringLiteral("CRM do médico não preenchido;");
+            items += ItemNumeroConselho(crm, QStringLiteral("CRM do médico"));
             items += longo("exMedOcup/aso/medico/nrCRM", DigitosESocial(crm),
                            QStringLiteral("CRM do médico com mais de %1 dígitos;"));
             if (!TextoPreenchido(texto(doctor->value(QStringLiteral("UF_CRM")))))
@@ -135,12 +136,18 @@ QString validate(qint32 idASO)
                 items += QStringLiteral("Nome do médico coordenador da empresa não preenchido;");
             items += longo("exMedOcup/respMonit/nmResp", nome,
                            QStringLiteral("Nome do médico coordenador da empresa com mais de %1 caracteres;"));
-            items += longo("exMedOcup/respMonit/nrCRM", DigitosESocial(texto(coordinator->value(QStringLiteral("CRM")))),
+            const QString crm = texto(coordinator->value(QStringLiteral("CRM")));
+            items += ItemNumeroConselho(crm, QStringLiteral("CRM do médico coordenador da empresa"));
+            items += longo("exMedOcup/respMonit/nrCRM", DigitosESocial(crm),
                            QStringLiteral("CRM do médico coordenador da empresa com mais de %1 dígitos;"));
         }
     }
     items += longo("ideEvento/verProc", VersaoProcesso(),
                    QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
+    // The stored values that are not in the form their elements take: a state, a name, a CPF, a result.
+    // Looked at once every field is filled, so that a missing one is named once, as missing.
+    if (items.isEmpty())
+        items = ItensDosValores([&] { return build(idASO); });
     return items;
 }
 
@@ -229,7 +236,7 @@ QString build(qint32 idASO)
     x.abre(4, QStringLiteral("medico"));
     x.folhaTexto(5, QStringLiteral("nmMed"), texto(doctor->value(QStringLiteral("nome"))), TipoTexto::Nome);
     x.folha(5, QStringLiteral("nrCRM"), DigitosESocial(texto(doctor->value(QStringLiteral("CRM")))));
-    x.folhaTexto(5, QStringLiteral("ufCRM"), texto(doctor->value(QStringLiteral("UF_CRM"))), TipoTexto::Codigo);
+    x.folhaTexto(5, QStringLiteral("ufCRM"), UFESocial(texto(doctor->value(QStringLiteral("UF_CRM")))), TipoTexto::Codigo);
     x.fecha(4, QStringLiteral("medico"));
     x.fecha(3, QStringLiteral("aso"));
     if (coordinator) {
@@ -239,7 +246,8 @@ QString build(qint32 idASO)
             x.folha(4, QStringLiteral("cpfResp"), DigitosESocial(cpf));
         x.folhaTexto(4, QStringLiteral("nmResp"), texto(coordinator->value(QStringLiteral("nome"))), TipoTexto::Nome);
         x.folha(4, QStringLiteral("nrCRM"), DigitosESocial(texto(coordinator->value(QStringLiteral("CRM")))));
-        x.folhaTexto(4, QStringLiteral("ufCRM"), texto(coordinator->value(QStringLiteral("UF_CRM"))), TipoTexto::Codigo);
+        x.folhaTexto(4, QStringLiteral("ufCRM"), UFESocial(texto(coordinator->value(QStringLiteral("UF_CRM")))),
+                     TipoTexto::Codigo);
         x.fecha(3, QStringLiteral("respMonit"));
     }
     x.fecha(2, QStringLiteral("exMedOcup"));

@@ -32,6 +32,8 @@ QString longo(const char *caminho, const QString &texto, const QString &item)
     return ItemSeExcede(EventElement, QString::fromLatin1(caminho), texto, item);
 }
 
+QString build(qint32 idExame);
+
 QString validate(qint32 idExame)
 {
     const auto exam = le(QStringLiteral("SELECT data_coleta, cnpj_lab, cod_exame_toxicologico, nome_medico, crm_medico, "
@@ -54,8 +56,7 @@ QString validate(qint32 idExame)
         items += QStringLiteral("Nome do médico responsável não preenchido;");
     items += longo("toxicologico/nmMed", nome, QStringLiteral("Nome do médico responsável com mais de %1 caracteres;"));
     const QString crm = texto(exam->value(QStringLiteral("crm_medico")));
-    if (crm.trimmed().isEmpty())
-        items += QStringLiteral("CRM do médico responsável não preenchido;");
+    items += ItemNumeroConselho(crm, QStringLiteral("CRM do médico responsável"));
     items += longo("toxicologico/nrCRM", DigitosESocial(crm),
                    QStringLiteral("CRM do médico responsável com mais de %1 dígitos;"));
     if (!TextoPreenchido(texto(exam->value(QStringLiteral("uf_crm_medico")))))
@@ -83,6 +84,10 @@ QString validate(qint32 idExame)
     }
     items += longo("ideEvento/verProc", VersaoProcesso(),
                    QStringLiteral("Versão do processo (verProc) da configuração do eSocial com mais de %1 caracteres;"));
+    // The stored values that are not in the form their elements take: a state, a name, a CPF.
+    // Looked at once every field is filled, so that a missing one is named once, as missing.
+    if (items.isEmpty())
+        items = ItensDosValores([&] { return build(idExame); });
     return items;
 }
 
@@ -121,7 +126,8 @@ QString build(qint32 idExame)
                  TipoTexto::Codigo);
     x.folhaTexto(3, QStringLiteral("nmMed"), texto(exam->value(QStringLiteral("nome_medico"))), TipoTexto::Nome);
     x.folha(3, QStringLiteral("nrCRM"), DigitosESocial(texto(exam->value(QStringLiteral("crm_medico")))));
-    x.folhaTexto(3, QStringLiteral("ufCRM"), texto(exam->value(QStringLiteral("uf_crm_medico"))), TipoTexto::Codigo);
+    x.folhaTexto(3, QStringLiteral("ufCRM"), UFESocial(texto(exam->value(QStringLiteral("uf_crm_medico")))),
+                 TipoTexto::Codigo);
     x.fecha(2, QStringLiteral("toxicologico"));
     FechaEvento(x, EventElement);
     return x.texto();

@@ -398,6 +398,55 @@ private slots:
         QCOMPARE(m_form->box(QStringLiteral("txtObservacao"))->isEnabled(), true);
     }
 
+    // The states and the disease code as the event takes them: a state among the 27 in any case is kept in
+    // upper case; anything else is refused at save, its item named, with nothing written.
+    void statesAndDiseaseCode_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("item");  // "" when saved
+        const QString ufLocal = QStringLiteral("UF do local do acidente deve ser a sigla de um estado (ex.: SP)");
+        const QString ufOc = QStringLiteral("UF do orgao de classe do emitente deve ser a sigla de um estado (ex.: SP)");
+        const QString cid = QStringLiteral("Codigo CID deve ter 3 ou 4 caracteres (ex.: S52 ou S52.5)");
+        QTest::newRow("place's state in lower case") << "txtUfLocal" << "sp" << "uf_local" << "SP" << QString();
+        QTest::newRow("place's state unknown") << "txtUfLocal" << "xx" << "uf_local" << QString() << ufLocal;
+        QTest::newRow("place's state of one letter") << "txtUfLocal" << "S" << "uf_local" << QString() << ufLocal;
+        QTest::newRow("council's state in lower case") << "txtUfOc" << "rj" << "uf_oc" << "RJ" << QString();
+        QTest::newRow("council's state unknown") << "txtUfOc" << "XX" << "uf_oc" << QString() << ufOc;
+        QTest::newRow("CID of three") << "txtCodCid" << "S52" << "cod_cid" << "S52" << QString();
+        QTest::newRow("CID printed with its dot") << "txtCodCid" << "S52.5" << "cod_cid" << "S52.5" << QString();
+        QTest::newRow("CID of two") << "txtCodCid" << "S5" << "cod_cid" << QString() << cid;
+        QTest::newRow("CID of five") << "txtCodCid" << "S5255" << "cod_cid" << QString() << cid;
+    }
+
+    void statesAndDiseaseCode()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, kept);
+        QFETCH(QString, item);
+        QVERIFY(openWindow());
+        fillNew();
+        m_form->box(box)->setText(typed);
+        if (item.isEmpty()) {
+            QVERIFY(save());
+            QCOMPARE(catCount(), 1);
+            QCOMPARE(Fixture::storedRow(Tabela, {}).value(column).toString(), kept);
+            return;
+        }
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Exclamation, QStringLiteral("Campos obrigatorios"),
+                  QStringLiteral("Preencha os campos obrigatorios antes de salvar:\n\n") + item + QLatin1Char('\n'));
+        QVERIFY(isAltering(m_form));
+        QCOMPARE(catCount(), 0);
+        QCOMPARE(m_form->box(box)->text(), typed);
+    }
+
     // Two saves: "Pendente" and the moment of the first save, then a status written between them by the
     // eSocial side survives, with the first moment.
     void twoSavesKeepStatusAndFirstMoment()

@@ -102,6 +102,31 @@ private slots:
         QCOMPARE(m_form->recordset()->recordCount(), 1);
     }
 
+    // Values an older window let through, stored in the row: the button lists each as a pending item naming
+    // its field, and no event is stored.
+    void gerarXmlRefusesStoredValuesTheEventCannotCarry()
+    {
+        updateRow(QStringLiteral("Acidente_Trabalho"), QStringLiteral("id"), Outra,
+                  {{QStringLiteral("uf_local"), QStringLiteral("xx")},
+                   {QStringLiteral("cod_munic"), QStringLiteral("SAO PAULO")},
+                   {QStringLiteral("pais_local"), QStringLiteral("Argentina")},
+                   {QStringLiteral("cod_cid"), QStringLiteral("S5")},
+                   {QStringLiteral("uf_oc"), QStringLiteral("sp")}});
+        QVERIFY(openWindow());
+        m_form->AbreRegistro(Outra);
+        MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdGerarXML()->click();
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        expectBox(0, MsgIcon::Exclamation, QStringLiteral("Pendencias"),
+                  QStringLiteral("Existem pendencias antes de gerar o XML:\n\n"
+                                 "Município do local do acidente inválido: SAO PAULO\n"
+                                 "UF do local do acidente inválida: XX\n"
+                                 "País do local do acidente inválido: Argentina\n"
+                                 "Código CID inválido: S5\n"));
+        QCOMPARE(storedEvent(QStringLiteral("Acidente_Trabalho"), Outra).value(2).toString(), QStringLiteral("Pendente"));
+        QCOMPARE(status(), QStringLiteral("Pendente"));
+    }
+
     // Over the whole set, the window goes back to its first row after the event is stored.
     void gerarXmlBackToTheFirstRow()
     {

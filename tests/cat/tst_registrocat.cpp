@@ -148,6 +148,24 @@ private slots:
         QTest::newRow("seven digits and a hyphen") << com([](TelaCAT &t) { t.codMunic = QStringLiteral("355030-8"); }) << municipio;
         QTest::newRow("seven digits and a blank") << com([](TelaCAT &t) { t.codMunic = QStringLiteral("355 0308"); }) << municipio;
 
+        const QString ufLocal = QStringLiteral("UF do local do acidente deve ser a sigla de um estado (ex.: SP);");
+        const QString ufOc = QStringLiteral("UF do orgao de classe do emitente deve ser a sigla de um estado (ex.: SP);");
+        const QString cid = QStringLiteral("Codigo CID deve ter 3 ou 4 caracteres (ex.: S52 ou S52.5);");
+        QTest::newRow("place's state in lower case") << com([](TelaCAT &t) { t.ufLocal = QStringLiteral("to"); }) << "";
+        QTest::newRow("place's state empty") << com([](TelaCAT &t) { t.ufLocal = QStringLiteral("  "); }) << "";
+        QTest::newRow("place's state unknown") << com([](TelaCAT &t) { t.ufLocal = QStringLiteral("XX"); }) << ufLocal;
+        QTest::newRow("council's state unknown") << com([](TelaCAT &t) { t.ufOc = QStringLiteral("x"); }) << ufOc;
+        QTest::newRow("council's state among blanks") << com([](TelaCAT &t) { t.ufOc = QStringLiteral(" ap "); }) << "";
+        QTest::newRow("CID of three") << com([](TelaCAT &t) { t.codCid = QStringLiteral("s52"); }) << "";
+        QTest::newRow("CID of four with its dot") << com([](TelaCAT &t) { t.codCid = QStringLiteral("S52.5"); }) << "";
+        QTest::newRow("CID of two") << com([](TelaCAT &t) { t.codCid = QStringLiteral("S5"); }) << cid;
+        QTest::newRow("CID of five") << com([](TelaCAT &t) { t.codCid = QStringLiteral("S52.55"); }) << cid;
+        QTest::newRow("every refusal, in the order of the tabs") << com([](TelaCAT &t) {
+            t.ufLocal = QStringLiteral("XX");
+            t.codCid = QStringLiteral("S5");
+            t.ufOc = QStringLiteral("YY");
+        }) << ufLocal + cid + ufOc;
+
         QTest::newRow("care time") << com([](TelaCAT &t) { t.hrAtendimento = QString::fromLatin1(HoraEmBranco); })
                                    << "Hora do atendimento;";
         QTest::newRow("care time partly typed") << com([](TelaCAT &t) { t.hrAtendimento = QStringLiteral("09:1 "); }) << "";

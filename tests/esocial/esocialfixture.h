@@ -504,4 +504,50 @@ inline void verifyStoredText(const EventProcedures &event, const QString &schema
     QVERIFY(event.salva());
 }
 
+// A value that is not free text, through an event's procedures: without `item` the element at `path` (below
+// the event element `evento`) holds `written`, the event validates against `schemaFile` and is stored; with one,
+// it is the only pending item, the builder gives it after "ERRO: ", nothing is saved and `nothingStored` holds.
+inline void verifyConstrainedValue(const EventProcedures &event, const QString &schemaFile, const QString &evento,
+                                   const QString &path, const QString &written, const QString &item,
+                                   const std::function<bool()> &nothingStored)
+{
+    QCOMPARE(event.valida(), item);
+    const QString xml = event.monta();
+    if (item.isEmpty()) {
+        QCOMPARE(elementText(xml, QStringLiteral("eSocial/") + evento + QLatin1Char('/') + path), written);
+        TALVORA_VERIFY_SCHEMA(schemaFile, xml);
+        QVERIFY(event.salva());
+        return;
+    }
+    QCOMPARE(xml, QStringLiteral("ERRO: ") + item);
+    QVERIFY(!event.salva());
+    QVERIFY(nothingStored());
+}
+
+// The columns of a table of constrained values stored in one column each: the column, the value stored, the
+// element below the event, what it holds, and the pending item ("" when the value is taken).
+inline void addConstrainedColumns()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("item");
+}
+
+// verifyConstrainedValue for the current row of a table made by addConstrainedColumns(), the value stored
+// by `store`.
+inline void verifyConstrainedValueOfRow(const EventProcedures &event, const QString &schemaFile, const QString &evento,
+                                        const std::function<void(const QString &, const QString &)> &store,
+                                        const std::function<bool()> &nothingStored)
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, path);
+    QFETCH(QString, written);
+    QFETCH(QString, item);
+    store(column, stored);
+    verifyConstrainedValue(event, schemaFile, evento, path, written, item, nothingStored);
+}
+
 } // namespace esocialtest

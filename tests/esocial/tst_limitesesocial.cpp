@@ -1,9 +1,11 @@
-// The longest texts the program lets into the events: each limit it holds against the official schema, and how
-// a text is measured once it stands in an element.
+// What the program lets into the elements of the events: each rule it holds against the official schema, the
+// values at the edges of each kind, and how a text is measured once it stands in an element.
 
 #include "esocial/limitesesocial.h"
 #include "support/testmain.h"
 #include "support/xsdcheck.h"
+
+#include <QSet>
 
 using namespace talvora;
 using namespace talvora::modESocial;
@@ -14,33 +16,151 @@ class TestLimitesESocial : public QObject
     Q_OBJECT
 
 private slots:
-    // Every limit held is the maxLength that the event's schema gives the element, and a text is measured in
-    // the form the element's type takes: with its line breaks only where the type lets a text have them.
-    void heldLimitsMatchTheSchemas_data()
+    // Every rule held restates the element's type in the event's schema: its least and greatest length, its
+    // pattern and its list of values, and a text is measured in the form the type takes it (line breaks kept
+    // only where the type lets a text have them). An element whose type has a pattern, a list or a least
+    // length has each of them in its rule, so that a check forgotten fails here.
+    void rulesMatchTheSchemas_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<RegraElemento> &regras = RegrasElementos();
+        for (int i = 0; i < regras.size(); ++i)
+            QTest::newRow(qPrintable(regras.at(i).evento + QLatin1Char('/') + regras.at(i).caminho)) << i;
+    }
+
+    void rulesMatchTheSchemas()
+    {
+        TALVORA_REQUIRE_SCHEMAS();
+        QFETCH(int, index);
+        const RegraElemento &regra = RegrasElementos().at(index);
+        const QString schema = regra.evento + QStringLiteral(".xsd");
+        const XsdCheck::Facets f =
+            XsdCheck::facets(schema, QStringLiteral("eSocial/") + regra.evento + QLatin1Char('/') + regra.caminho);
+        QVERIFY2(f.found, "no such element in the schema");
+        QCOMPARE(regra.minimo, f.minLength >= 0 ? f.minLength : qMax(f.length, 0));
+        QCOMPARE(regra.maximo, f.maxLength >= 0 ? f.maxLength : f.length);
+        QStringList held = regra.valores;
+        QStringList listed = f.enumeration;
+        held.sort();
+        listed.sort();
+        QCOMPARE(held, listed);
+        // Where the schema has no pattern the rule may hold the program's stricter form (a country's code).
+        if (!f.pattern.isNull())
+            QCOMPARE(regra.padrao, f.pattern);
+        QCOMPARE(f.pattern == QLatin1String("[^\\s]{1}[\\S\\s]*"), regra.tipo == TipoTexto::Texto);
+        if (regra.maximo > 0)
+            QCOMPARE(LimiteDe(regra.evento, regra.caminho), regra.maximo);
+    }
+
+    // One rule for each element: a second one would never be looked at.
+    void oneRuleAnElement()
+    {
+        QSet<QString> seen;
+        for (const RegraElemento &regra : RegrasElementos()) {
+            const QString key = regra.evento + QLatin1Char('/') + regra.caminho;
+            QVERIFY2(!seen.contains(key), qPrintable(key));
+            seen.insert(key);
+        }
+    }
+
+    // Each kind of constrained value at its edges, as the element holds it.
+    void valuesAtTheEdges_data()
     {
         QTest::addColumn<QString>("evento");
         QTest::addColumn<QString>("caminho");
-        QTest::addColumn<int>("maximo");
-        QTest::addColumn<bool>("keepsLines");
-        for (const LimiteTexto &limite : LimitesTexto())
-            QTest::newRow(qPrintable(limite.evento + QLatin1Char('/') + limite.caminho))
-                << limite.evento << limite.caminho << limite.maximo << (limite.tipo == TipoTexto::Texto);
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<bool>("aceito");
+        const QString cat = QStringLiteral("evtCAT");
+        const auto row = [](const char *name, const QString &evento, const char *caminho, const QString &valor, bool aceito) {
+            QTest::newRow(name) << evento << QString::fromLatin1(caminho) << valor << aceito;
+        };
+        row("state", cat, "cat/localAcidente/uf", QStringLiteral("SP"), true);
+        row("the Federal District", cat, "cat/localAcidente/uf", QStringLiteral("DF"), true);
+        row("state in lower case", cat, "cat/localAcidente/uf", QStringLiteral("sp"), false);
+        row("no state", cat, "cat/localAcidente/uf", QStringLiteral("XX"), false);
+        row("empty state", cat, "cat/atestado/emitente/ufOC", QString(), false);
+        row("CBO of six digits", QStringLiteral("evtAdmPrelim"), "infoRegPrelim/infoRegCTPS/CBOCargo",
+            QStringLiteral("225125"), true);
+        row("CBO with a letter", QStringLiteral("evtAdmPrelim"), "infoRegPrelim/infoRegCTPS/CBOCargo",
+            QStringLiteral("12345A"), false);
+        row("CBO of five digits", QStringLiteral("evtAdmPrelim"), "infoRegPrelim/infoRegCTPS/CBOCargo",
+            QStringLiteral("12345"), false);
+        row("CBO of seven digits", QStringLiteral("evtAdmPrelim"), "infoRegPrelim/infoRegCTPS/CBOCargo",
+            QStringLiteral("1234567"), false);
+        row("CID of two", cat, "cat/atestado/codCID", QStringLiteral("S5"), false);
+        row("CID of three", cat, "cat/atestado/codCID", QStringLiteral("S52"), true);
+        row("CID of four", cat, "cat/atestado/codCID", QStringLiteral("S525"), true);
+        row("CID of five", cat, "cat/atestado/codCID", QStringLiteral("S5255"), false);
+        row("municipality", cat, "cat/localAcidente/codMunic", QStringLiteral("3550308"), true);
+        row("municipality by name", cat, "cat/localAcidente/codMunic", QStringLiteral("SAO PAULO"), false);
+        row("municipality of six digits", cat, "cat/localAcidente/codMunic", QStringLiteral("355030"), false);
+        row("country code", cat, "cat/localAcidente/pais", QStringLiteral("063"), true);
+        row("country by name", cat, "cat/localAcidente/pais", QStringLiteral("ARG"), false);
+        row("name of two", cat, "cat/atestado/emitente/nmEmit", QStringLiteral("AB"), true);
+        row("name of one", cat, "cat/atestado/emitente/nmEmit", QStringLiteral("A"), false);
+        row("council digits", QStringLiteral("evtMonit"), "exMedOcup/aso/medico/nrCRM", QStringLiteral("1"), true);
+        row("council of ten", QStringLiteral("evtMonit"), "exMedOcup/aso/medico/nrCRM", QStringLiteral("1234567890"), true);
+        row("council of eleven", QStringLiteral("evtMonit"), "exMedOcup/aso/medico/nrCRM", QStringLiteral("12345678901"), false);
+        row("council without digits", QStringLiteral("evtMonit"), "exMedOcup/aso/medico/nrCRM", QString(), false);
+        row("hour", cat, "cat/hrAcid", QStringLiteral("2359"), true);
+        row("hour past the day", cat, "cat/hrAcid", QStringLiteral("2400"), false);
+        row("employer's root", cat, "ideEmpregador/nrInsc", QStringLiteral("12345678"), true);
+        row("employer's short number", cat, "ideEmpregador/nrInsc", QStringLiteral("1234567"), false);
+        row("a pattern's alternative does not leak", cat, "ideEmpregador/nrInsc", QStringLiteral("123456789"), false);
     }
 
-    void heldLimitsMatchTheSchemas()
+    void valuesAtTheEdges()
     {
-        TALVORA_REQUIRE_SCHEMAS();
         QFETCH(QString, evento);
         QFETCH(QString, caminho);
-        QFETCH(int, maximo);
-        QFETCH(bool, keepsLines);
-        const QString schema = evento + QStringLiteral(".xsd");
-        const QString path = QStringLiteral("eSocial/") + evento + QLatin1Char('/') + caminho;
-        QCOMPARE(XsdCheck::maxLength(schema, path), maximo);
-        QCOMPARE(LimiteDe(evento, caminho), maximo);
-        // The free-text types: a first character that is no blank, then anything, line breaks included. The
-        // others either forbid a line break (".*[^\s].*") or hold digits, where none can stand.
-        QCOMPARE(XsdCheck::pattern(schema, path) == QLatin1String("[^\\s]{1}[\\S\\s]*"), keepsLines);
+        QFETCH(QString, valor);
+        QFETCH(bool, aceito);
+        const RegraElemento *regra = RegraDe(evento, caminho);
+        QVERIFY(regra);
+        QCOMPARE(ValorAceito(*regra, valor), aceito);
+    }
+
+    // The values of a built event looked at: a validator sees the stored values whose rules name a field,
+    // leaving a text that is too long to its own item; the last check before storing sees every element and
+    // refuses one the table has no rule for.
+    void refusedValuesOfAnEvent_data()
+    {
+        QTest::addColumn<QString>("leaves");
+        QTest::addColumn<QString>("campos");
+        QTest::addColumn<QString>("tudo");
+        QTest::newRow("all taken") << "<cat><tpAcid>1</tpAcid><atestado><codCID>S525</codCID></atestado></cat>"
+                                   << QString() << QString();
+        QTest::newRow("a state and a name")
+            << "<cat><localAcidente><uf>xx</uf></localAcidente><atestado><emitente><nmEmit>A</nmEmit>"
+               "<ufOC></ufOC></emitente></atestado></cat>"
+            << QStringLiteral("UF do local do acidente inválida: xx;"
+                              "Nome de quem emitiu o atestado com menos de 2 caracteres: A;"
+                              "UF do órgão de classe do emitente inválida: (vazio);")
+            << QStringLiteral("UF do local do acidente inválida: xx;"
+                              "Nome de quem emitiu o atestado com menos de 2 caracteres: A;"
+                              "UF do órgão de classe do emitente inválida: (vazio);");
+        QTest::newRow("too long for its element")
+            << "<cat><atestado><codCID>S52555</codCID></atestado></cat>" << QString()
+            << QStringLiteral("Código CID inválido: S52555;");
+        QTest::newRow("a value of the program's own")
+            << "<cat><indCatObito>X</indCatObito></cat>" << QString()
+            << QStringLiteral("Valor recusado pelo eSocial em cat/indCatObito: X;");
+        QTest::newRow("an element without a rule")
+            << "<cat><ultDiaTrab>2026-12-01</ultDiaTrab></cat>" << QString()
+            << QStringLiteral("Elemento cat/ultDiaTrab do evtCAT sem regra de formato;");
+        QTest::newRow("escaped characters read as the service reads them")
+            << "<cat><atestado><codCID>S&amp;&lt;</codCID></atestado></cat>" << QString() << QString();
+    }
+
+    void refusedValuesOfAnEvent()
+    {
+        QFETCH(QString, leaves);
+        QFETCH(QString, campos);
+        QFETCH(QString, tudo);
+        const QString xml = QStringLiteral("<eSocial><evtCAT Id=\"ID1\">") + leaves + QStringLiteral("</evtCAT></eSocial>");
+        QCOMPARE(ValoresRecusados(xml, Alcance::Campos), campos);
+        QCOMPARE(ValoresRecusados(xml, Alcance::Tudo), tudo);
+        QCOMPARE(ConfereEvento(xml), tudo.isEmpty() ? xml : QStringLiteral("ERRO: ") + tudo);
     }
 
     // The reading of the schema files that the comparison relies on: a named type restricting another, an

@@ -156,6 +156,33 @@ private slots:
         QCOMPARE(CodigoPaisESocial(texto), expected);
     }
 
+    // The forms in which the events write a state, a disease code and a council number.
+    void valueForms_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("uf");
+        QTest::addColumn<QString>("cid");
+        QTest::addColumn<QString>("conselho");
+        QTest::newRow("upper case") << "SP" << "SP" << "SP" << "X sem números: SP;";
+        QTest::newRow("lower case among blanks") << " sp\t" << "SP" << "SP" << "X sem números: sp;";
+        QTest::newRow("a CID as printed") << "s52.5" << "S52.5" << "S525" << "";
+        QTest::newRow("a council's name and number") << "CRM-SP 1234" << "CRM-SP 1234" << "CRM-SP 1234" << "";
+        QTest::newRow("a council's name alone") << " CRM-SP " << "CRM-SP" << "CRM-SP" << "X sem números: CRM-SP;";
+        QTest::newRow("blanks") << " \r\n " << "" << "" << "X não preenchido;";
+        QTest::newRow("null") << QString() << "" << "" << "X não preenchido;";
+    }
+
+    void valueForms()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, uf);
+        QFETCH(QString, cid);
+        QFETCH(QString, conselho);
+        QCOMPARE(UFESocial(texto), uf);
+        QCOMPARE(CIDESocial(texto), cid);
+        QCOMPARE(ItemNumeroConselho(texto, QStringLiteral("X")), conselho);
+    }
+
     void decimalESocial_data()
     {
         QTest::addColumn<QVariant>("valor");

@@ -7,7 +7,6 @@
 #include "support/testmain.h"
 #include "support/xsdcheck.h"
 
-#include <QXmlStreamReader>
 
 using namespace talvora;
 using namespace talvora::modESocial;
@@ -71,12 +70,14 @@ QVariantList registerRow(int id)
     return rowValues(QStringLiteral("SELECT %1 FROM Registro_InfoEmpregador WHERE id = ?").arg(Columns), {id});
 }
 
-bool wellFormed(const QString &xml)
+// The builder's refusal `expected`, the saver's the same for the operator, and no register row.
+void verifyRefused(const QString &expected)
 {
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd())
-        reader.readNext();
-    return !reader.hasError();
+    QCOMPARE(MontaXMLS1000(Company), expected);
+    QString refusal;
+    QVERIFY(!SalvaXMLS1000(Company, &refusal));
+    QCOMPARE(QStringLiteral("ERRO: ") + refusal, expected);
+    QCOMPARE(rowCount(), 0);
 }
 
 } // namespace
@@ -160,17 +161,15 @@ private slots:
 
     void punctuationOnly()
     {
-        // It passes the check; the service refuses the empty number (and so does the schema).
+        // No digit to name the employer by: the event is refused, as its schema refuses it, and nothing stored.
         setCompany({{QStringLiteral("CGC_CPF"), QStringLiteral("../-")}});
-        const QString xml = MontaXMLS1000(Company);
-        QString expected = document(BaseLines);
-        applyEdits(expected, {QStringLiteral("ID112345678000000"), QStringLiteral("ID100000000000000"),
-                              QStringLiteral("<nrInsc>12345678<"), QStringLiteral("<nrInsc><")});
-        compareDocuments(xml, expected);
-        TALVORA_REQUIRE_SCHEMAS();
-        const QStringList messages = XsdCheck::validate(Schema1000, xml);
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(QStringLiteral("nrInsc")), qPrintable(messages.first()));
+        verifyRefused(QStringLiteral("ERRO: CNPJ/CPF da empresa invalido: (vazio);"));
+    }
+
+    void shortNumber()
+    {
+        setCompany({{QStringLiteral("CGC_CPF"), QStringLiteral("1234567")}});
+        verifyRefused(QStringLiteral("ERRO: CNPJ/CPF da empresa invalido: 1234567;"));
     }
 
     void hostileTexts()
@@ -183,23 +182,23 @@ private slots:
         TALVORA_VERIFY_SCHEMA(Schema1000, xml);
     }
 
-    void classificationIsEscaped_data()
+    void classificationNotACode_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("ampersand") << QStringLiteral("1&") << QStringLiteral("1&amp;");
-        QTest::newRow("less-than") << QStringLiteral("<1") << QStringLiteral("&lt;1");
-        QTest::newRow("apostrophe") << QStringLiteral("'1") << QStringLiteral("&apos;1");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ampersand") << QStringLiteral("1&") << QStringLiteral("1&");
+        QTest::newRow("less-than") << QStringLiteral("<1") << QStringLiteral("<1");
+        QTest::newRow("apostrophe") << QStringLiteral("'1") << QStringLiteral("'1");
+        QTest::newRow("one digit") << QStringLiteral("1") << QStringLiteral("1");
+        QTest::newRow("a digit and a letter") << QStringLiteral("9A") << QStringLiteral("9A");
     }
-    void classificationIsEscaped()
+    void classificationNotACode()
     {
-        // A classification that is no code cannot break the document: the service refuses the code instead.
+        // A classification that is no code of two digits is named in the refusal, as the event would carry it.
         QFETCH(QString, stored);
-        QFETCH(QString, written);
+        QFETCH(QString, shown);
         setCompany({{QStringLiteral("classTrib"), stored}});
-        const QString xml = MontaXMLS1000(Company);
-        QVERIFY(xml.contains(QStringLiteral("<classTrib>") + written + QStringLiteral("</classTrib>")));
-        QVERIFY(wellFormed(xml));
+        verifyRefused(QStringLiteral("ERRO: Classificacao tributaria da empresa invalida: %1;").arg(shown));
     }
 
     void refusals_data()

@@ -220,10 +220,10 @@ private slots:
 
     void cpfOfPunctuationOnly()
     {
-        // Present, so it passes; the service refuses the empty number it gives.
+        // Present, but without a digit the event would carry an empty number: refused, naming the field.
         setEmployee({{QStringLiteral("CPF"), QStringLiteral("...-")}});
-        QCOMPARE(ValidaS2190(Employee, Company), QString());
-        QVERIFY(MontaXMLS2190(Employee, Company).contains(QStringLiteral("\r\n      <cpfTrab></cpfTrab>\r\n")));
+        QCOMPARE(ValidaS2190(Employee, Company), QStringLiteral("CPF invalido: (vazio);"));
+        QCOMPARE(MontaXMLS2190(Employee, Company), QStringLiteral("ERRO: CPF invalido: (vazio);"));
     }
 
     void pendingItems_data()
@@ -279,6 +279,41 @@ private slots:
         } else {
             TALVORA_VERIFY_SCHEMA(Schema2190, MontaXMLS2190(Employee, Company));
         }
+    }
+
+    // The occupation code and the employer's and worker's numbers, valid and not, at their edges: a valid one
+    // is written and the event validates; one the schema would refuse is a pending item, and no register row
+    // is added.
+    void constrainedValues_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("CBO of six digits") << "cbo_cargo" << "225125" << "225125" << QString();
+        QTest::newRow("CBO after a blank") << "cbo_cargo" << " 225125" << "225125" << QString();
+        QTest::newRow("CBO with a letter") << "cbo_cargo" << "12345A" << QString()
+                                           << QStringLiteral("CBO do cargo invalido: 12345A;");
+        QTest::newRow("CBO of five digits after a blank") << "cbo_cargo" << " 12345" << QString()
+                                                          << QStringLiteral("CBO do cargo invalido: 12345;");
+        QTest::newRow("CBO of five digits") << "cbo_cargo" << "78420" << QString()
+                                            << QStringLiteral("CBO do cargo invalido: 78420;");
+        QTest::newRow("CPF short of a digit") << "CPF" << "111.444.777-3" << QString()
+                                              << QStringLiteral("CPF invalido: 1114447773;");
+    }
+
+    void constrainedValues()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        QFETCH(QString, item);
+        if (stored.size() > 6 && column == QLatin1String("cbo_cargo") && Database::engine() == Engine::PostgreSQL)
+            QSKIP("the column is narrower than the text on this engine, which refuses it");
+        setEmployee({{column, stored}});
+        verifyConstrainedValue(s2190(Employee, Company), Schema2190, QStringLiteral("evtAdmPrelim"),
+                               QStringLiteral("infoRegPrelim/infoRegCTPS/CBOCargo"), written, item,
+                               [] { return rowCount() == 0; });
     }
 
     // Stored texts as the operator leaves them, through the event: each element carries the text as its schema

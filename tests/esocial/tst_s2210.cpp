@@ -366,11 +366,80 @@ private slots:
         TALVORA_VERIFY_SCHEMA(Schema2210, xml);
     }
 
-    void countryTextsAsTyped()
+    // Each value that is not free text, valid and not, at its edges: a valid one is written in the schema's
+    // form and the event validates and is stored; one the schema would refuse is a pending item naming the
+    // field, the builder gives it after "ERRO: " and the row keeps no event.
+    void constrainedValues_data()
     {
-        // Not a code: written as typed, blanks included, for the service to refuse.
-        setAccident({{QStringLiteral("pais_local"), QStringLiteral(" Argentina ")}});
-        QVERIFY(MontaXMLS2210(AccidentId).contains(QStringLiteral("\r\n        <pais> Argentina </pais>\r\n")));
+        addConstrainedColumns();
+        const auto row = [](const char *name, const char *column, const QString &stored, const char *path,
+                            const QString &written, const QString &item) {
+            QTest::newRow(name) << QString::fromLatin1(column) << stored << QString::fromLatin1(path) << written << item;
+        };
+        const char *uf = "cat/localAcidente/uf";
+        const char *ufOC = "cat/atestado/emitente/ufOC";
+        const char *cid = "cat/atestado/codCID";
+        const char *pais = "cat/localAcidente/pais";
+        row("place's state", "uf_local", QStringLiteral("RJ"), uf, QStringLiteral("RJ"), QString());
+        row("place's state in lower case", "uf_local", QStringLiteral("sp"), uf, QStringLiteral("SP"), QString());
+        row("place's state unknown", "uf_local", QStringLiteral("XX"), uf, QString(),
+            QStringLiteral("UF do local do acidente inválida: XX;"));
+        row("place's state of one letter", "uf_local", QStringLiteral(" S"), uf, QString(),
+            QStringLiteral("UF do local do acidente inválida: S;"));
+        row("council's state in lower case", "uf_oc", QStringLiteral("mg"), ufOC, QStringLiteral("MG"), QString());
+        row("council's state unknown", "uf_oc", QStringLiteral("xx"), ufOC, QString(),
+            QStringLiteral("UF do órgão de classe do emitente inválida: XX;"));
+        row("CID of two", "cod_cid", QStringLiteral("S5"), cid, QString(), QStringLiteral("Código CID inválido: S5;"));
+        row("CID of three", "cod_cid", QStringLiteral("S52"), cid, QStringLiteral("S52"), QString());
+        row("CID printed with its dot", "cod_cid", QStringLiteral("s52.5"), cid, QStringLiteral("S525"), QString());
+        row("CID of five", "cod_cid", QStringLiteral("S5255"), cid, QString(),
+            QStringLiteral("Código CID com mais de 4 caracteres;"));
+        row("municipality by name", "cod_munic", QStringLiteral("SAO PAULO"), "cat/localAcidente/codMunic", QString(),
+            QStringLiteral("Município do local do acidente inválido: SAO PAULO;"));
+        row("municipality of six digits", "cod_munic", QStringLiteral("355030"), "cat/localAcidente/codMunic", QString(),
+            QStringLiteral("Município do local do acidente inválido: 355030;"));
+        row("Brazil by name", "pais_local", QStringLiteral(" brasil "), pais, QStringLiteral("105"), QString());
+        row("a country's code", "pais_local", QStringLiteral("063"), pais, QStringLiteral("063"), QString());
+        row("a country by name", "pais_local", QStringLiteral(" Argentina "), pais, QString(),
+            QStringLiteral("País do local do acidente inválido: Argentina;"));
+        row("a country's code of two digits", "pais_local", QStringLiteral("63"), pais, QString(),
+            QStringLiteral("País do local do acidente inválido: 63;"));
+        row("issuer of two letters", "nm_emit", QStringLiteral("AB"), "cat/atestado/emitente/nmEmit",
+            QStringLiteral("AB"), QString());
+        row("issuer of one letter", "nm_emit", QStringLiteral(" A "), "cat/atestado/emitente/nmEmit", QString(),
+            QStringLiteral("Nome de quem emitiu o atestado com menos de 2 caracteres: A;"));
+        row("hour without its leading zero", "hr_acid", QStringLiteral("8:30"), "cat/hrAcid", QString(),
+            QStringLiteral("Hora do acidente inválida: 830;"));
+        row("postal code of three digits", "cod_postal_local", QStringLiteral("123"), "cat/localAcidente/codPostal",
+            QString(), QStringLiteral("Código postal do local do acidente inválido: 123;"));
+    }
+
+    void constrainedValues()
+    {
+        verifyConstrainedValueOfRow(
+            s2210(AccidentId), Schema2210, QStringLiteral("evtCAT"),
+            [](const QString &column, const QString &stored) { setAccident({{column, stored}}); },
+            [] {
+                return valueOf(QStringLiteral("SELECT status_esocial FROM Acidente_Trabalho WHERE id = ?"), {AccidentId})
+                    == QStringLiteral("Pendente");
+            });
+    }
+
+    // Every value at once: each refusal named, in the order of the event.
+    void everyRefusalAtOnce()
+    {
+        setAccident({{QStringLiteral("uf_local"), QStringLiteral("XX")},
+                     {QStringLiteral("pais_local"), QStringLiteral("Argentina")},
+                     {QStringLiteral("cod_cid"), QStringLiteral("S5")},
+                     {QStringLiteral("nm_emit"), QStringLiteral("A")},
+                     {QStringLiteral("uf_oc"), QStringLiteral("xx")}});
+        const QString items = QStringLiteral("UF do local do acidente inválida: XX;"
+                                             "País do local do acidente inválido: Argentina;"
+                                             "Código CID inválido: S5;"
+                                             "Nome de quem emitiu o atestado com menos de 2 caracteres: A;"
+                                             "UF do órgão de classe do emitente inválida: XX;");
+        QCOMPARE(ValidaS2210(AccidentId), items);
+        QCOMPARE(MontaXMLS2210(AccidentId), QStringLiteral("ERRO: ") + items);
     }
 
     void hostileTexts()
@@ -382,7 +451,6 @@ private slots:
                      {QStringLiteral("dsc_local"), nasty},
                      {QStringLiteral("dsc_lograd"), nasty},
                      {QStringLiteral("nr_lograd"), QStringLiteral("1&<'\"")},
-                     {QStringLiteral("pais_local"), QStringLiteral("&<'")},
                      {QStringLiteral("dsc_comp_lesao"), nasty},
                      {QStringLiteral("diag_provavel"), nasty},
                      {QStringLiteral("cod_cid"), QStringLiteral("S&<'")},
@@ -401,7 +469,6 @@ private slots:
                     QStringLiteral(">GALPÃO 2<"), QLatin1Char('>') + escaped + QLatin1Char('<'),
                     QStringLiteral(">RUA DAS INDÚSTRIAS<"), QLatin1Char('>') + escaped + QLatin1Char('<'),
                     QStringLiteral("<nrLograd>120<"), QStringLiteral("<nrLograd>1&amp;&lt;&apos;&quot;<"),
-                    QStringLiteral("<pais>105<"), QStringLiteral("<pais>&amp;&lt;&apos;<"),
                     QStringLiteral(">ESCORIAÇÃO NO BRAÇO<"), QLatin1Char('>') + escaped + QLatin1Char('<'),
                     QStringLiteral(">CONTUSÃO<"), QLatin1Char('>') + escaped + QLatin1Char('<'),
                     QStringLiteral("<codCID>S501<"), QStringLiteral("<codCID>S&amp;&lt;&apos;<"),

@@ -264,12 +264,12 @@ private slots:
         TALVORA_VERIFY_SCHEMA(Schema2220, xml);
     }
 
-    void storedResultIsEscaped()
+    void storedResultOutOfTheList()
     {
-        // The exam's stored result goes through the same escaping as every other stored text.
+        // The exam's stored result cannot break the document, and one the schema does not list is named.
         Database::run(QStringLiteral("UPDATE ASO SET exame1_resultado = ? WHERE id = ?"), {QStringLiteral("<1>&"), AsoId});
-        const QString xml = MontaXMLS2220(AsoId);
-        QVERIFY(xml.contains(fragment(QStringLiteral("          <indResult>&lt;1&gt;&amp;</indResult>"))));
+        QCOMPARE(ValidaS2220(AsoId), QStringLiteral("Resultado de exame do ASO inválido: <1>&;"));
+        QCOMPARE(MontaXMLS2220(AsoId), QStringLiteral("ERRO: Resultado de exame do ASO inválido: <1>&;"));
     }
 
     void pendingItems_data()
@@ -330,6 +330,63 @@ private slots:
             QVERIFY(!SalvaXMLS2220(AsoId));
             QVERIFY(valueOf(QStringLiteral("SELECT status_esocial FROM ASO WHERE id = ?"), {AsoId}).isNull());
         }
+    }
+
+    // The doctors' states, council numbers and names, valid and not, at their edges: a valid one is written in
+    // the schema's form and the event validates; one the schema would refuse is a pending item naming the
+    // field, and nothing is stored.
+    void constrainedValues_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("item");
+        const QString examiner = QStringLiteral("UPDATE Cadastro_Medicos SET %1 WHERE CodMedico = 1");
+        const QString coordinator = QStringLiteral("UPDATE Cadastro_Medicos SET %1 WHERE CodMedico = 2");
+        const auto row = [](const char *name, const QString &update, const char *path, const QString &written,
+                            const QString &item) {
+            QTest::newRow(name) << update << QString::fromLatin1(path) << written << item;
+        };
+        row("examiner's state in lower case", examiner.arg(QStringLiteral("UF_CRM = 'sp'")), "exMedOcup/aso/medico/ufCRM",
+            QStringLiteral("SP"), QString());
+        row("examiner's state unknown", examiner.arg(QStringLiteral("UF_CRM = 'XX'")), "", QString(),
+            QStringLiteral("UF do CRM do médico inválida: XX;"));
+        row("coordinator's state in lower case", coordinator.arg(QStringLiteral("UF_CRM = 'rj'")),
+            "exMedOcup/respMonit/ufCRM", QStringLiteral("RJ"), QString());
+        row("coordinator's state unknown", coordinator.arg(QStringLiteral("UF_CRM = 'xx'")), "", QString(),
+            QStringLiteral("UF do CRM do médico coordenador da empresa inválida: XX;"));
+        row("coordinator without a state", coordinator.arg(QStringLiteral("UF_CRM = NULL")), "", QString(),
+            QStringLiteral("UF do CRM do médico coordenador da empresa inválida: (vazio);"));
+        row("examiner's council number without digits", examiner.arg(QStringLiteral("CRM = 'CRM-SP'")), "", QString(),
+            QStringLiteral("CRM do médico sem números: CRM-SP;"));
+        row("coordinator's council number without digits", coordinator.arg(QStringLiteral("CRM = ' CRM '")), "",
+            QString(), QStringLiteral("CRM do médico coordenador da empresa sem números: CRM;"));
+        row("council number of one digit", examiner.arg(QStringLiteral("CRM = 'CRM 7'")), "exMedOcup/aso/medico/nrCRM",
+            QStringLiteral("7"), QString());
+        row("council number of ten digits", examiner.arg(QStringLiteral("CRM = '1234567890'")),
+            "exMedOcup/aso/medico/nrCRM", QStringLiteral("1234567890"), QString());
+        row("council number of eleven digits", examiner.arg(QStringLiteral("CRM = '12345678901'")), "", QString(),
+            QStringLiteral("CRM do médico com mais de 10 dígitos;"));
+        row("examiner's name of two letters", examiner.arg(QStringLiteral("nome = 'AB'")), "exMedOcup/aso/medico/nmMed",
+            QStringLiteral("AB"), QString());
+        row("examiner's name of one letter", examiner.arg(QStringLiteral("nome = ' A '")), "", QString(),
+            QStringLiteral("Nome do médico com menos de 2 caracteres: A;"));
+        row("coordinator's name of one letter", coordinator.arg(QStringLiteral("nome = 'B'")), "", QString(),
+            QStringLiteral("Nome do médico coordenador da empresa com menos de 2 caracteres: B;"));
+        row("exam result out of the list", QStringLiteral("UPDATE ASO SET exame1_resultado = '5'"), "", QString(),
+            QStringLiteral("Resultado de exame do ASO inválido: 5;"));
+    }
+
+    void constrainedValues()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, path);
+        QFETCH(QString, written);
+        QFETCH(QString, item);
+        runAll({update});
+        verifyConstrainedValue(s2220(AsoId), Schema2220, QStringLiteral("evtMonit"), path, written, item, [] {
+            return valueOf(QStringLiteral("SELECT status_esocial FROM ASO WHERE id = ?"), {AsoId}).isNull();
+        });
     }
 
     // Stored texts as the operator leaves them, through the event: each element carries the text as its schema

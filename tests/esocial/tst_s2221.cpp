@@ -252,6 +252,39 @@ private slots:
         }
     }
 
+    // The responsible doctor's state, council number and name, valid and not, at their edges.
+    void constrainedValues_data()
+    {
+        addConstrainedColumns();
+        const auto row = [](const char *name, const char *column, const QString &stored, const char *path,
+                            const QString &written, const QString &item) {
+            QTest::newRow(name) << QString::fromLatin1(column) << stored << QString::fromLatin1(path) << written << item;
+        };
+        row("state in lower case", "uf_crm_medico", QStringLiteral("sp"), "toxicologico/ufCRM", QStringLiteral("SP"),
+            QString());
+        row("state unknown", "uf_crm_medico", QStringLiteral("XX"), "", QString(),
+            QStringLiteral("UF do CRM do médico responsável inválida: XX;"));
+        row("council number without digits", "crm_medico", QStringLiteral("CRM-MG"), "", QString(),
+            QStringLiteral("CRM do médico responsável sem números: CRM-MG;"));
+        row("council number of ten digits", "crm_medico", QStringLiteral("CRM 1234567890"), "toxicologico/nrCRM",
+            QStringLiteral("1234567890"), QString());
+        row("name of one letter", "nome_medico", QStringLiteral("A"), "", QString(),
+            QStringLiteral("Nome do médico responsável com menos de 2 caracteres: A;"));
+        row("name of two letters", "nome_medico", QStringLiteral("AB"), "toxicologico/nmMed", QStringLiteral("AB"),
+            QString());
+    }
+
+    void constrainedValues()
+    {
+        verifyConstrainedValueOfRow(
+            s2221(ExamId), Schema2221, QStringLiteral("evtToxic"),
+            [](const QString &column, const QString &stored) { setExam({{column, stored}}); },
+            [] {
+                return valueOf(QStringLiteral("SELECT status_esocial FROM Exame_Toxicologico WHERE id = ?"), {ExamId})
+                    == QStringLiteral("Pendente");
+            });
+    }
+
     // Stored texts as the operator leaves them, through the event: each element carries the text as its schema
     // type takes it, and the event validates; a text that leaves nothing is not filled.
     void storedTexts_data()

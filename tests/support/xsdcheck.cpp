@@ -200,9 +200,9 @@ public:
         return content ? findElement(content, name) : nullptr;
     }
 
-    // The value of a facet ("maxLength", "pattern") of an element's simple type, inline or named, following the
-    // named bases it restricts; null when none of them has it.
-    QString facet(xmlNodePtr element, const char *name) const
+    // The restriction of an element's simple type, inline or named, or of a named base it restricts, nearest
+    // first, that has the facet `name`; null when none of them has it.
+    xmlNodePtr restrictionWith(xmlNodePtr element, const char *name) const
     {
         xmlNodePtr type = firstChild(element, "simpleType");
         if (!type)
@@ -210,12 +210,30 @@ public:
         for (int depth = 0; type && depth < 16; ++depth) {
             xmlNodePtr restriction = firstChild(type, "restriction");
             if (!restriction)
-                return QString();
-            if (xmlNodePtr found = firstChild(restriction, name))
-                return attribute(found, "value");
+                return nullptr;
+            if (firstChild(restriction, name))
+                return restriction;
             type = m_simpleTypes.value(localType(attribute(restriction, "base")));
         }
-        return QString();
+        return nullptr;
+    }
+
+    // The value of a facet ("maxLength", "pattern") of an element's type; null when none has it.
+    QString facet(xmlNodePtr element, const char *name) const
+    {
+        const xmlNodePtr restriction = restrictionWith(element, name);
+        return restriction ? attribute(firstChild(restriction, name), "value") : QString();
+    }
+
+    // Every value of a facet that repeats (the enumeration), from the nearest type that has it.
+    QStringList facetValues(xmlNodePtr element, const char *name) const
+    {
+        QStringList values;
+        const xmlNodePtr restriction = restrictionWith(element, name);
+        for (xmlNodePtr child = restriction ? restriction->children : nullptr; child; child = child->next)
+            if (isXs(child, name))
+                values << attribute(child, "value");
+        return values;
     }
 
     // The element at a path of names from the schema's top element down; null when the path leads nowhere.
@@ -320,6 +338,28 @@ QString pattern(const QString &schemaFile, const QString &elementPath)
     const SchemaTree tree(schemaFile);
     const xmlNodePtr element = tree.elementAt(elementPath);
     return element ? tree.facet(element, "pattern") : QString();
+}
+
+Facets facets(const QString &schemaFile, const QString &elementPath)
+{
+    Facets f;
+    if (!available())
+        return f;
+    const SchemaTree tree(schemaFile);
+    const xmlNodePtr element = tree.elementAt(elementPath);
+    if (!element)
+        return f;
+    f.found = true;
+    const auto number = [&](const char *name) {
+        const QString value = tree.facet(element, name);
+        return value.isNull() ? -1 : value.toInt();
+    };
+    f.minLength = number("minLength");
+    f.maxLength = number("maxLength");
+    f.length = number("length");
+    f.pattern = tree.facet(element, "pattern");
+    f.enumeration = tree.facetValues(element, "enumeration");
+    return f;
 }
 
 } // namespace talvora::test::XsdCheck

@@ -30,6 +30,19 @@ int maxLength(const QString &schemaFile, const QString &elementPath);
 // The pattern facet of an element of a schema, found as maxLength finds its facet; null when there is none.
 QString pattern(const QString &schemaFile, const QString &elementPath);
 
+// The facets of an element's simple type that the program's rules restate, each taken from the nearest type
+// of the chain (the element's own, then the bases it restricts) that has it.
+struct Facets
+{
+    bool found = false;        // the path leads to an element
+    int minLength = -1;        // -1 when none
+    int maxLength = -1;
+    int length = -1;
+    QString pattern;           // null when none
+    QStringList enumeration;   // empty when none
+};
+Facets facets(const QString &schemaFile, const QString &elementPath);
+
 } // namespace talvora::test::XsdCheck
 
 // Fails the running test when the document does not validate; without the schema folder it says so and

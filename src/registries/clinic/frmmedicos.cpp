@@ -1,6 +1,7 @@
 #include "registries/clinic/frmmedicos.h"
 
 #include "foundation/principal.h"
+#include "foundation/unidadesfederativas.h"
 #include "platform/messagebox.h"
 
 #include <QCheckBox>
@@ -104,9 +105,17 @@ bool frmMedicos::validateFields()
         txtFields[1]->setFocus();
         return false;
     }
+    // The eSocial events carry the CRM as its digits, 1 to 10 of them, and its state among the 27.
+    const QString crm = txtFields[2]->text();
+    const qsizetype digits = Principal::SomenteNumeros(crm).size();
+    if (!crm.trimmed().isEmpty() && (digits < 1 || digits > 10)) {
+        refuse(QStringLiteral("O CRM deve conter o número do registro (de 1 a 10 dígitos, ex: 123456)."));
+        txtFields[2]->setFocus();
+        return false;
+    }
     const QString uf = txtFields[4]->text().trimmed();
-    if (!uf.isEmpty() && uf.size() != 2) {
-        refuse(QStringLiteral("A UF do CRM deve ter 2 letras (ex: SP, RJ)."));
+    if (!uf.isEmpty() && !UnidadesFederativas::Valida(uf)) {
+        refuse(QStringLiteral("A UF do CRM deve ser a sigla de um dos 27 estados (ex: SP, RJ)."));
         txtFields[4]->setFocus();
         return false;
     }
@@ -116,7 +125,7 @@ bool frmMedicos::validateFields()
 void frmMedicos::fieldsToRow(Recordset &rs)
 {
     FormularioCadastro::fieldsToRow(rs);
-    rs.setValue(QStringLiteral("UF_CRM"), txtFields[4]->text().trimmed().toUpper());
+    rs.setValue(QStringLiteral("UF_CRM"), UnidadesFederativas::Sigla(txtFields[4]->text()));
 }
 
 bool frmMedicos::deleteGuard()

@@ -601,6 +601,11 @@ bool frmFuncionarios::validateFields()
     const QString salario = m_txtSalarioFixo->text().trimmed();
     if (!salario.isEmpty() && !BrFormat::parseAmount(salario))
         return refuse(MensagemSalario, m_txtSalarioFixo);
+    // The eSocial events take an occupation code of exactly six digits.
+    static const QRegularExpression cbo(QStringLiteral("\\A[0-9]{6}\\z"));
+    const QString cargo = m_txtCboCargo->text().trimmed();
+    if (!cargo.isEmpty() && !cbo.match(cargo).hasMatch())
+        return refuse(MensagemCbo, m_txtCboCargo);
     return true;
 }
 

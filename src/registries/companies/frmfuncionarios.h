@@ -35,6 +35,7 @@ public:
     static inline const QString MensagemCpf = QStringLiteral("O campo 'CPF'não pode ficar vazio!");
     static inline const QString MensagemDataNasc = QStringLiteral("O campo 'Data de Nascimento' não pode ficar vazio!");
     static inline const QString MensagemSalario = QStringLiteral("O campo 'Sal.Fixo' deve conter um número!");
+    static inline const QString MensagemCbo = QStringLiteral("O campo 'CBO Cargo' deve conter 6 números!");
     static inline const QString MensagemExclusaoRecusada = EmployeeGuard::MensagemExclusaoRecusada;
 
     // The windows whose employee lists the closing refreshes, the member each one receives, and the width of

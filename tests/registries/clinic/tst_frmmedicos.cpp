@@ -30,7 +30,8 @@ namespace {
 
 const QString Atencao = QStringLiteral("Atenção!");
 const QString MsgNome = QStringLiteral("Você deve preencher o campo nome do médico!");
-const QString MsgUf = QStringLiteral("A UF do CRM deve ter 2 letras (ex: SP, RJ).");
+const QString MsgUf = QStringLiteral("A UF do CRM deve ser a sigla de um dos 27 estados (ex: SP, RJ).");
+const QString MsgCrm = QStringLiteral("O CRM deve conter o número do registro (de 1 a 10 dígitos, ex: 123456).");
 const QString MsgGuard = QStringLiteral("Não é possível excluir este médico pois já existem ASOs ou Exames cadastrados para ele!");
 
 void insertDoctor(int code, const QString &nome)
@@ -177,7 +178,9 @@ private slots:
         QTest::newRow("empty UF") << true << "Dra. Ana" << "" << false << "" << "";
         QTest::newRow("UF of blanks") << true << "Dra. Ana" << "  " << false << "" << "";
         QTest::newRow("one letter among blanks") << true << "Dra. Ana" << " s" << false << MsgUf << "";
-        QTest::newRow("only the length is tested") << false << "Dr. Um" << "1x" << false << "" << "1X";
+        QTest::newRow("two characters that are no state") << false << "Dr. Um" << "1x" << false << MsgUf << "";
+        QTest::newRow("two letters that are no state") << true << "Dra. Ana" << "XX" << false << MsgUf << "";
+        QTest::newRow("the Federal District") << true << "Dra. Ana" << "df" << false << "" << "DF";
         QTest::newRow("empty name") << true << "" << "RJ" << false << MsgNome << "";
         QTest::newRow("name of blanks passes") << true << "   " << "RJ" << false << "" << "RJ";
         QTest::newRow("edit without a name") << false << "" << "RJ" << false << MsgNome << "";
@@ -224,6 +227,42 @@ private slots:
         QCOMPARE(storedDoctor(code), (QVariantList{nome, QStringLiteral("123456"), QStringLiteral("123.456.789-09"), storedUf,
                                                    coordenador ? 1 : 0}));
         QCOMPARE(form->txtFields[0]->text(), QString::number(code));
+    }
+
+    void councilNumber_data()
+    {
+        QTest::addColumn<QString>("crm");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("digits") << "123456" << false;
+        QTest::newRow("digits after the council's name") << "CRM 12345" << false;
+        QTest::newRow("ten digits") << "1234567890" << false;
+        QTest::newRow("one digit") << "CRM-SP 1" << false;
+        QTest::newRow("no digit") << "CRM-SP" << true;
+        QTest::newRow("letters and blanks") << "  CRM  " << true;
+    }
+    // The events carry the CRM as its digits: a CRM without one is refused with nothing written.
+    void councilNumber()
+    {
+        QFETCH(QString, crm);
+        QFETCH(bool, refused);
+        insertDoctor(1, QStringLiteral("Dr. Um"));
+        openForm();
+        focusWindow();
+        form->cmdUpdate()->click();
+        form->txtFields[2]->setText(crm);
+        const QVariantList before = storedDoctor(1);
+        if (refused)
+            MessageBoxes::answer(MsgResult::Ok);
+        form->cmdUpdate()->click();
+        if (refused) {
+            QCOMPARE(MessageBoxes::shown().size(), 1);
+            expectBox(0, MsgIcon::Information, Atencao, MsgCrm);
+            QCOMPARE(QApplication::focusWidget(), form->txtFields[2]);
+            QCOMPARE(storedDoctor(1), before);
+            return;
+        }
+        QVERIFY(MessageBoxes::shown().isEmpty());
+        QCOMPARE(storedDoctor(1).value(1).toString(), crm);
     }
 
     // Nome, Código, CRM, "Médico Coordenador?", CPF, UF.

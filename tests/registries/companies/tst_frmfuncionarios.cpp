@@ -163,6 +163,33 @@ class TestFrmFuncionarios : public QObject
             WindowRegistry::registerWindow(QString::fromLatin1(r.window), []() -> QWidget * { return new Recorder; });
     }
 
+    // A new employee with `typed` in a box of the eSocial tab, saved: a refusal shows `message` alone, keeps
+    // the window altering with the box's page in front and the focus on it, and writes nothing.
+    void saveWithESocialBox(QLineEdit *(frmFuncionarios::*box)() const, const QString &typed, bool refused,
+                            const QString &message)
+    {
+        Fixture::addCompany(1, QStringLiteral("ALFA"));
+        QVERIFY(openWindow());
+        QVERIFY(focusWindow());
+        m_form->cmdAdd()->click();
+        fillRequired(QStringLiteral("ANA"));
+        m_form->SSTab1()->setCurrentIndex(1);
+        typeInto((m_form->*box)(), typed);
+        m_form->SSTab1()->setCurrentIndex(0);
+        if (refused)
+            MessageBoxes::answer(MsgResult::Ok);
+        m_form->cmdUpdate()->click();
+        if (refused) {
+            expectBox(0, MsgIcon::None, QString(), message);
+            QVERIFY(isAltering(m_form));
+            QCOMPARE(m_form->SSTab1()->currentIndex(), 1);
+            QCOMPARE(QApplication::focusWidget(), (m_form->*box)());
+            QCOMPARE(codesOf(1), QList<int>{});
+            return;
+        }
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
 private slots:
     void initTestCase_data() { TestDb::addEngines(); }
 
@@ -583,29 +610,40 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         QFETCH(QVariant, stored);
-        Fixture::addCompany(1, QStringLiteral("ALFA"));
-        QVERIFY(openWindow());
-        QVERIFY(focusWindow());
-        m_form->cmdAdd()->click();
-        fillRequired(QStringLiteral("ANA"));
-        m_form->SSTab1()->setCurrentIndex(1);
-        typeInto(m_form->txtSalarioFixo(), typed);
-        m_form->SSTab1()->setCurrentIndex(0);
-        if (refused)
-            MessageBoxes::answer(MsgResult::Ok);
-        m_form->cmdUpdate()->click();
-        if (refused) {
-            expectBox(0, MsgIcon::None, QString(), frmFuncionarios::MensagemSalario);
-            QVERIFY(isAltering(m_form));
-            QCOMPARE(m_form->SSTab1()->currentIndex(), 1);
-            QCOMPARE(QApplication::focusWidget(), m_form->txtSalarioFixo());
-            QCOMPARE(codesOf(1), QList<int>{});
+        saveWithESocialBox(&frmFuncionarios::txtSalarioFixo, typed, refused, frmFuncionarios::MensagemSalario);
+        if (refused || QTest::currentTestFailed())
             return;
-        }
-        QCOMPARE(MessageBoxes::shown().size(), 0);
         const QVariant value = employee(1, 1).value("vr_sal_fx");
         if (stored.isValid())
             QCOMPARE(value.toDouble(), stored.toDouble());
+        else
+            QVERIFY(value.isNull());
+    }
+
+    void occupationCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("six digits") << "225125" << false << QVariant(QStringLiteral("225125"));
+        QTest::newRow("a letter") << "12345A" << true << QVariant();
+        QTest::newRow("five digits after a blank") << " 12345" << true << QVariant();
+        QTest::newRow("five digits") << "12345" << true << QVariant();
+        QTest::newRow("blanks") << "   " << false << QVariant();
+    }
+    // An occupation code the eSocial events could not carry is refused before anything is written.
+    void occupationCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QVariant, stored);
+        saveWithESocialBox(&frmFuncionarios::txtCboCargo, typed, refused,
+                           QStringLiteral("O campo 'CBO Cargo' deve conter 6 números!"));
+        if (refused || QTest::currentTestFailed())
+            return;
+        const QVariant value = employee(1, 1).value("cbo_cargo");
+        if (stored.isValid())
+            QCOMPARE(value.toString(), stored.toString());
         else
             QVERIFY(value.isNull());
     }
