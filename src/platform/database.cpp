@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <time.h>
 
 namespace talvora::Database {
 
@@ -518,6 +519,21 @@ QDate parseStoredDate(const QString &text)
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
+// While TZ is unset, the C library looks at the zone file again at every local moment it converts (to notice
+// a change of the machine's zone), and Qt converts one for every date and time it makes: a list of a million
+// moments paid a million file look-ups. Naming the same default zone once makes it read once.
+void nameTheDefaultZone()
+{
+    static const bool named = [] {
+        if (!qEnvironmentVariableIsSet("TZ")) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+        return true;
+    }();
+    Q_UNUSED(named);
+}
+
 QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
@@ -797,6 +813,7 @@ bool next(QSqlQuery &query)
 
 QVariant readValue(const QSqlQuery &query, int column)
 {
+    nameTheDefaultZone();
     const QVariant value = query.value(column);
     if (value.isNull())
         return QVariant();
