@@ -422,31 +422,32 @@ void frmGerenciadorXML::CarregaXMLs()
     const bool visivel = m_grid->isVisibleTo(this);
     m_grid->setVisible(false);
     ConfiguraGridXML();
-    QList<GradeListaModel::Row> rows;
-    try {
-        const QList<EventoXML> eventos = consultaEventosXML(filtroAtual());
-        rows.reserve(eventos.size());
-        for (const EventoXML &e : eventos) {
-            GradeListaModel::Row row;
-            // A row stored without its moment still shows the one its key carries; it sorts with the rows
-            // that have none.
-            const QDateTime momento = e.dataGeracao.isValid() ? e.dataGeracao : modESocial::DataDoIdEvento(e.idEvento);
-            QString recibo;
-            if (!e.recibo.trimmed().isEmpty())
-                recibo = e.recibo;
-            else if (e.status.trimmed() == QLatin1String("Transmitido"))
-                recibo = AguardandoRetorno;
-            row.cells = {e.empresaNome, e.funcionarioNome, momento.isValid() ? QVariant(momento) : QVariant(),
-                         e.tipoEvento,  e.status,          e.protocolo,
-                         recibo};
-            row.key = e.id;
-            rows.append(std::move(row));
+    // The events go straight from the query into the grid's rows, in one read.
+    const FiltroEventosXML filtro = filtroAtual();
+    bool falhou = false;
+    m_grid->preencheLendo([&filtro, &falhou](GradeListaModel &model, int) {
+        try {
+            leEventosXML(filtro, [&model](const EventoXML &e) {
+                // A row stored without its moment still shows the one its key carries; it sorts with the rows
+                // that have none.
+                const QDateTime momento = e.dataGeracao.isValid() ? e.dataGeracao : modESocial::DataDoIdEvento(e.idEvento);
+                QString recibo;
+                if (!e.recibo.trimmed().isEmpty())
+                    recibo = e.recibo;
+                else if (e.status.trimmed() == QLatin1String("Transmitido"))
+                    recibo = AguardandoRetorno;
+                model.adiciona({e.empresaNome, e.funcionarioNome, momento.isValid() ? QVariant(momento) : QVariant(),
+                                e.tipoEvento, e.status, e.protocolo, recibo},
+                               e.id);
+            });
+        } catch (const AppError &) {
+            falhou = true;
         }
-    } catch (const AppError &) {
-        // A list that cannot be read keeps its header and its one empty row.
-        rows.clear();
-    }
-    m_grid->preenche(std::move(rows));
+        return false;
+    });
+    // A list that cannot be read keeps its header and its one empty row.
+    if (falhou)
+        m_grid->preenche({});
     m_grid->setVisible(visivel);
     if (tinhaFoco && visivel)
         m_grid->setFocus(Qt::OtherFocusReason);
