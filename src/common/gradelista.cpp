@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace talvora {
 
@@ -300,15 +301,17 @@ bool GradeListaModel::leMaisAcima(int count)
     return le(true, count);
 }
 
+// Every row that remains, asked for at once: a reader then runs one query over them instead of one per
+// slice, each started anew.
 void GradeListaModel::leTudo()
 {
-    while (leMais(MaiorFatia)) {
+    while (leMais(std::numeric_limits<int>::max())) {
     }
 }
 
 void GradeListaModel::leTudoAcima()
 {
-    while (leMaisAcima(MaiorFatia)) {
+    while (leMaisAcima(std::numeric_limits<int>::max())) {
     }
 }
 
