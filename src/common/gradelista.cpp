@@ -221,7 +221,7 @@ int GradeListaModel::setLeitores(Leitor abaixo, int primeiras, Leitor acima, int
     m_fatia = PrimeiraFatia;
     m_fatiaAcima = PrimeiraFatia;
     endResetModel();
-    // Above first: a reader from the middle starts below where the rows above ended.
+    // Above first, so that the place's row is the first one the second read adds.
     if (m_leitorAcima)
         leMaisAcima(std::max(primeirasAcima, 1));
     const int acimaLidas = m_visible;
