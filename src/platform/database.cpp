@@ -539,6 +539,13 @@ QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
     if (value.typeId() != QMetaType::QString)
         return value;
     const QString &text = *static_cast<const QString *>(value.constData());
+    // Only a text that starts as a stored date may become one, whatever its column: the names, codes and
+    // states of a list are given back without looking their column up.
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    if (!isStoredDate(text.constData() + start, text.size() - start))
+        return value;
     DateKind kind = DateKind::None;
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
     sqlite3_stmt *stmt = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;

@@ -210,7 +210,10 @@ private slots:
         QTest::newRow("moment stored as a date") << "quando" << "2026-12-17" << QVariant(QDateTime(day, QTime(0, 0)));
         QTest::newRow("moment in UTC") << "quando" << "2026-12-17 23:59:58Z"
                                        << QVariant(QDateTime(day, QTime(23, 59, 58), Qt::UTC).toLocalTime());
+        QTest::newRow("moment after blanks") << "quando" << " 2026-12-17 08:00:00" << QVariant(QDateTime(day, QTime(8, 0)));
         QTest::newRow("date") << "dia" << "1999-02-28" << QVariant(QDate(1999, 2, 28));
+        QTest::newRow("date after blanks") << "dia" << "  1999-02-28" << QVariant(QDate(1999, 2, 28));
+        QTest::newRow("text in a date column") << "dia" << "sem data" << QVariant(QStringLiteral("sem data"));
         QTest::newRow("date stored with a time") << "dia" << "1999-02-28 10:00:00" << QVariant(QDate(1999, 2, 28));
         QTest::newRow("no such date") << "dia" << "1999-02-30" << QVariant(QStringLiteral("1999-02-30"));
         QTest::newRow("computed date") << "MAX(nome)" << "2026-12-17" << QVariant(day);
