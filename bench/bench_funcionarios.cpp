@@ -1,21 +1,24 @@
-// The employee browser and the exam history against the bare queries of the same rows on one SQLite database.
-// Run by hand in a Release build:
+// The employee browser and the exam history against the database's own read of the same rows. Run by hand
+// in a Release build:
 //
-//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
-//   cmake --build build-release --target bench_funcionarios
-//   build-release/bench/bench_funcionarios [runs] [employees]
+//   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
+//   cmake --build build-rel --target bench_funcionarios
+//   build-rel/bench/bench_funcionarios [runs] [employees]
 //
 // 100,000 employees (or `employees`) in 1,000 companies and 100,000 certificates; one employee holds 100
-// documents of the seven kinds. It prints the median time of each step and its ratio to the bare query of the
-// same rows (the list's old query, which read them all before showing any), and the memory the list takes per
-// employee once every row is read. The goals: the first screen within 0.2 of the bare query, the whole list
-// scrolled to its end within 1.3, the return from an employee record within 0.2, 150 bytes per employee.
+// documents of the seven kinds. On SQLite by default; TALVORA_BENCH_PG="Provider=PostgreSQL;Host=…;Port=…;
+// Database=postgres;User ID=…" runs it on a database of its own made on that server. It prints the median time
+// of each step and its ratio to the floor: the sqlite3 library (or libpq) reading the same SELECT in the same
+// run, never the program's own read path. The goals: the first screen within 0.2 of the floor, the whole list
+// scrolled to its end within 1.5, the return from an employee record near the top, in the middle, in the last
+// slice and at the very end each within 0.2, 150 bytes per employee.
 
 #include "benchsupport.h"
 #include "common/boundchooser.h"
 #include "common/gradelista.h"
 #include "foundation/schemadefinition.h"
 #include "platform/database.h"
+#include "platform/sqldialect.h"
 #include "program/program.h"
 #include "registries/companies/examhistory.h"
 #include "registries/companies/frmfuncionarios.h"
@@ -131,16 +134,18 @@ void fill(int employees)
 
 const QString BareJoin = QStringLiteral("SELECT f.Cod_Func, f.nome, c.Razao_Social, f.CPF, f.Celular, f.data_nasc, f.Empresa "
                                         "FROM Cadastro_Funcionario f INNER JOIN Cadastro c ON c.Codigo = f.Empresa");
+// The list's own order.
+const QString InOrder = QStringLiteral(" ORDER BY f.nome, f.Empresa, f.Cod_Func");
 
 // `listed`: the window's list read and in its grid; `drawn`: the same and then painted. The painting of a
 // screenful of rows is a fixed cost of a few milliseconds, so the ratio of a small list is taken on `listed`.
-void report(const char *what, const std::vector<double> &bare, const std::vector<double> &listed,
+void report(const char *what, const std::vector<double> &floor, const std::vector<double> &listed,
             const std::vector<double> &drawn, int rows)
 {
-    const double b = median(bare);
+    const double b = median(floor);
     const double l = median(listed);
     const double d = median(drawn);
-    std::printf("%-34s rows %6d  bare %8.2f  listed %8.2f (ratio %.2f)  drawn %8.2f (ratio %.2f)\n", what, rows, b, l,
+    std::printf("%-34s rows %6d  floor %8.2f  listed %8.2f (ratio %.2f)  drawn %8.2f (ratio %.2f)\n", what, rows, b, l,
                 l / b, d, d / b);
 }
 
@@ -155,11 +160,11 @@ void timeLoad(const std::function<void()> &load, std::vector<double> &listed, st
     drawn.push_back(double(t.nsecsElapsed()) / 1e6);
 }
 
-// Ctrl+End in the grid, as the operator scrolls to the end of the list, and the grid drawn there.
-void toTheEnd(GradeLista *grid)
+// Ctrl+End (or Ctrl+Home) in the grid, as the operator scrolls to the end of the list, and the grid drawn there.
+void toTheEnd(GradeLista *grid, Qt::Key key = Qt::Key_End)
 {
     grid->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
     QApplication::sendEvent(grid, &press);
     settle();
 }
@@ -182,11 +187,13 @@ int main(int argc, char **argv)
 
     MDIPrincipal *main = TemporaryProgram::showMainWindow();
 
-    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d (median ms; ratios: the median of each run's "
-                "against its own bare query); filled in %.0f ms\n",
-                Companies, employees, Certificates, runs, filled);
+    DatabaseFloor floor;
+    std::printf("companies: %d, employees: %d, certificates: %d, runs: %d, on %s (median ms; ratios: the median of each "
+                "run's against the floor, %s, in the same run); filled in %.0f ms\n",
+                Companies, employees, Certificates, runs, Database::engine() == Engine::SQLite ? "SQLite" : "PostgreSQL",
+                floor.name(), filled);
 
-    const QString everyone = BareJoin + QStringLiteral(" ORDER BY f.nome");
+    const QString everyone = BareJoin + InOrder;
     const auto openList = [] {
         auto *form = qobject_cast<frmFuncionarios_Pesquisar *>(
             MenuCommands::openWindow(QStringLiteral("frmFuncionarios_Pesquisar"), MenuCommands::Show::Focus));
@@ -204,7 +211,7 @@ int main(int argc, char **argv)
         double bytesPerEmployee = 0;
         int firstRows = 0;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] { rows = readAll(everyone, {}, 7); }));
+            bare.push_back(timeIt([&] { rows = floor.read(everyone, {}); }));
             malloc_trim(0);
             const std::size_t before = residentBytes();
             frmFuncionarios_Pesquisar *form = nullptr;
@@ -222,7 +229,7 @@ int main(int argc, char **argv)
             settle();
         }
         std::printf("the list of every employee, %d rows:\n", rows);
-        printTime("  bare query, every row:                ", median(bare));
+        printTime("  floor, every row:                     ", median(bare));
         printPairedRatio("  opened from the menu, first screen:   ", first, bare);
         std::printf("    (%d rows read for it)\n", firstRows);
         printPairedRatio("  Ctrl+End, the rest read:              ", end, bare);
@@ -230,17 +237,36 @@ int main(int argc, char **argv)
         std::printf("  memory held with every row read: %.0f bytes per employee\n", bytesPerEmployee);
     }
 
+    // The shared read path against Qt's own driver, both against the floor, on the same rows.
+    {
+        std::vector<double> bare, driver, program;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(timeIt([&] { floor.read(everyone, {}); }));
+            driver.push_back(timeIt([&] { qtDriverRead(everyone, {}); }));
+            program.push_back(timeIt([&] { programRead(everyone, {}); }));
+        }
+        printPairedRatio("  Qt's driver alone, every row:         ", driver, bare);
+        printPairedRatio("  the program's read path, every row:   ", program, bare);
+        printPairedRatio("    the same against Qt's driver:       ", program, driver);
+    }
+
     frmFuncionarios_Pesquisar *form = openList();
     GradeLista *grid = form->grdFuncionarios();
 
     // Back from an employee record opened by "Editar": the employee window closed, the list answering with
-    // the row that was open current again.
-    {
+    // the row that was open current again. The row is reached first as the operator would reach it, the
+    // whole list read; the return then reads only around it.
+    const auto returnFrom = [&](const char *label, int row) {
         std::vector<double> bare, back;
+        int read = 0;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] { readAll(everyone, {}, 7); }));
-            grid->selecionaLinha(5);
-            const QString name = grid->texto(5, 2);
+            bare.push_back(timeIt([&] { floor.read(everyone, {}); }));
+            toTheEnd(grid, Qt::Key_Home);
+            toTheEnd(grid);
+            grid->selecionaLinha(row);
+            const QString name = grid->texto(row, 2);
+            const QString company = grid->texto(row, 3);
+            const QString code = grid->texto(row, 1);
             form->cmdEditar_Click();
             settle();
             QWidget *employee = main->childWindow(QStringLiteral("frmFuncionarios"));
@@ -250,13 +276,22 @@ int main(int argc, char **argv)
                 employee->parentWidget()->close();
                 settle();
             }));
-            if (main->mdiArea()->activeSubWindow()->widget() != form || grid->linhaAtual() != 5 || grid->texto(5, 2) != name)
+            const int r = grid->linhaAtual();
+            if (main->mdiArea()->activeSubWindow()->widget() != form || r < 1 || grid->texto(r, 2) != name
+                || grid->texto(r, 3) != company || grid->texto(r, 1) != code)
                 qFatal("the list did not come back to the employee that was open");
+            read = grid->linhas() - 1;
         }
-        printTime("return from an employee record, bare:  ", median(bare));
+        std::printf("return from an employee record %s (row %d):\n", label, row);
         printPairedRatio("  the list answering again:             ", back, bare);
-        std::printf("    (%d rows read)\n", grid->linhas() - 1);
-    }
+        std::printf("    (%d rows read)\n", read);
+    };
+    toTheEnd(grid);
+    const int listed = grid->linhas() - 1;
+    returnFrom("near the top", std::min(5, listed));
+    returnFrom("in the middle", std::max(1, listed / 2));
+    returnFrom("in the last slice", std::max(1, listed - 200));
+    returnFrom("at the very end", listed);
 
     // One company's employees, and a name search over every company: the first screen, and the whole.
     const auto filtered = [&](const char *what, const QString &bareSql, const QVariantList &params,
@@ -264,28 +299,33 @@ int main(int argc, char **argv)
         std::vector<double> bare, first, whole;
         int rows = 0;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] { rows = readAll(bareSql, params, 7); }));
+            bare.push_back(timeIt([&] { rows = floor.read(bareSql, params); }));
             first.push_back(timeIt([&] {
                 choose();
                 settle();
             }));
             whole.push_back(first.back() + timeIt([&] { toTheEnd(grid); }));
             if (grid->linhas() - 1 != rows || rows == 0)
-                qFatal("the list did not hold the rows of the bare query");
+                qFatal("the list did not hold the rows of the floor's read");
         }
         std::printf("%s, %d rows:\n", what, rows);
-        printTime("  bare query:                           ", median(bare));
+        printTime("  floor:                                ", median(bare));
         printPairedRatio("  first screen:                         ", first, bare);
         printPairedRatio("  scrolled to its end:                  ", whole, bare);
     };
-    filtered("one company's employees", BareJoin + QStringLiteral(" WHERE f.Empresa = ? ORDER BY f.nome"), {ChosenCompany}, [&] {
+    filtered("one company's employees", BareJoin + QStringLiteral(" WHERE f.Empresa = ?") + InOrder, {ChosenCompany}, [&] {
         form->cboEmpresa()->setBoundValue(ChosenCompany);
         form->cboEmpresa_Click();
     });
     form->cmdTodasEmpresas_Click();
     settle();
-    filtered("name search \"silva\"", BareJoin + QStringLiteral(" WHERE f.nome LIKE ? ORDER BY f.nome"),
-             {QStringLiteral("%silva%")}, [&] {
+    // The floor's own connection has none of the program's functions: the library's LIKE finds the same rows.
+    const bool sqlite = Database::engine() == Engine::SQLite;
+    filtered("name search \"silva\"",
+             BareJoin + QStringLiteral(" WHERE ")
+                 + (sqlite ? QStringLiteral("f.nome LIKE ?") : SqlDialect(Engine::PostgreSQL).containsIgnoringCase(QStringLiteral("f.nome")))
+                 + InOrder,
+             {sqlite ? QStringLiteral("%silva%") : QStringLiteral("silva")}, [&] {
                  form->txtPesquisaNome()->setText(QStringLiteral("silva"));
                  form->cmdPesquisarFuncionario_Click();
              });
@@ -302,7 +342,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 7; ++i)
             params << HistoryEmployee << HistoryCompany;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] { rows = readAll(ExamHistory::query(), params, 7); }));
+            bare.push_back(timeIt([&] { rows = floor.read(ExamHistory::query(), params); }));
             timeLoad([&] { ExamHistory::CarregaGridExames(&history, HistoryEmployee, HistoryCompany); }, listed, shown);
             if (history.linhas() != rows + 1 || rows != 100)
                 qFatal("the history did not list the employee's 100 documents");

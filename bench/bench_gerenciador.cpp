@@ -1,14 +1,16 @@
-// The XML manager's list against the bare query of the same rows on one SQLite database. Run by hand in a
-// Release build:
+// The XML manager's list against the database's own read of the same rows. Run by hand in a Release build:
 //
-//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
-//   cmake --build build-release --target bench_gerenciador && build-release/bench/bench_gerenciador [runs]
+//   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DTALVORA_BUILD_BENCH=ON
+//   cmake --build build-rel --target bench_gerenciador && build-rel/bench/bench_gerenciador [runs] [events]
 //
-// 100,000 stored events spread over the five event tables, for 1,000 companies of 10 employees each. It
-// prints the median time of the whole list (filters cleared) and of one company's, each beside the bare
-// UNION ALL reading the same rows, and their ratio.
+// 100,000 stored events (or `events`: 1,000,000 for a large clinic's years) spread over the five event tables,
+// for 1,000 companies of 10 employees each. On SQLite by default; TALVORA_BENCH_PG names a PostgreSQL server
+// instead (see bench_funcionarios). It prints the median time of the whole list (filters cleared) and of one
+// company's, each beside the floor: the sqlite3 library (or libpq) reading the window's own UNION ALL in the
+// same run, never the program's read path. The goal: the whole list within 1.5 of the floor.
 
 #include "benchsupport.h"
+#include "common/gradelista.h"
 #include "esocial/frmgerenciadorxml.h"
 #include "esocial/gerenciadorxml_consulta.h"
 #include "foundation/schemadefinition.h"
@@ -28,12 +30,11 @@ namespace {
 
 constexpr int Companies = 1000;
 constexpr int EmployeesPerCompany = 10;
-constexpr int Events = 100000;
 constexpr int ChosenCompany = 500;
 
 const char *const Statuses[] = {"Gerado", "Transmitido", "Processado", "Erro", "Gerado"};
 
-void fill()
+void fill(int events)
 {
     Schema::ensureSchema();
     Database::run(QStringLiteral("BEGIN"));
@@ -67,7 +68,7 @@ void fill()
         }
         QSqlQuery insert(Database::connection());
         insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tables[t], columns, marks));
-        for (int i = t; i < Events; i += 5) {
+        for (int i = t; i < events; i += 5) {
             const int empresa = 1 + (i / 5) % Companies;
             const int funcionario = 1 + (i / 5 / Companies) % EmployeesPerCompany;
             const QString status = QString::fromLatin1(Statuses[i % 5]);
@@ -100,11 +101,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = intArgument(argc, argv, 1, 5);
+    const int events = intArgument(argc, argv, 2, 100000);
 
     const TemporaryProgram program;
     Program::registerAllWindows();
     TemporaryProgram::startSession();
-    fill();
+    const double filled = timeIt([&] { fill(events); });
     TemporaryProgram::showMainWindow();
 
     auto *form = qobject_cast<frmGerenciadorXML *>(
@@ -113,9 +115,11 @@ int main(int argc, char **argv)
         qFatal("the manager did not open");
     settle();
 
-    std::printf("events: %d in five tables, companies: %d, runs: %d (median ms)\n", Events, Companies, runs);
+    DatabaseFloor floor;
+    std::printf("events: %d in five tables, companies: %d, runs: %d, on %s (median ms; the floor: %s); filled in %.0f ms\n",
+                events, Companies, runs, Database::engine() == Engine::SQLite ? "SQLite" : "PostgreSQL", floor.name(), filled);
 
-    // The same query the window runs, read bare: every column of every row, nothing else.
+    // The same query the window runs, read by the database's own library: every column of every row.
     const auto measure = [&](const char *label, int company) {
         FiltroEventosXML filtro;
         filtro.codEmpresa = company;
@@ -125,14 +129,23 @@ int main(int argc, char **argv)
         std::vector<double> listed;
         int rows = 0;
         for (int run = 0; run < runs; ++run) {
-            bare.push_back(timeIt([&] { rows = readAll(sql, params, 10); }));
+            bare.push_back(timeIt([&] { rows = floor.read(sql, params); }));
             frmGerenciadorXML::CodEmpresaFiltro = company;
             listed.push_back(timeIt([&] { form->CarregaXMLs(); }));
             settle();
+            if (form->grdXML()->linhas() - 1 != rows)
+                qFatal("the list does not hold the rows of the floor's read");
         }
-        const double b = median(bare);
-        const double l = median(listed);
-        std::printf("%-28s rows %6d  bare %8.2f  listed %8.2f  ratio %.2f\n", label, rows, b, l, l / b);
+        std::printf("%-28s rows %7d  floor %9.2f  listed %9.2f", label, rows, median(bare), median(listed));
+        printPairedRatio("  ", listed, bare);
+        std::vector<double> driver, program;
+        for (int run = 0; run < runs; ++run) {
+            driver.push_back(timeIt([&] { qtDriverRead(sql, params); }));
+            program.push_back(timeIt([&] { programRead(sql, params); }));
+        }
+        printPairedRatio("  Qt's driver alone:                 ", driver, bare);
+        printPairedRatio("  the program's read path:           ", program, bare);
+        printPairedRatio("    against Qt's driver:             ", program, driver);
     };
     // Filters cleared: no company, no employee, no period, every status.
     form->cmdAtualizar_Click();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/session.h"
+#include "platform/connectionstring.h"
 #include "common/windowregistry.h"
 #include "platform/database.h"
 #include "platform/pageddocument.h"
@@ -20,6 +21,7 @@
 #include <QTextItem>
 #include <QTransform>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QTemporaryDir>
 #include <climits>
@@ -27,7 +29,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace talvora::bench {
 
@@ -86,19 +92,210 @@ inline int readAll(const QString &sql, const QVariantList &params, int columns)
     return readRows(q, columns);
 }
 
-// A program folder in a temporary directory with its SQLite database `bench.db`, removed when it goes out of
-// scope; the windows are registered by the caller, each bench needing its own set.
+// The floor of every list: the database's own read of the same SELECT, outside the program and Qt. On
+// SQLite the sqlite3 library on a connection of its own to the same file; on PostgreSQL libpq, the whole
+// result taken as psql takes it. Every value of every row is touched as the library gives it (the text of
+// a text, the number of a number), and nothing more. Gives the number of rows.
+class DatabaseFloor
+{
+public:
+    DatabaseFloor() = default;
+    ~DatabaseFloor()
+    {
+        if (m_sqlite)
+            sqlite3_close_v2(m_sqlite);
+        if (m_pg)
+            PQfinish(m_pg);
+    }
+    DatabaseFloor(const DatabaseFloor &) = delete;
+    DatabaseFloor &operator=(const DatabaseFloor &) = delete;
+
+    int read(const QString &sql, const QVariantList &params)
+    {
+        return Database::engine() == Engine::SQLite ? readSqlite(sql, params) : readPostgres(sql, params);
+    }
+    const char *name() const { return Database::engine() == Engine::SQLite ? "sqlite3 library" : "libpq"; }
+
+private:
+    int readSqlite(const QString &sql, const QVariantList &params)
+    {
+        if (!m_sqlite) {
+            const ConnectionSpec spec = ConnectionSpec::parse(Database::connectionString());
+            if (sqlite3_open_v2(spec.dataSource.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+                qFatal("the floor cannot open the database");
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_sqlite, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            qFatal("the floor cannot prepare: %s", sqlite3_errmsg(m_sqlite));
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant v = Database::bindable(params.at(i), Engine::SQLite);
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            else if (v.isNull())
+                sqlite3_bind_null(stmt, i + 1);
+            else
+                sqlite3_bind_text(stmt, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        const int columns = sqlite3_column_count(stmt);
+        int rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: m_touched += quint64(sqlite3_column_int64(stmt, c)); break;
+                case SQLITE_FLOAT: m_touched += quint64(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_NULL: break;
+                default: {
+                    const unsigned char *t = sqlite3_column_text(stmt, c);
+                    m_touched += quint64(sqlite3_column_bytes(stmt, c)) + (t ? t[0] : 0);
+                }
+                }
+            }
+            ++rows;
+        }
+        if (rc != SQLITE_DONE)
+            qFatal("the floor's read failed: %s", sqlite3_errmsg(m_sqlite));
+        sqlite3_finalize(stmt);
+        return rows;
+    }
+
+    int readPostgres(const QString &sql, const QVariantList &params)
+    {
+        if (!m_pg) {
+            const ConnectionSpec spec = ConnectionSpec::parse(Database::connectionString());
+            QByteArray info = "host='" + spec.host.toUtf8() + "' dbname='" + spec.database.toUtf8() + "' user='"
+                              + spec.user.toUtf8() + "'";
+            if (spec.port > 0)
+                info += " port=" + QByteArray::number(spec.port);
+            if (!spec.password.isEmpty())
+                info += " password='" + spec.password.toUtf8() + "'";
+            m_pg = PQconnectdb(info.constData());
+            if (PQstatus(m_pg) != CONNECTION_OK)
+                qFatal("the floor cannot connect: %s", PQerrorMessage(m_pg));
+        }
+        // The program's "?" marks as the server's numbered ones.
+        QByteArray text;
+        int mark = 0;
+        for (const QChar ch : sql) {
+            if (ch == QLatin1Char('?'))
+                text += "$" + QByteArray::number(++mark);
+            else
+                text += QString(ch).toUtf8();
+        }
+        std::vector<QByteArray> values;
+        std::vector<const char *> pointers;
+        for (const QVariant &p : params) {
+            const QVariant v = Database::bindable(p, Engine::PostgreSQL);
+            values.push_back(v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs).toUtf8()
+                             : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                              : v.toString().toUtf8());
+        }
+        for (std::size_t i = 0; i < values.size(); ++i)
+            pointers.push_back(Database::bindable(params.at(qsizetype(i)), Engine::PostgreSQL).isNull() ? nullptr
+                                                                                                        : values[i].constData());
+        PGresult *result = PQexecParams(m_pg, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+                                        nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK)
+            qFatal("the floor's read failed: %s", PQerrorMessage(m_pg));
+        const int rows = PQntuples(result);
+        const int columns = PQnfields(result);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (!PQgetisnull(result, r, c))
+                    m_touched += quint64(PQgetlength(result, r, c)) + quint64(PQgetvalue(result, r, c)[0]);
+        PQclear(result);
+        return rows;
+    }
+
+    sqlite3 *m_sqlite = nullptr;
+    PGconn *m_pg = nullptr;
+    quint64 m_touched = 0;  // what the values add up to, so that no read is left out as unused
+};
+
+// Qt's own driver reading the same rows, every value taken once: what the program's read path is held to.
+inline int qtDriverRead(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        qFatal("Qt's driver cannot prepare the query");
+    for (const QVariant &p : params)
+        q.addBindValue(Database::bindable(p, Database::engine()));
+    if (!q.exec())
+        qFatal("Qt's driver cannot run the query");
+    const int columns = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+// The program's shared read path over the same rows: Database::run, next and readValue of every value.
+inline int programRead(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = Database::run(sql, params);
+    const int columns = q.record().count();
+    int rows = 0;
+    while (Database::next(q)) {
+        for (int c = 0; c < columns; ++c)
+            Database::readValue(q, c);
+        ++rows;
+    }
+    return rows;
+}
+
+// A program folder in a temporary directory with its database: the SQLite file `bench.db` there, or, when
+// TALVORA_BENCH_PG names a PostgreSQL server's database, a new database made on that server for the run and
+// dropped after it. Removed when it goes out of scope; the windows are registered by the caller, each bench
+// needing its own set.
 class TemporaryProgram
 {
 public:
     TemporaryProgram()
     {
         ProgramFolder::set(m_folder.path());
-        Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
-                                      + m_folder.filePath(QStringLiteral("bench.db")));
+        const QString server = qEnvironmentVariable("TALVORA_BENCH_PG");
+        if (server.isEmpty()) {
+            Database::setConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
+                                          + m_folder.filePath(QStringLiteral("bench.db")));
+            return;
+        }
+        m_server = server;
+        m_database = QStringLiteral("talvora_bench_%1").arg(QCoreApplication::applicationPid());
+        Database::setConnectionString(server);
+        Database::run(QStringLiteral("CREATE DATABASE ") + m_database);
+        Database::setConnectionString(withDatabase(server, m_database));
+    }
+    ~TemporaryProgram()
+    {
+        if (m_server.isEmpty())
+            return;
+        Database::setConnectionString(m_server);
+        try {
+            Database::run(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
+        } catch (...) {
+            std::fprintf(stderr, "the bench's database %s was left on the server\n", qPrintable(m_database));
+        }
+        Database::close();
     }
     TemporaryProgram(const TemporaryProgram &) = delete;
     TemporaryProgram &operator=(const TemporaryProgram &) = delete;
+
+    static QString withDatabase(const QString &connectionString, const QString &database)
+    {
+        QStringList parts;
+        for (const QString &part : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!part.trimmed().startsWith(QStringLiteral("Database="), Qt::CaseInsensitive))
+                parts << part;
+        parts << QStringLiteral("Database=") + database;
+        return parts.join(QLatin1Char(';'));
+    }
 
     static void startSession() { Session::instance().start(1, QStringLiteral("BENCH"), false, 1, QStringLiteral("Clínica")); }
 
@@ -119,6 +316,8 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QString m_server;    // the server's connection string named by TALVORA_BENCH_PG
+    QString m_database;  // the run's own database there
 };
 
 // `count` client companies, codes 1 to `count`; inside the caller's transaction.

@@ -11,8 +11,10 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace talvora {
 
@@ -181,6 +183,7 @@ void GradeListaModel::clearRows()
     ++m_geracao;
     m_lendo = false;
     m_leitor = nullptr;
+    m_leitorAcima = nullptr;
     m_store = RowStore(int(m_headers.size()) + 2);
     m_store.setOneByteTexts(true);
     m_visible = 0;
@@ -206,12 +209,24 @@ void GradeListaModel::setRows(QList<Row> rows)
 
 void GradeListaModel::setLeitor(Leitor leitor, int primeiras)
 {
+    setLeitores(std::move(leitor), primeiras, nullptr, 0);
+}
+
+int GradeListaModel::setLeitores(Leitor abaixo, int primeiras, Leitor acima, int primeirasAcima)
+{
     beginResetModel();
     clearRows();
-    m_leitor = std::move(leitor);
+    m_leitor = std::move(abaixo);
+    m_leitorAcima = std::move(acima);
     m_fatia = PrimeiraFatia;
+    m_fatiaAcima = PrimeiraFatia;
     endResetModel();
+    // Above first, so that the place's row is the first one the second read adds.
+    if (m_leitorAcima)
+        leMaisAcima(std::max(primeirasAcima, 1));
+    const int acimaLidas = m_visible;
     leMais(std::max(primeiras, 1));
+    return acimaLidas;
 }
 
 // The rows a reader added join the list: the empty row of an empty list becomes the first of them.
@@ -236,29 +251,74 @@ void GradeListaModel::showAdded()
     endInsertRows();
 }
 
-bool GradeListaModel::leMais(int count)
+// The rows an upward reader added, nearest first after the rows read so far, become the first rows.
+void GradeListaModel::showAddedAbove()
 {
-    if (!m_leitor || m_lendo)
+    const int added = int(m_store.size()) - m_visible;
+    if (added <= 0)
+        return;
+    if (m_visible == 0) {
+        m_store.moveLastToFront(added);
+        showAdded();
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, added - 1);
+    m_store.moveLastToFront(added);
+    m_visible += added;
+    endInsertRows();
+}
+
+bool GradeListaModel::le(bool acima, int count)
+{
+    Leitor &lado = acima ? m_leitorAcima : m_leitor;
+    if (!lado || m_lendo)
         return false;
     m_lendo = true;
     // The reader is kept aside while it runs: a message it shows lets the operator start another list
     // meanwhile, which this one's end must leave alone.
-    const Leitor leitor = m_leitor;
+    const Leitor leitor = lado;
     const quint64 geracao = m_geracao;
     const bool mais = leitor(*this, count);
     if (geracao != m_geracao)
         return false;
     m_lendo = false;
     if (!mais)
-        m_leitor = nullptr;
-    showAdded();
+        (acima ? m_leitorAcima : m_leitor) = nullptr;
+    if (acima)
+        showAddedAbove();
+    else
+        showAdded();
     return mais;
 }
 
+bool GradeListaModel::leMais(int count)
+{
+    return le(false, count);
+}
+
+bool GradeListaModel::leMaisAcima(int count)
+{
+    return le(true, count);
+}
+
+// Every row that remains, asked for at once: a reader then runs one query over them instead of one per
+// slice, each started anew.
 void GradeListaModel::leTudo()
 {
-    while (leMais(MaiorFatia)) {
+    while (leMais(std::numeric_limits<int>::max())) {
     }
+}
+
+void GradeListaModel::leTudoAcima()
+{
+    while (leMaisAcima(std::numeric_limits<int>::max())) {
+    }
+}
+
+void GradeListaModel::fetchMoreAcima()
+{
+    leMaisAcima(m_fatiaAcima);
+    m_fatiaAcima = std::min(m_fatiaAcima * 2, MaiorFatia);
 }
 
 bool GradeListaModel::canFetchMore(const QModelIndex &parent) const
@@ -357,6 +417,11 @@ GradeLista::GradeLista(QWidget *parent) : QTableView(parent), m_model(new GradeL
     horizontalHeader()->setMinimumSectionSize(1);  // the fixed column is narrower than the style's least
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setStyle(gridLineStyle());
+    // Scrolled up to the first row read of a list read from its middle: the rows above it come in.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_posicionando && value == verticalScrollBar()->minimum() && m_model->temAcima())
+            leAcima(false);
+    });
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(8.25);
     setFont(f);
@@ -445,11 +510,63 @@ void GradeLista::preencheLendo(GradeListaModel::Leitor leitor)
     viewport()->update();
 }
 
+int GradeLista::preencheEm(GradeListaModel::Leitor abaixo, GradeListaModel::Leitor acima)
+{
+    const bool drawing = updatesEnabled();
+    setUpdatesEnabled(false);
+    m_posicionando = true;
+    const int tela = linhasVisiveis();
+    const int acimaLidas = m_model->setLeitores(std::move(abaixo), 2 * tela, std::move(acima), tela);
+    aplicaCores();
+    const int linha = acimaLidas < m_model->linhasLidas() ? acimaLidas + 1 : 0;
+    if (linha > 0) {
+        selecionaLinha(linha);
+        centraLinha(linha);
+    }
+    m_posicionando = false;
+    setUpdatesEnabled(drawing);
+    viewport()->update();
+    return linha;
+}
+
+void GradeLista::centraLinha(int linha)
+{
+    // The rows just read are laid out now, so that the scroll bar can reach the row.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    scrollTo(m_model->index(linha - 1, 1), QAbstractItemView::PositionAtCenter);
+}
+
+void GradeLista::leAcima(bool tudo)
+{
+    const QPersistentModelIndex topo = indexAt(QPoint(0, 0));
+    const int antes = m_model->rowCount();
+    if (tudo)
+        m_model->leTudoAcima();
+    else
+        m_model->fetchMoreAcima();
+    if (m_model->rowCount() == antes || !topo.isValid())
+        return;
+    const bool posicionando = m_posicionando;
+    m_posicionando = true;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    scrollTo(topo, QAbstractItemView::PositionAtTop);
+    m_posicionando = posicionando;
+}
+
 QModelIndex GradeLista::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    // Ctrl+End goes to the last row of the whole list, not of the rows read so far.
+    // Ctrl+End goes to the last row of the whole list, not of the rows read so far; Ctrl+Home to its first.
     if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
         m_model->leTudo();
+    if (m_model->temAcima()) {
+        if (cursorAction == MoveHome && (modifiers & Qt::ControlModifier))
+            leAcima(true);
+        else if ((cursorAction == MoveUp || cursorAction == MovePageUp || cursorAction == MovePrevious)
+                 && currentIndex().row() < linhasVisiveis())
+            leAcima(false);
+    }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 

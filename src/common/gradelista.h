@@ -53,10 +53,22 @@ public:
 
     // A list read as it is needed: the rows so far are dropped and the first `primeiras` read at once.
     void setLeitor(Leitor leitor, int primeiras);
-    // Reads up to `count` more rows now; false when none remain. leTudo() reads to the end.
+    // A list read from a place in its middle, in both directions: `acima` adds the rows above the place,
+    // nearest first, and `abaixo` the place's own row and those below it, as a reader of a whole list does.
+    // Up to `primeirasAcima` rows above are read first, then up to `primeiras` from the place on; the data
+    // row of the place is then linhasLidas() before the second read (a row of a list read at all).
+    // Gives the number of rows read above.
+    int setLeitores(Leitor abaixo, int primeiras, Leitor acima, int primeirasAcima);
+    // Reads up to `count` more rows now at the end; false when none remain. leTudo() reads to the end.
     bool leMais(int count);
     void leTudo();
-    bool completa() const { return !m_leitor; }
+    // The same above the first row read: the rows come in before it, and the rows read so far move down.
+    bool leMaisAcima(int count);
+    void leTudoAcima();
+    // The next slice above, growing as fetchMore's do, as the operator scrolls up to the first row read.
+    void fetchMoreAcima();
+    bool temAcima() const { return m_leitorAcima && !m_lendo; }
+    bool completa() const { return !m_leitor && !m_leitorAcima; }
     // For a reader: one row, seen by the grid when the reader returns.
     void adiciona(const QVariantList &cells, qint64 key = 0);
     void adiciona(std::initializer_list<QVariant> cells, qint64 key = 0);
@@ -73,13 +85,17 @@ private:
     void encode(const QVariant *cells, qsizetype count, qint64 key);
     void clearRows();
     void showAdded();
+    void showAddedAbove();
+    bool le(bool acima, int count);
 
     QStringList m_headers;  // the data columns' headers
     RowStore m_store;       // per row: the non-text cells, the key, then the row's texts in one
     QString m_texts;        // the row being added's texts
     int m_visible = 0;      // rows the views know of; a reader's rows join when it returns
     Leitor m_leitor;
+    Leitor m_leitorAcima;   // a list read from its middle: the rows above the first one read
     int m_fatia = 0;        // rows the next fetchMore asks for: doubling up to a limit
+    int m_fatiaAcima = 0;   // the same upwards
     bool m_lendo = false;
     quint64 m_geracao = 0;  // a new list or new rows: a reader of the old one comes back to nothing
     QList<Formatter> m_formatters;  // by data column (index column - 1)
@@ -118,6 +134,10 @@ public:
     void preencheNaoLida(const QString &texto);
     // Data row `linha` (from 1) is such a notice: its first data cell spans the data columns.
     void destacaAviso(int linha);
+    // The same from a place in the list's middle (GradeListaModel::setLeitores): a screenful above it and
+    // two from it on, the place's row selected and in the middle of the grid; the rest either way as the
+    // operator scrolls. Gives that row (from 1), 0 when nothing was read from the place on.
+    int preencheEm(GradeListaModel::Leitor abaixo, GradeListaModel::Leitor acima);
     // The number of rows that fill the grid's height.
     int linhasVisiveis() const;
 
@@ -144,9 +164,13 @@ protected:
 private:
     void aplicaCores();
     int toPixels(int twips) const;
+    // Reads a slice above the first row read (or every row above), the rows on screen staying in place.
+    void leAcima(bool tudo);
+    void centraLinha(int linha);
 
     GradeListaModel *m_model;
     QList<int> m_shares;
+    bool m_posicionando = false;  // the grid is being filled: its scroll bar's moves read nothing
 };
 
 } // namespace talvora

@@ -408,6 +408,17 @@ void RowStore::removeAt(qsizetype row)
     m_rows.erase(m_rows.begin() + row);
 }
 
+void RowStore::moveLastToFront(qsizetype count)
+{
+    count = std::clamp(count, qsizetype(0), size());
+    if (count == 0)
+        return;
+    // Only the rows' places move: the rows themselves stay where they lie in their blocks.
+    const auto tail = m_rows.end() - count;
+    std::reverse(tail, m_rows.end());
+    std::rotate(m_rows.begin(), tail, m_rows.end());
+}
+
 void RowStore::clear()
 {
     release();

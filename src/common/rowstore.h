@@ -46,6 +46,9 @@ public:
     void add(const QVariant &value);
     void endRow();
     void removeAt(qsizetype row);
+    // The last `count` rows moved before the first, in reverse order: rows read upwards from a place,
+    // nearest first, become the rows above it.
+    void moveLastToFront(qsizetype count);
     void clear();
 
     // The memory the rows' blocks take, used or not.

@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTimer>
+#include <optional>
 #include <algorithm>
 
 namespace talvora {
@@ -432,36 +433,35 @@ void frmGerenciadorXML::CarregaXMLs()
     const bool visivel = m_grid->isVisibleTo(this);
     m_grid->setVisible(false);
     ConfiguraGridXML();
-    QList<GradeListaModel::Row> rows;
-    bool lida = true;
-    try {
-        const QList<EventoXML> eventos = consultaEventosXML(filtroAtual());
-        rows.reserve(eventos.size());
-        for (const EventoXML &e : eventos) {
-            GradeListaModel::Row row;
-            // A row stored without its moment still shows the one its key carries; it sorts with the rows
-            // that have none.
-            const QDateTime momento = e.dataGeracao.isValid() ? e.dataGeracao : modESocial::DataDoIdEvento(e.idEvento);
-            QString recibo;
-            if (!e.recibo.trimmed().isEmpty())
-                recibo = e.recibo;
-            else if (e.status.trimmed() == QLatin1String("Transmitido"))
-                recibo = AguardandoRetorno;
-            row.cells = {e.empresaNome, e.funcionarioNome, momento.isValid() ? QVariant(momento) : QVariant(),
-                         e.tipoEvento,  e.status,          e.protocolo,
-                         recibo};
-            row.key = e.id;
-            rows.append(std::move(row));
+    // The events go straight from the query into the grid's rows, in one read.
+    const FiltroEventosXML filtro = filtroAtual();
+    std::optional<AppError> falha;
+    m_grid->preencheLendo([&filtro, &falha](GradeListaModel &model, int) {
+        try {
+            leEventosXML(filtro, [&model](const EventoXML &e) {
+                // A row stored without its moment still shows the one its key carries; it sorts with the rows
+                // that have none.
+                const QDateTime momento = e.dataGeracao.isValid() ? e.dataGeracao : modESocial::DataDoIdEvento(e.idEvento);
+                QString recibo;
+                if (!e.recibo.trimmed().isEmpty())
+                    recibo = e.recibo;
+                else if (e.status.trimmed() == QLatin1String("Transmitido"))
+                    recibo = AguardandoRetorno;
+                model.adiciona({e.empresaNome, e.funcionarioNome, momento.isValid() ? QVariant(momento) : QVariant(),
+                                e.tipoEvento, e.status, e.protocolo, recibo},
+                               e.id);
+            });
+        } catch (const AppError &e) {
+            falha = e;
         }
-    } catch (const AppError &e) {
-        lida = false;
-        FormularioCadastro::MensagemErroDados(e);
-    }
-    // A list that cannot be read is no empty list: its one row says so.
-    if (lida)
-        m_grid->preenche(std::move(rows));
-    else
+        return false;
+    });
+    // A list that cannot be read is no empty list, nor the part of it read before the failure: its one row
+    // says so.
+    if (falha) {
+        FormularioCadastro::MensagemErroDados(*falha);
         m_grid->preencheNaoLida(XMLsNaoLidos);
+    }
     m_grid->setVisible(visivel);
     if (tinhaFoco && visivel)
         m_grid->setFocus(Qt::OtherFocusReason);

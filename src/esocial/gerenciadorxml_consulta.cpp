@@ -99,14 +99,13 @@ QString sqlEventosXML(const FiltroEventosXML &filtro, QVariantList &params)
            + QStringLiteral(", parte, id DESC");
 }
 
-QList<EventoXML> consultaEventosXML(const FiltroEventosXML &filtro)
+void leEventosXML(const FiltroEventosXML &filtro, const std::function<void(const EventoXML &)> &cada)
 {
     QVariantList params;
     const QString sql = sqlEventosXML(filtro, params);
     QSqlQuery q = Database::run(sql, params);
-    QList<EventoXML> eventos;
+    EventoXML e;
     while (Database::next(q)) {
-        EventoXML e;
         e.id = Database::readValue(q, 0).toInt();
         e.empresaNome = Database::readValue(q, 1).toString();
         e.funcionarioNome = Database::readValue(q, 2).toString();
@@ -119,9 +118,17 @@ QList<EventoXML> consultaEventosXML(const FiltroEventosXML &filtro)
             e.dataGeracao = data.toDateTime();
         else if (data.typeId() == QMetaType::QDate)
             e.dataGeracao = data.toDate().startOfDay();
+        else
+            e.dataGeracao = QDateTime();
         e.tipoEvento = Database::readValue(q, 8).toString();
-        eventos.append(e);
+        cada(e);
     }
+}
+
+QList<EventoXML> consultaEventosXML(const FiltroEventosXML &filtro)
+{
+    QList<EventoXML> eventos;
+    leEventosXML(filtro, [&eventos](const EventoXML &e) { eventos.append(e); });
     return eventos;
 }
 

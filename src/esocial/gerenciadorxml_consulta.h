@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 namespace talvora {
 
@@ -39,5 +40,8 @@ QString sqlEventosXML(const FiltroEventosXML &filtro, QVariantList &params);
 
 // Runs that query on the program's connection. Throws AppError when it fails.
 QList<EventoXML> consultaEventosXML(const FiltroEventosXML &filtro);
+// The same, each event handed to `cada` as it is read, nothing kept: a list of a million events is then
+// read once, into where it is shown.
+void leEventosXML(const FiltroEventosXML &filtro, const std::function<void(const EventoXML &)> &cada);
 
 } // namespace talvora

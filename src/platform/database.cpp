@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <time.h>
 
 namespace talvora::Database {
 
@@ -567,20 +568,70 @@ void registerSqliteFunctions(QSqlDatabase &db)
 
 enum class DateKind { None, Date, DateTime };
 
+// Read for every text cell of every row: compared where the type lies, without a copy.
 DateKind kindOfDeclaredType(const char *declared)
 {
     if (!declared)
         return DateKind::None;
-    const QByteArray t = QByteArray(declared).toUpper();
-    if (t.startsWith("DATETIME") || t.startsWith("TIMESTAMP"))
+    if (qstrnicmp(declared, "DATETIME", 8) == 0 || qstrnicmp(declared, "TIMESTAMP", 9) == 0)
         return DateKind::DateTime;
-    if (t.startsWith("DATE"))
+    if (qstrnicmp(declared, "DATE", 4) == 0)
         return DateKind::Date;
     return DateKind::None;
 }
 
+bool digitsAt(const QChar *p, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (p[i].unicode() < '0' || p[i].unicode() > '9')
+            return false;
+    return true;
+}
+
+int numberAt(const QChar *p, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n = n * 10 + (p[i].unicode() - '0');
+    return n;
+}
+
+// "yyyy-MM-dd", the shape this program stores a date in.
+bool isStoredDate(const QChar *p, qsizetype size)
+{
+    return size >= 10 && digitsAt(p, 4) && p[4] == QLatin1Char('-') && digitsAt(p + 5, 2) && p[7] == QLatin1Char('-')
+        && digitsAt(p + 8, 2);
+}
+
+// The digits of a fraction of a second after "yyyy-MM-dd HH:mm:ss" (0 to 3); -1 when the text has another
+// shape (a zone, a missing part).
+int storedDateTimeFraction(const QChar *p, qsizetype size)
+{
+    if (size < 19 || !isStoredDate(p, size) || (p[10] != QLatin1Char(' ') && p[10] != QLatin1Char('T'))
+        || !digitsAt(p + 11, 2) || p[13] != QLatin1Char(':') || !digitsAt(p + 14, 2) || p[16] != QLatin1Char(':')
+        || !digitsAt(p + 17, 2))
+        return -1;
+    if (size == 19)
+        return 0;
+    if (size < 21 || size > 23 || p[19] != QLatin1Char('.') || !digitsAt(p + 20, int(size - 20)))
+        return -1;
+    return int(size - 20);
+}
+
 QDateTime parseStoredDateTime(const QString &text)
 {
+    // The program's own form, local time without a zone, read straight from its digits.
+    const QChar *p = text.constData();
+    const int fraction = storedDateTimeFraction(p, text.size());
+    if (fraction >= 0) {
+        int ms = fraction > 0 ? numberAt(p + 20, fraction) : 0;
+        for (int i = fraction; i < 3; ++i)
+            ms *= 10;
+        const QDate date(numberAt(p, 4), numberAt(p + 5, 2), numberAt(p + 8, 2));
+        const QTime time(numberAt(p + 11, 2), numberAt(p + 14, 2), numberAt(p + 17, 2), ms);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
     QString t = text.trimmed();
     t.replace(QLatin1Char(' '), QLatin1Char('T'));
@@ -590,11 +641,41 @@ QDateTime parseStoredDateTime(const QString &text)
     return dt;
 }
 
+QDate parseStoredDate(const QString &text)
+{
+    const QChar *p = text.constData();
+    if (text.size() == 10 && isStoredDate(p, 10))
+        return QDate(numberAt(p, 4), numberAt(p + 5, 2), numberAt(p + 8, 2));
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+// While TZ is unset, the C library looks at the zone file again at every local moment it converts (to notice
+// a change of the machine's zone), and Qt converts one for every date and time it makes: a list of a million
+// moments paid a million file look-ups. Naming the same default zone once makes it read once.
+void nameTheDefaultZone()
+{
+    static const bool named = [] {
+        if (!qEnvironmentVariableIsSet("TZ")) {
+            qputenv("TZ", ":/etc/localtime");
+            tzset();
+        }
+        return true;
+    }();
+    Q_UNUSED(named);
+}
+
 QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
         return value;
-    const QString text = value.toString();
+    const QString &text = *static_cast<const QString *>(value.constData());
+    // Only a text that starts as a stored date may become one, whatever its column: the names, codes and
+    // states of a list are given back without looking their column up.
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    if (!isStoredDate(text.constData() + start, text.size() - start))
+        return value;
     DateKind kind = DateKind::None;
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
     sqlite3_stmt *stmt = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
@@ -604,12 +685,9 @@ QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
     } else {
         // A computed column (MAX(data), a CASE) has no declared type: its value is a date when it has the
         // exact shape this program stores dates in.
-        static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-        static const QRegularExpression dateTime(
-            QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?$"));
-        if (dateOnly.match(text).hasMatch())
+        if (text.size() == 10 && isStoredDate(text.constData(), 10))
             kind = DateKind::Date;
-        else if (dateTime.match(text).hasMatch())
+        else if (text.size() >= 19 && storedDateTimeFraction(text.constData(), text.size()) >= 0)
             kind = DateKind::DateTime;
     }
     switch (kind) {
@@ -619,12 +697,12 @@ QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
             if (dt.isValid())
                 return dt.date();
         }
-        const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+        const QDate d = parseStoredDate(text);
         return d.isValid() ? QVariant(d) : value;
     }
     case DateKind::DateTime: {
         if (text.size() == 10) {
-            const QDate d = QDate::fromString(text, Qt::ISODate);
+            const QDate d = parseStoredDate(text);
             return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : value;
         }
         const QDateTime dt = parseStoredDateTime(text);
@@ -896,6 +974,10 @@ bool next(QSqlQuery &query)
 {
     // Rows may still be on their way from the server: the wait for them is bounded as a statement's is.
     PGconn *conn = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? pgHandle(query.driver()) : nullptr;
+    // A row already in the client's hands is taken without waiting: only a wait for the server is watched,
+    // which spares a list of a million rows the watch's start and end on every one.
+    if (conn && PQstatus(conn) == CONNECTION_OK && !PQisBusy(conn))
+        conn = nullptr;
     bool noAnswer = false;
     bool more = false;
     {
@@ -914,6 +996,7 @@ bool next(QSqlQuery &query)
 
 QVariant readValue(const QSqlQuery &query, int column)
 {
+    nameTheDefaultZone();
     const QVariant value = query.value(column);
     if (value.isNull())
         return QVariant();

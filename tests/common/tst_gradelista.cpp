@@ -220,6 +220,116 @@ private slots:
         QVERIFY(!g->grade()->canFetchMore(QModelIndex()));
     }
 
+    // A list read from a place in its middle: that row current and on screen with a few rows around it;
+    // then the rows above come in as the operator scrolls up (the scroll bar at its top, Up, Page Up,
+    // Ctrl+Home) and the rows below as he scrolls down, the current row staying his, and in the end every
+    // row once, in order.
+    void readFromTheMiddle_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("first row") << 1 << "scroll bar";
+        QTest::newRow("near the top") << 5 << "keys";
+        QTest::newRow("middle, scroll bar") << 2500 << "scroll bar";
+        QTest::newRow("middle, keys") << 2500 << "keys";
+        QTest::newRow("last slice") << 4700 << "page up";
+        QTest::newRow("last row") << 5000 << "scroll bar";
+    }
+    void readFromTheMiddle()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, way);
+        auto g = grid();
+        constexpr int Total = 5000;
+        int below = place;     // the next row down to give
+        int above = place - 1; // the next row up to give
+        int readAbove = 0;
+        const auto row = [](GradeListaModel &model, int n) {
+            model.adiciona({QStringLiteral("NOME %1").arg(n), n, QVariant()}, n);
+        };
+        const int linha = g->preencheEm(
+            [&](GradeListaModel &model, int count) {
+                for (; count > 0 && below <= Total; --count)
+                    row(model, below++);
+                return below <= Total;
+            },
+            [&](GradeListaModel &model, int count) {
+                ++readAbove;
+                for (; count > 0 && above >= 1; --count)
+                    row(model, above--);
+                return above >= 1;
+            });
+        QCOMPARE(readAbove, 1);
+        QVERIFY(linha >= 1);
+        QCOMPARE(g->linhaAtual(), linha);
+        QCOMPARE(g->chave(linha), qint64(place));
+        QCOMPARE(g->texto(linha, 1), QStringLiteral("NOME %1").arg(place));
+        QCOMPARE(g->chave(1), qint64(place - linha + 1));
+        QVERIFY(g->visualRect(g->currentIndex()).intersects(g->viewport()->rect()));
+        QVERIFY2(g->linhas() - 1 <= 3 * g->linhasVisiveis() + 1, qPrintable(QString::number(g->linhas())));
+
+        // Up to the first row of the list.
+        for (int guard = 0; g->chave(1) > 1; ++guard) {
+            QVERIFY(guard < Total);
+            const qint64 top = g->chave(1);
+            if (way == QLatin1String("scroll bar")) {
+                g->verticalScrollBar()->setValue(g->verticalScrollBar()->minimum());
+                QCoreApplication::processEvents();
+            } else {
+                g->setFocus();
+                g->selecionaLinha(1);
+                QTest::keyClick(g.get(), way == QLatin1String("keys") ? Qt::Key_Up : Qt::Key_PageUp);
+            }
+            QVERIFY2(g->chave(1) < top, qPrintable(QString::number(top)));
+        }
+        QVERIFY(!g->grade()->temAcima());
+        // Scrolling moves no selection: the row that was current still is.
+        if (way == QLatin1String("scroll bar"))
+            QCOMPARE(g->chave(g->linhaAtual()), qint64(place));
+        g->setFocus();
+        QTest::keyClick(g.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g->linhas() - 1, Total);
+        for (int r = 1; r <= Total; ++r)
+            if (g->chave(r) != r)
+                QFAIL(qPrintable(QStringLiteral("row %1 holds %2").arg(r).arg(g->chave(r))));
+    }
+
+    // Ctrl+Home from a place in the middle reads every row above; an empty place is no row.
+    void readFromTheMiddleHomeAndEmpty()
+    {
+        auto g = grid();
+        int above = 299;
+        int below = 300;
+        const int linha = g->preencheEm(
+            [&](GradeListaModel &model, int count) {
+                for (; count > 0 && below <= 400; --count, ++below)
+                    model.adiciona({QString::number(below)}, below);
+                return below <= 400;
+            },
+            [&](GradeListaModel &model, int count) {
+                for (; count > 0 && above >= 1; --count, --above)
+                    model.adiciona({QString::number(above)}, above);
+                return above >= 1;
+            });
+        QCOMPARE(g->chave(linha), qint64(300));
+        g->setFocus();
+        QTest::keyClick(g.get(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(g->linhaAtual(), 1);
+        QCOMPARE(g->chave(1), qint64(1));
+        QCOMPARE(g->chave(300), qint64(300));
+        QVERIFY(!g->grade()->temAcima());
+
+        // Nothing from the place on: no row of the place, the rows above still listed.
+        const int vazia = g->preencheEm([](GradeListaModel &, int) { return false; },
+                                        [](GradeListaModel &model, int) {
+                                            model.adiciona({QStringLiteral("acima")}, 9);
+                                            return false;
+                                        });
+        QCOMPARE(vazia, 0);
+        QCOMPARE(g->linhas(), 2);
+        QCOMPARE(g->chave(1), qint64(9));
+    }
+
     // A click selects the clicked row across the data columns; the fixed column never shows as selected.
     void click()
     {

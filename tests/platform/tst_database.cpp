@@ -197,6 +197,52 @@ private slots:
             QCOMPARE(read.toString(), expected.toString());
     }
 
+    // SQLite keeps dates as text: every stored form comes back as the date or the moment it is, by the
+    // column's declared type, or by its exact shape for a computed column; a text that is no date stays text.
+    void storedTextsComeBackAsDates_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("expected");
+        const QDate day(2026, 12, 17);
+        QTest::newRow("moment") << "quando" << "2026-12-17 23:59:58" << QVariant(QDateTime(day, QTime(23, 59, 58)));
+        QTest::newRow("moment with T and tenths") << "quando" << "2026-12-17T23:59:58.5"
+                                                  << QVariant(QDateTime(day, QTime(23, 59, 58, 500)));
+        QTest::newRow("moment with milliseconds") << "quando" << "2026-12-17 23:59:58.123"
+                                                  << QVariant(QDateTime(day, QTime(23, 59, 58, 123)));
+        QTest::newRow("moment stored as a date") << "quando" << "2026-12-17" << QVariant(QDateTime(day, QTime(0, 0)));
+        QTest::newRow("moment in UTC") << "quando" << "2026-12-17 23:59:58Z"
+                                       << QVariant(QDateTime(day, QTime(23, 59, 58), Qt::UTC).toLocalTime());
+        QTest::newRow("moment after blanks") << "quando" << " 2026-12-17 08:00:00" << QVariant(QDateTime(day, QTime(8, 0)));
+        QTest::newRow("date") << "dia" << "1999-02-28" << QVariant(QDate(1999, 2, 28));
+        QTest::newRow("date after blanks") << "dia" << "  1999-02-28" << QVariant(QDate(1999, 2, 28));
+        QTest::newRow("text in a date column") << "dia" << "sem data" << QVariant(QStringLiteral("sem data"));
+        QTest::newRow("date stored with a time") << "dia" << "1999-02-28 10:00:00" << QVariant(QDate(1999, 2, 28));
+        QTest::newRow("no such date") << "dia" << "1999-02-30" << QVariant(QStringLiteral("1999-02-30"));
+        QTest::newRow("computed date") << "MAX(nome)" << "2026-12-17" << QVariant(day);
+        QTest::newRow("computed moment") << "MAX(nome)" << "2026-12-17 08:30:00" << QVariant(QDateTime(day, QTime(8, 30)));
+        QTest::newRow("computed text shaped almost as a date") << "MAX(nome)" << "2026-12-17x" << QVariant(QStringLiteral("2026-12-17x"));
+        QTest::newRow("computed text with a zone") << "MAX(nome)" << "2026-12-17 08:30:00Z"
+                                                   << QVariant(QStringLiteral("2026-12-17 08:30:00Z"));
+        QTest::newRow("computed number as text") << "MAX(nome)" << "1234567890" << QVariant(QStringLiteral("1234567890"));
+    }
+    void storedTextsComeBackAsDates()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, expected);
+        if (Database::engine() != Engine::SQLite)
+            QSKIP("the server keeps dates as dates");
+        Database::run(QStringLiteral("CREATE TABLE Valores (nome VARCHAR(60), quando DATETIME, dia DATE)"));
+        const QString target = column.startsWith(QLatin1String("MAX")) ? QStringLiteral("nome") : column;
+        Database::run(QStringLiteral("INSERT INTO Valores (%1) VALUES (?)").arg(target), {stored});
+        QSqlQuery q = Database::run(QStringLiteral("SELECT %1 FROM Valores").arg(column));
+        QVERIFY(Database::next(q));
+        const QVariant read = Database::readValue(q, 0);
+        QCOMPARE(read.typeId(), expected.typeId());
+        QCOMPARE(read, expected);
+    }
+
     void autoNumberNeverReusesANumber()
     {
         const SqlDialect d(Database::engine());

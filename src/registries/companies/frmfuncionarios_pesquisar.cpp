@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 // The pictures are compiled into this static library; the linker keeps them only when something refers to
 // their initialiser.
@@ -60,10 +61,6 @@ enum Column { ColCodigo, ColNome, ColRazaoSocial, ColCpf, ColCelular, ColDataNas
 constexpr int GridCodigo = 1;
 constexpr int GridNome = 2;
 constexpr int GridEmpresa = 3;  // holds the company's code, shown as its name
-
-// Rows a search for the employee that was open reads past the place where it stood, in case a new name
-// moved it further down.
-constexpr int ProcuraAlem = 2048;
 
 QString dateCell(const QVariant &v)
 {
@@ -275,7 +272,7 @@ void frmFuncionarios_Pesquisar::cmdTodasEmpresas_Click()
 
 // ---- the employee list ----
 
-QString frmFuncionarios_Pesquisar::consulta(bool porEmpresa, bool porNome, Trecho trecho, bool depois)
+QString frmFuncionarios_Pesquisar::consulta(bool porEmpresa, bool porNome, Trecho trecho, bool depois, bool acima)
 {
     QString sql = QStringLiteral("SELECT f.Cod_Func, f.nome, c.Razao_Social, f.CPF, f.Celular, f.data_nasc, f.Empresa "
                                  "FROM Cadastro_Funcionario f INNER JOIN Cadastro c ON c.Codigo = f.Empresa WHERE ");
@@ -285,29 +282,33 @@ QString frmFuncionarios_Pesquisar::consulta(bool porEmpresa, bool porNome, Trech
     if (porNome)
         conditions << SqlDialect(Database::engine()).containsIgnoringCase(QStringLiteral("f.nome"));
     // Every row's place is unique (a name, then the company and the code, which are the key), so a slice
-    // starts right after the last row of the one before; the condition on the name alone lets the name's
-    // index find that place.
+    // starts right next to the last row of the one before; the condition on the name alone lets the name's
+    // index find that place. Upwards the same index is read backwards.
+    const QString alem = acima ? QStringLiteral("<") : QStringLiteral(">");
+    const QString sentido = acima ? QStringLiteral(" DESC") : QString();
     if (trecho == Trecho::SemNome) {
         conditions << QStringLiteral("f.nome IS NULL");
         if (depois)
-            conditions << QStringLiteral("(f.Empresa > ? OR (f.Empresa = ? AND f.Cod_Func > ?))");
+            conditions << QStringLiteral("(f.Empresa %1 ? OR (f.Empresa = ? AND f.Cod_Func %1 ?))").arg(alem);
         sql += conditions.join(QStringLiteral(" AND "));
-        return sql + QStringLiteral(" ORDER BY f.Empresa, f.Cod_Func LIMIT ?");
+        return sql + QStringLiteral(" ORDER BY f.Empresa%1, f.Cod_Func%1 LIMIT ?").arg(sentido);
     }
     conditions << QStringLiteral("f.nome IS NOT NULL");
     if (depois)
-        conditions << QStringLiteral("f.nome >= ? AND (f.nome > ? OR f.Empresa > ? OR (f.Empresa = ? AND f.Cod_Func > ?))");
+        conditions << QStringLiteral("f.nome %1= ? AND (f.nome %1 ? OR f.Empresa %1 ? OR (f.Empresa = ? AND f.Cod_Func %1 ?))")
+                          .arg(alem);
     sql += conditions.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY f.nome, f.Empresa, f.Cod_Func LIMIT ?");
+    return sql + QStringLiteral(" ORDER BY f.nome%1, f.Empresa%1, f.Cod_Func%1 LIMIT ?").arg(sentido);
 }
 
-// One list being read: its conditions and where its last slice ended.
+// One list being read in one direction: its conditions and where its last slice ended.
 struct frmFuncionarios_Pesquisar::Leitura
 {
     qint32 filtro = 0;
     QString nome;
+    bool acima = false;   // upwards, from a place in the list's middle
     Trecho trecho = Trecho::SemNome;
-    bool depois = false;  // a row has been read in this part: the next slice starts after it
+    bool depois = false;  // a row has been read in this part: the next slice starts next to it
     QString ultimoNome;
     qint32 ultimaEmpresa = 0;
     qint32 ultimoCodigo = 0;
@@ -328,8 +329,8 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
                 params << leitura.ultimaEmpresa << leitura.ultimaEmpresa << leitura.ultimoCodigo;
             }
             params << count;
-            QSqlQuery q = Database::run(consulta(leitura.filtro > 0, !leitura.nome.isEmpty(), leitura.trecho, leitura.depois),
-                                        params);
+            QSqlQuery q = Database::run(
+                consulta(leitura.filtro > 0, !leitura.nome.isEmpty(), leitura.trecho, leitura.depois, leitura.acima), params);
             int lidas = 0;
             while (Database::next(q)) {
                 const QVariant codigo = Database::readValue(q, ColCodigo);
@@ -350,10 +351,12 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
             count -= lidas;
             if (count <= 0)
                 return true;
-            if (leitura.trecho == Trecho::ComNome)
+            // The nameless rows come first: downwards the named ones follow them, upwards they follow the
+            // named ones.
+            const Trecho ultimo = leitura.acima ? Trecho::SemNome : Trecho::ComNome;
+            if (leitura.trecho == ultimo)
                 return false;
-            // The rows without a name are over: the named ones follow.
-            leitura.trecho = Trecho::ComNome;
+            leitura.trecho = ultimo;
             leitura.depois = false;
         }
         return true;
@@ -394,17 +397,23 @@ void frmFuncionarios_Pesquisar::CarregaFuncionarios()
     ConfiguraGridFuncionarios();
     m_razaoSocial.clear();
     m_listaNaoLida = false;
-    // The list is read as the grid needs it: the rows on screen now, the rest as the operator scrolls.
-    auto leitura = std::make_shared<Leitura>();
-    leitura->filtro = m_filtro;
-    leitura->nome = m_txtPesquisaNome->text().trimmed();
-    m_grid->preencheLendo([this, leitura](GradeListaModel &model, int count) { return leFatia(*leitura, model, count); });
-    if (m_listaNaoLida)
-        m_grid->destacaAviso(m_grid->grade()->linhasLidas());
-    // Back from the employee that was opened here: that row, as saved, is current again.
-    if (m_aberto.codFunc != 0) {
-        posicionaEm(m_aberto);
-        m_aberto = {};
+    Leitura base;
+    base.filtro = m_filtro;
+    base.nome = m_txtPesquisaNome->text().trimmed();
+    // Back from the employee that was opened here: that row, as saved, is current again, read from its own
+    // place; otherwise the list is read from its start. Either way as the grid needs it: the rows on screen
+    // now, the rest as the operator scrolls.
+    const Aberto aberto = std::exchange(m_aberto, Aberto{});
+    if (aberto.codFunc == 0 || !posicionaEm(aberto, base)) {
+        auto leitura = std::make_shared<Leitura>(base);
+        m_grid->preencheLendo([this, leitura](GradeListaModel &model, int count) { return leFatia(*leitura, model, count); });
+    }
+    // A read that stopped at a failure left its notice at the end it was reading towards: the top when it
+    // was reading upwards from the employee's place.
+    if (m_listaNaoLida) {
+        const GradeListaModel *model = m_grid->grade();
+        const int ultima = model->linhasLidas();
+        m_grid->destacaAviso(ultima > 1 && model->value(0, GridCodigo) == QVariant(FuncionariosNaoLidos) ? 1 : ultima);
     }
     m_grid->setUpdatesEnabled(drawing);
     // The employee window's refresher and the activation that follows its closing come in the same turn of
@@ -413,23 +422,38 @@ void frmFuncionarios_Pesquisar::CarregaFuncionarios()
     QTimer::singleShot(0, this, [this] { m_lidoAgora = false; });
 }
 
-void frmFuncionarios_Pesquisar::posicionaEm(const Aberto &aberto)
+bool frmFuncionarios_Pesquisar::posicionaEm(const Aberto &aberto, const Leitura &base)
 {
-    GradeListaModel *model = m_grid->grade();
-    const int limite = aberto.linha + ProcuraAlem;
-    int linha = 0;
-    for (;;) {
-        for (; linha < model->linhasLidas(); ++linha) {
-            if (model->value(linha, GridCodigo).toInt() == aberto.codFunc
-                && model->value(linha, GridEmpresa).toInt() == aberto.codEmpresa) {
-                m_grid->selecionaLinha(linha + 1);
-                m_grid->scrollTo(model->index(linha, GridCodigo), QAbstractItemView::PositionAtCenter);
-                return;
-            }
-        }
-        if (linha >= limite || !model->leMais(std::clamp(limite - linha, 1, 1024)))
-            return;
+    // The employee's place as saved now: a new name moves it.
+    QVariant nome;
+    try {
+        QSqlQuery q = Database::run(QStringLiteral("SELECT nome FROM Cadastro_Funcionario WHERE Empresa = ? AND Cod_Func = ?"),
+                                    {aberto.codEmpresa, aberto.codFunc});
+        if (!Database::next(q))
+            return false;
+        nome = Database::readValue(q, 0);
+    } catch (const AppError &) {
+        // The list is read from its start, which says what fails.
+        return false;
     }
+    auto acima = std::make_shared<Leitura>(base);
+    acima->acima = true;
+    acima->trecho = Values::isNull(nome) ? Trecho::SemNome : Trecho::ComNome;
+    acima->depois = true;
+    acima->ultimoNome = nome.toString();
+    acima->ultimaEmpresa = aberto.codEmpresa;
+    acima->ultimoCodigo = aberto.codFunc;
+    // Downwards from the row itself: codes are whole numbers, so the rows after the code before it.
+    auto abaixo = std::make_shared<Leitura>(*acima);
+    abaixo->acima = false;
+    abaixo->ultimoCodigo = aberto.codFunc - 1;
+    const int linha = m_grid->preencheEm(
+        [this, abaixo](GradeListaModel &model, int count) { return leFatia(*abaixo, model, count); },
+        [this, acima](GradeListaModel &model, int count) { return leFatia(*acima, model, count); });
+    // Not listed under the filters any more (a new name without the searched text, a company gone).
+    const GradeListaModel *model = m_grid->grade();
+    return linha > 0 && model->value(linha - 1, GridCodigo).toInt() == aberto.codFunc
+        && model->value(linha - 1, GridEmpresa).toInt() == aberto.codEmpresa;
 }
 
 void frmFuncionarios_Pesquisar::cmdPesquisarFuncionario_Click()
@@ -492,7 +516,7 @@ void frmFuncionarios_Pesquisar::grdFuncionarios_DblClick()
     qint32 codEmpresa = 0;
     if (!funcionarioAtual(&codFunc, &codEmpresa))
         return;
-    m_aberto = {codFunc, codEmpresa, m_grid->linhaAtual() - 1};
+    m_aberto = {codFunc, codEmpresa};
     QWidget *window = MenuCommands::openWindow(QStringLiteral("frmFuncionarios"), MenuCommands::Show::NoFocus);
     if (!window)
         return;

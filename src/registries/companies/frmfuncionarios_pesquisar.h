@@ -72,8 +72,9 @@ public:
     enum class Trecho { SemNome, ComNome };
     // One slice of the employee query in the list's order, for a company filter and a name condition, each
     // bound when present; `depois`: the slice starts after a row whose place is bound next (the name, twice,
-    // for the named rows; the company, twice, and the code); the slice's size is bound last.
-    static QString consulta(bool porEmpresa, bool porNome, Trecho trecho, bool depois);
+    // for the named rows; the company, twice, and the code); the slice's size is bound last. `acima`: the
+    // slice goes the other way, nearest first, and starts before that row.
+    static QString consulta(bool porEmpresa, bool porNome, Trecho trecho, bool depois, bool acima = false);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -95,15 +96,15 @@ private:
     struct Leitura;
     // Adds up to `count` rows after the last one read; false when none remain or the read failed.
     bool leFatia(Leitura &leitura, GradeListaModel &model, int count);
-    // The employee opened from the list, and the row where it stood.
+    // The employee opened from the list.
     struct Aberto
     {
         qint32 codFunc = 0;
         qint32 codEmpresa = 0;
-        int linha = 0;
     };
-    // Makes the row of that employee current, reading no further than a little past where it stood.
-    void posicionaEm(const Aberto &aberto);
+    // Fills the grid from that employee's place as saved, its row current; false, with nothing read, when
+    // it is no longer in the list.
+    bool posicionaEm(const Aberto &aberto, const Leitura &base);
 
     ActivationWatcher *m_activation = nullptr;
     qint32 m_filtro = 0;

@@ -34,6 +34,9 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <tuple>
 
 using namespace talvora;
 using namespace talvora::test;
@@ -583,38 +586,144 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 
-    // Back from "&Editar" on a row far down the list, the row that was open is current again and shows what
-    // was saved, also when a new name moved it, without the whole list read again.
+    // Back from "&Editar", wherever the row stood (near the top, in the middle, in the last slice read, the
+    // very last, or moved by a new name), the row that was open is current again, on screen, with what was
+    // saved, read from its own place without the rows above it; scrolled up to the top and down to the end
+    // from there, the list holds every employee once, in order, none lost or repeated where slices meet.
     void returnFromEditar_data()
     {
-        QTest::addColumn<QString>("newName");
-        QTest::addColumn<int>("rowsBefore");  // rows of the list before it, as saved
-        QTest::newRow("same name") << employeeName(300) << 1 + 299 * 3 + 1;
-        QTest::newRow("new name further down") << employeeName(320) + QStringLiteral(" FILHO") << 1 + 320 * 3 - 1;
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("fromTheEnd");  // opened after Ctrl+End, as the operator reaches the last rows
+        QTest::addColumn<QString>("newName");  // empty: the name stays
+        QTest::addColumn<QString>("upBy");     // how the operator goes up from there
+        QTest::newRow("near the top") << 2 << "ALFA" << false << QString() << "keys";
+        QTest::newRow("middle") << 500 << "BETA" << true << QString() << "scroll bar";
+        QTest::newRow("middle, new name further down") << 300 << "BETA" << true << employeeName(320) + QStringLiteral(" FILHO")
+                                                       << "page up";
+        QTest::newRow("middle, name taken away") << 700 << "GAMA" << true << "-" << "scroll bar";
+        QTest::newRow("last slice") << 995 << "ALFA" << true << QString() << "keys";
+        QTest::newRow("very last") << 1000 << "GAMA" << true << QString() << "scroll bar";
     }
     void returnFromEditar()
     {
+        QFETCH(int, code);
+        QFETCH(QString, company);
+        QFETCH(bool, fromTheEnd);
         QFETCH(QString, newName);
-        QFETCH(int, rowsBefore);
+        QFETCH(QString, upBy);
         buildLargeList();
         EmployeeWindow::refreshOnClose = true;
         QVERIFY(openBrowser());
-        toTheEnd();
-        clickRow(employeeName(300), QStringLiteral("BETA LTDA"));
+        if (fromTheEnd)
+            toTheEnd();
+        const int empresa = company == QLatin1String("ALFA") ? 1 : company == QLatin1String("BETA") ? 2 : 3;
+        clickRow(employeeName(code), company + QStringLiteral(" LTDA"));
         m_form->cmdEditar()->click();
-        QCOMPARE(EmployeeWindow::calls.last(), std::make_pair(QStringLiteral("CarregarFuncionario"), QVariantList{300, 2}));
+        QCOMPARE(EmployeeWindow::calls.last(), std::make_pair(QStringLiteral("CarregarFuncionario"), QVariantList{code, empresa}));
         // What the employee window saves.
+        const QVariant saved = newName == QLatin1String("-") ? QVariant() : QVariant(newName.isEmpty() ? employeeName(code) : newName);
         Database::run(QStringLiteral("UPDATE Cadastro_Funcionario SET nome = ?, CPF = ? WHERE Cod_Func = ? AND Empresa = ?"),
-                      {newName, QStringLiteral("111.222.333-44"), 300, 2});
+                      {saved, QStringLiteral("111.222.333-44"), code, empresa});
         m_main->childWindow(QStringLiteral("frmFuncionarios"))->parentWidget()->close();
         settle();
         QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), m_form.data());
+
+        // The list as saved, in its order: the nameless first, then by name, company and code.
+        struct Listed
+        {
+            QString name;  // null: no name
+            int empresa;
+            int code;
+        };
+        QList<Listed> expected{{QString(), 2, 5000}};
+        for (int n = 1; n <= 1000; ++n)
+            for (int e = 1; e <= 3; ++e)
+                expected.append({e == empresa && n == code ? saved.toString() : employeeName(n), e, n});
+        std::stable_sort(expected.begin(), expected.end(), [](const Listed &a, const Listed &b) {
+            if (a.name.isNull() != b.name.isNull())
+                return a.name.isNull();
+            return std::tie(a.name, a.empresa, a.code) < std::tie(b.name, b.empresa, b.code);
+        });
+        const QString companies[] = {QString(), QStringLiteral("ALFA LTDA"), QStringLiteral("BETA LTDA"), QStringLiteral("GAMA LTDA")};
+        const auto shown = [&](int r) { return std::make_tuple(grid()->texto(r, 2), grid()->texto(r, 3), grid()->texto(r, 1)); };
+        const auto listed = [&](int i) {
+            const Listed &l = expected.at(i);
+            return std::make_tuple(l.name, companies[l.empresa], QString::number(l.code));
+        };
+        qsizetype place = 0;
+        while (expected.at(place).empresa != empresa || expected.at(place).code != code)
+            ++place;
+
         const int r = grid()->linhaAtual();
-        QCOMPARE(r, rowsBefore + 1);
-        QCOMPARE(nameAndCompany(r), std::make_pair(newName, QStringLiteral("BETA LTDA")));
+        QVERIFY(r >= 1);
+        QCOMPARE(shown(r), listed(int(place)));
         QCOMPARE(grid()->texto(r, 4), QStringLiteral("111.222.333-44"));
         QVERIFY(grid()->visualRect(grid()->currentIndex()).intersects(grid()->viewport()->rect()));
-        QVERIFY2(grid()->linhas() - 1 < LargeListed, qPrintable(QString::number(grid()->linhas())));
+        // Only what is around it was read: a screenful above at most, and a little more below.
+        QVERIFY2(r - 1 <= std::min<qsizetype>(place, 2 * grid()->linhasVisiveis()), qPrintable(QString::number(r)));
+        QVERIFY2(grid()->linhas() - 1 - r < 4 * grid()->linhasVisiveis(), qPrintable(QString::number(grid()->linhas())));
+        // The rows read around it are the list's own.
+        for (int k = 1; k < grid()->linhas(); ++k)
+            if (shown(k) != listed(int(place) - r + k))
+                QFAIL(qPrintable(QStringLiteral("row %1 around the return: %2").arg(k).arg(grid()->texto(k, 2))));
+
+        // Up to the top, as the operator scrolls.
+        for (int guard = 0; grid()->grade()->temAcima(); ++guard) {
+            QVERIFY(guard < LargeListed);
+            const int before = grid()->linhas();
+            if (upBy == QLatin1String("scroll bar")) {
+                grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->minimum());
+                settle();
+            } else {
+                grid()->setFocus();
+                grid()->selecionaLinha(1);
+                QTest::keyClick(grid(), upBy == QLatin1String("keys") ? Qt::Key_Up : Qt::Key_PageUp);
+            }
+            QVERIFY(grid()->linhas() > before);
+        }
+        // Down to the end, by the scroll bar as far as it reads, then Ctrl+End.
+        for (int i = 0; i < 3; ++i) {
+            grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
+            settle();
+        }
+        toTheEnd();
+        QCOMPARE(grid()->linhas() - 1, LargeListed);
+        for (int k = 1; k <= LargeListed; ++k)
+            if (shown(k) != listed(k - 1))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 %3").arg(k).arg(grid()->texto(k, 2), grid()->texto(k, 3))));
+        QCOMPARE(MessageBoxes::shown().size(), 0);
+    }
+
+    // An employee that the list no longer holds (deleted, or moved out of the search) brings the list back
+    // at its first row.
+    void returnToAnEmployeeNoLongerListed_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("out of the search") << false;
+    }
+    void returnToAnEmployeeNoLongerListed()
+    {
+        QFETCH(bool, deleted);
+        buildLargeList();
+        EmployeeWindow::refreshOnClose = true;
+        QVERIFY(openBrowser());
+        search(QStringLiteral("funcionario 0009"));
+        toTheEnd();
+        clickRow(employeeName(950), QStringLiteral("BETA LTDA"));
+        m_form->cmdEditar()->click();
+        if (deleted)
+            Database::run(QStringLiteral("DELETE FROM Cadastro_Funcionario WHERE Cod_Func = 950 AND Empresa = 2"));
+        else
+            Database::run(QStringLiteral("UPDATE Cadastro_Funcionario SET nome = 'OUTRO' WHERE Cod_Func = 950 AND Empresa = 2"));
+        m_main->childWindow(QStringLiteral("frmFuncionarios"))->parentWidget()->close();
+        settle();
+        QCOMPARE(grid()->linhaAtual(), 1);
+        QCOMPARE(nameAndCompany(1), std::make_pair(employeeName(900), QStringLiteral("ALFA LTDA")));
+        QVERIFY(!grid()->grade()->temAcima());
+        toTheEnd();
+        QCOMPARE(grid()->linhas() - 1, 300 - 1);
         QCOMPARE(MessageBoxes::shown().size(), 0);
     }
 
