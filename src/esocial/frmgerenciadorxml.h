@@ -41,11 +41,10 @@ public:
     static inline const QString ExibirTodos = QStringLiteral("-- Exibir Todos --");
     static inline const QString StatusTodos = QStringLiteral("-- Todos --");
     static inline const QString AguardandoRetorno = QStringLiteral("Aguardando retorno...");
-    // What a filter or the list shows when it could not be read.
-    static inline const QString EmpresasNaoLidas =
-        QStringLiteral("Não foi possível ler as empresas; clique em \"Atualizar\" para tentar novamente.");
-    static inline const QString FuncionariosNaoLidos =
-        QStringLiteral("Não foi possível ler os funcionários; clique em \"Atualizar\" para tentar novamente.");
+    // What a filter or the list shows when it could not be read; a filter's text is short enough to be read
+    // whole in its box, and the list's row says what to do.
+    static inline const QString EmpresasNaoLidas = QStringLiteral("Empresas não lidas");
+    static inline const QString FuncionariosNaoLidos = QStringLiteral("Funcionários não lidos");
     static inline const QString XMLsNaoLidos =
         QStringLiteral("Não foi possível ler os XMLs; clique em \"Atualizar\" para tentar novamente.");
     static constexpr int IntervaloStatusMs = 30000;

@@ -25,9 +25,9 @@ class frmFuncionarios_Pesquisar : public QWidget
 public:
     static inline const QString ExibirTodas = QStringLiteral("-- Exibir Todas --");
     static inline const QString MensagemSelecioneEmpresa = QStringLiteral("Favor selecionar a empresa!");
-    // What the company filter and the list show when they could not be read.
-    static inline const QString EmpresasNaoLidas =
-        QStringLiteral("Não foi possível ler as empresas; clique em \"Atualizar\" para tentar novamente.");
+    // What the company filter and the list show when they could not be read; the filter's text is short
+    // enough to be read whole in its box, and the list's row says what to do.
+    static inline const QString EmpresasNaoLidas = QStringLiteral("Empresas não lidas");
     static inline const QString FuncionariosNaoLidos =
         QStringLiteral("Não foi possível ler os funcionários; clique em \"Atualizar\" para tentar novamente.");
 
