@@ -63,11 +63,12 @@ void GradeListaModel::encode(const QVariant *cells, qsizetype count, qint64 key)
     const QVariant none;
     for (int c = 0; c < columns; ++c) {
         const QVariant &v = c < count ? cells[c] : none;
-        if (Values::isNull(v)) {
-            m_store.add(QVariant());
+        const int type = v.typeId();
+        if (type == QMetaType::UnknownType || Values::isNull(v)) {
+            m_store.addNull();
             texts += QChar(Nulo);
-        } else if (v.typeId() == QMetaType::QString) {
-            m_store.add(QVariant());
+        } else if (type == QMetaType::QString) {
+            m_store.addNull();
             const QString &t = *static_cast<const QString *>(v.constData());
             const qsizetype n = t.size();
             if (n + Base < Longo) {
@@ -83,8 +84,11 @@ void GradeListaModel::encode(const QVariant *cells, qsizetype count, qint64 key)
             texts += QChar(ForaDoTexto);
         }
     }
-    m_store.add(key != 0 ? QVariant(key) : QVariant());
-    m_store.add(texts);
+    if (key != 0)
+        m_store.add(QVariant(key));
+    else
+        m_store.addNull();
+    m_store.addText(texts);
     m_store.endRow();
 }
 
@@ -96,6 +100,11 @@ void GradeListaModel::adiciona(const QVariantList &cells, qint64 key)
 void GradeListaModel::adiciona(std::initializer_list<QVariant> cells, qint64 key)
 {
     encode(cells.begin(), qsizetype(cells.size()), key);
+}
+
+void GradeListaModel::adiciona(const QVariant *cells, qsizetype count, qint64 key)
+{
+    encode(cells, count, key);
 }
 
 QVariant GradeListaModel::value(int row, int column) const

@@ -72,6 +72,8 @@ public:
     // For a reader: one row, seen by the grid when the reader returns.
     void adiciona(const QVariantList &cells, qint64 key = 0);
     void adiciona(std::initializer_list<QVariant> cells, qint64 key = 0);
+    // The same from the reader's own `count` cells, kept from row to row: nothing copied on the way in.
+    void adiciona(const QVariant *cells, qsizetype count, qint64 key = 0);
     // Replaces or removes a data row (from 0) that has been read.
     void substitui(int row, const QVariantList &cells, qint64 key = 0);
     void remove(int row);

@@ -49,47 +49,17 @@ Kind kindOf(const QVariant &v)
 // A text kept one byte per character: the high bit of its length says so.
 constexpr quint32 OneByteText = quint32(1) << 31;
 
-// True when every character of `s` fits in one byte (Latin-1), as the names and numbers of a clinic's
-// Portuguese records do.
-bool fitsOneByte(const QString &s)
+// The bytes a value other than a text takes.
+std::size_t sizeOf(Kind kind)
 {
-    for (const QChar c : s)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
+    return kind == Copy ? align8(sizeof(QVariant)) : 8;
 }
 
-std::size_t sizeOf(Kind kind, const QVariant &v, bool oneByte)
+// A value other than a text.
+void write(char *at, Kind kind, const QVariant &v)
 {
     switch (kind) {
-    case Text: {
-        const std::size_t n = std::size_t(static_cast<const QString *>(v.constData())->size());
-        return align8(sizeof(quint32) + (oneByte ? n : sizeof(char16_t) * n));
-    }
-    case Copy: return align8(sizeof(QVariant));
-    default: return 8;
-    }
-}
-
-void write(char *at, Kind kind, const QVariant &v, bool oneByte)
-{
-    switch (kind) {
-    case Text: {
-        const QString &s = *static_cast<const QString *>(v.constData());
-        const quint32 n = quint32(s.size());
-        if (oneByte) {
-            const quint32 word = n | OneByteText;
-            std::memcpy(at, &word, sizeof word);
-            auto *bytes = reinterpret_cast<uchar *>(at + sizeof word);
-            const QChar *chars = s.constData();
-            for (quint32 i = 0; i < n; ++i)
-                bytes[i] = uchar(chars[i].unicode());
-            break;
-        }
-        std::memcpy(at, &n, sizeof n);
-        std::memcpy(at + sizeof n, s.constData(), sizeof(char16_t) * n);
-        break;
-    }
+    case Text: break;
     case Int: {
         const qint64 n = *static_cast<const int *>(v.constData());
         std::memcpy(at, &n, 8);
@@ -245,15 +215,8 @@ void RowStore::beginRow()
     m_column = 0;
 }
 
-void RowStore::add(const QVariant &value)
+char *RowStore::room(std::size_t size)
 {
-    const int c = m_column++;
-    if (c >= m_columns || !value.isValid())
-        return;
-    m_mask[std::size_t(c >> 6)] |= quint64(1) << (c & 63);
-    const Kind kind = kindOf(value);
-    const bool oneByte = m_oneByteTexts && kind == Text && fitsOneByte(*static_cast<const QString *>(value.constData()));
-    const std::size_t size = sizeOf(kind, value, oneByte);
     if (m_used + size > m_scratchSize) {
         // Copies of values are moved with their bytes: QVariant is relocatable.
         const std::size_t grown = std::max({std::size_t(1024), m_scratchSize * 2, m_used + size});
@@ -263,8 +226,58 @@ void RowStore::add(const QVariant &value)
         m_scratch = std::move(larger);
         m_scratchSize = grown;
     }
-    write(m_scratch.get() + m_used, kind, value, oneByte);
+    return m_scratch.get() + m_used;
+}
+
+void RowStore::add(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && !static_cast<const QString *>(value.constData())->isNull()) {
+        addText(*static_cast<const QString *>(value.constData()));
+        return;
+    }
+    const int c = m_column++;
+    if (c >= m_columns || !value.isValid())
+        return;
+    m_mask[std::size_t(c >> 6)] |= quint64(1) << (c & 63);
+    const Kind kind = kindOf(value);
+    const std::size_t size = sizeOf(kind);
+    write(room(size), kind, value);
     m_places.push_back(quint32(m_used) | kind);
+    m_used += size;
+}
+
+void RowStore::addText(QStringView text)
+{
+    const int c = m_column++;
+    if (c >= m_columns)
+        return;
+    m_mask[std::size_t(c >> 6)] |= quint64(1) << (c & 63);
+    const auto n = quint32(text.size());
+    // Room for the wide form; the narrow one is written first, in the same pass that finds whether it fits.
+    char *at = room(align8(sizeof(quint32) + sizeof(char16_t) * n));
+    const char16_t *chars = text.utf16();
+    bool narrow = m_oneByteTexts;
+    if (narrow) {
+        auto *bytes = reinterpret_cast<uchar *>(at + sizeof(quint32));
+        char16_t all = 0;
+        for (quint32 i = 0; i < n; ++i) {
+            all |= chars[i];
+            bytes[i] = uchar(chars[i]);
+        }
+        narrow = all <= 0xFF;
+    }
+    std::size_t size;
+    if (narrow) {
+        const quint32 word = n | OneByteText;
+        std::memcpy(at, &word, sizeof word);
+        size = align8(sizeof word + n);
+    } else {
+        std::memcpy(at, &n, sizeof n);
+        if (n > 0)
+            std::memcpy(at + sizeof n, chars, sizeof(char16_t) * n);
+        size = align8(sizeof n + sizeof(char16_t) * n);
+    }
+    m_places.push_back(quint32(m_used) | Text);
     m_used += size;
 }
 

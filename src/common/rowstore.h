@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 #include <cstddef>
@@ -44,6 +45,9 @@ public:
     // The same, value by value as a query gives them: beginRow(), add() for each column in order, endRow().
     void beginRow();
     void add(const QVariant &value);
+    // A text, as add() keeps a QString holding it, without one; a null, as add() keeps an invalid QVariant.
+    void addText(QStringView text);
+    void addNull() { ++m_column; }
     void endRow();
     void removeAt(qsizetype row);
     // The last `count` rows moved before the first, in reverse order: rows read upwards from a place,
@@ -67,6 +71,7 @@ private:
     char *finishRow();
     void discardRow();
     char *allocate(std::size_t bytes);
+    char *room(std::size_t size);  // where the row being built's next `size` bytes go
     void destroyRow(char *row);
     void release();
     void swap(RowStore &other) noexcept;

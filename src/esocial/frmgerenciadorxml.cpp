@@ -438,18 +438,25 @@ void frmGerenciadorXML::CarregaXMLs()
     std::optional<AppError> falha;
     m_grid->preencheLendo([&filtro, &falha](GradeListaModel &model, int) {
         try {
-            leEventosXML(filtro, [&model](const EventoXML &e) {
+            // A row's cells, filled in the same places row after row.
+            QVariant celulas[7];
+            leEventosXML(filtro, [&model, &celulas](const EventoXML &e) {
                 // A row stored without its moment still shows the one its key carries; it sorts with the rows
                 // that have none.
                 const QDateTime momento = e.dataGeracao.isValid() ? e.dataGeracao : modESocial::DataDoIdEvento(e.idEvento);
-                QString recibo;
+                celulas[0] = e.empresaNome;
+                celulas[1] = e.funcionarioNome;
+                celulas[2] = momento.isValid() ? QVariant(momento) : QVariant();
+                celulas[3] = e.tipoEvento;
+                celulas[4] = e.status;
+                celulas[5] = e.protocolo;
                 if (!e.recibo.trimmed().isEmpty())
-                    recibo = e.recibo;
+                    celulas[6] = e.recibo;
                 else if (e.status.trimmed() == QLatin1String("Transmitido"))
-                    recibo = AguardandoRetorno;
-                model.adiciona({e.empresaNome, e.funcionarioNome, momento.isValid() ? QVariant(momento) : QVariant(),
-                                e.tipoEvento, e.status, e.protocolo, recibo},
-                               e.id);
+                    celulas[6] = AguardandoRetorno;
+                else
+                    celulas[6] = QString();
+                model.adiciona(celulas, 7, e.id);
             });
         } catch (const AppError &e) {
             falha = e;

@@ -571,7 +571,8 @@ enum class DateKind { None, Date, DateTime };
 // Read for every text cell of every row: compared where the type lies, without a copy.
 DateKind kindOfDeclaredType(const char *declared)
 {
-    if (!declared)
+    // Most columns are neither: a text, a number.
+    if (!declared || (*declared != 'D' && *declared != 'd' && *declared != 'T' && *declared != 't'))
         return DateKind::None;
     if (qstrnicmp(declared, "DATETIME", 8) == 0 || qstrnicmp(declared, "TIMESTAMP", 9) == 0)
         return DateKind::DateTime;
@@ -616,6 +617,15 @@ int storedDateTimeFraction(const QChar *p, qsizetype size)
     if (size < 21 || size > 23 || p[19] != QLatin1Char('.') || !digitsAt(p + 20, int(size - 20)))
         return -1;
     return int(size - 20);
+}
+
+// Leading blanks aside, the text starts as "yyyy-MM-dd".
+bool startsAsStoredDate(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return isStoredDate(text.constData() + start, text.size() - start);
 }
 
 QDateTime parseStoredDateTime(const QString &text)
@@ -664,18 +674,11 @@ void nameTheDefaultZone()
     Q_UNUSED(named);
 }
 
+// A text that starts as a stored date (readValue has looked): a date or a moment where its column is declared
+// as one, or where a computed column has exactly the shape of one.
 QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
 {
-    if (value.typeId() != QMetaType::QString)
-        return value;
     const QString &text = *static_cast<const QString *>(value.constData());
-    // Only a text that starts as a stored date may become one, whatever its column: the names, codes and
-    // states of a list are given back without looking their column up.
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start).isSpace())
-        ++start;
-    if (!isStoredDate(text.constData() + start, text.size() - start))
-        return value;
     DateKind kind = DateKind::None;
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
     sqlite3_stmt *stmt = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
@@ -973,7 +976,8 @@ QSqlQuery run(const QString &sql, const QVariantList &params)
 bool next(QSqlQuery &query)
 {
     // Rows may still be on their way from the server: the wait for them is bounded as a statement's is.
-    PGconn *conn = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? pgHandle(query.driver()) : nullptr;
+    const QSqlDriver *driver = query.driver();
+    PGconn *conn = driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? pgHandle(driver) : nullptr;
     // A row already in the client's hands is taken without waiting: only a wait for the server is watched,
     // which spares a list of a million rows the watch's start and end on every one.
     if (conn && PQstatus(conn) == CONNECTION_OK && !PQisBusy(conn))
@@ -997,9 +1001,13 @@ bool next(QSqlQuery &query)
 QVariant readValue(const QSqlQuery &query, int column)
 {
     nameTheDefaultZone();
-    const QVariant value = query.value(column);
+    QVariant value = query.value(column);
     if (value.isNull())
         return QVariant();
+    // Only a text may be a stored date, and only on SQLite: every other value, the names and codes of a long
+    // list among them, goes back as the driver gave it, without its driver looked up per cell.
+    if (value.typeId() != QMetaType::QString || !startsAsStoredDate(*static_cast<const QString *>(value.constData())))
+        return value;
     if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite)
         return sqliteValue(query, column, value);
     return value;

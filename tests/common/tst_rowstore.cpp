@@ -105,7 +105,12 @@ private slots:
         store.add(QVariant());
         store.add(text);
         store.endRow();
-        for (const QVariant &got : {store.value(0, 0), store.look(0, 0), store.row(0).at(0), store.value(1, 1)}) {
+        // The same text handed over without a QVariant.
+        store.beginRow();
+        store.addText(text);
+        store.endRow();
+        for (const QVariant &got : {store.value(0, 0), store.look(0, 0), store.row(0).at(0), store.value(1, 1),
+                                    store.value(2, 0), store.look(2, 0)}) {
             QCOMPARE(got.typeId(), int(QMetaType::QString));
             QCOMPARE(got.toString(), text);
             QVERIFY(!got.toString().isNull());

@@ -332,21 +332,29 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
             QSqlQuery q = Database::run(
                 consulta(leitura.filtro > 0, !leitura.nome.isEmpty(), leitura.trecho, leitura.depois, leitura.acima), params);
             int lidas = 0;
+            // The grid's cells of a row, read into the same places row after row; the last row read stays
+            // there for the next slice's start.
+            enum { Codigo, Nome, Empresa, Cpf, Celular, DataNasc, Celulas };
+            QVariant celulas[Celulas];
             while (Database::next(q)) {
-                const QVariant codigo = Database::readValue(q, ColCodigo);
-                const QVariant nome = Database::readValue(q, ColNome);
-                const QVariant empresa = Database::readValue(q, ColEmpresa);
-                const qint32 codEmpresa = empresa.toInt();
+                celulas[Codigo] = Database::readValue(q, ColCodigo);
+                celulas[Nome] = Database::readValue(q, ColNome);
+                celulas[Empresa] = Database::readValue(q, ColEmpresa);
+                const qint32 codEmpresa = celulas[Empresa].toInt();
                 // The company's name is kept once per company, as this list first read it: the row holds its code.
                 if (!m_razaoSocial.contains(codEmpresa))
                     m_razaoSocial.insert(codEmpresa, Database::readValue(q, ColRazaoSocial).toString());
-                model.adiciona({codigo, nome, empresa, Database::readValue(q, ColCpf), Database::readValue(q, ColCelular),
-                                Database::readValue(q, ColDataNasc)});
-                leitura.depois = true;
-                leitura.ultimoNome = nome.toString();
-                leitura.ultimaEmpresa = codEmpresa;
-                leitura.ultimoCodigo = codigo.toInt();
+                celulas[Cpf] = Database::readValue(q, ColCpf);
+                celulas[Celular] = Database::readValue(q, ColCelular);
+                celulas[DataNasc] = Database::readValue(q, ColDataNasc);
+                model.adiciona(celulas, Celulas);
                 ++lidas;
+            }
+            if (lidas > 0) {
+                leitura.depois = true;
+                leitura.ultimoNome = celulas[Nome].toString();
+                leitura.ultimaEmpresa = celulas[Empresa].toInt();
+                leitura.ultimoCodigo = celulas[Codigo].toInt();
             }
             count -= lidas;
             if (count <= 0)
