@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace talvora {
 
@@ -107,6 +108,13 @@ void GradeListaModel::adiciona(const QVariant *cells, qsizetype count, qint64 ke
     encode(cells, count, key);
 }
 
+void GradeListaModel::adicionaAviso(const QString &texto)
+{
+    const QVariant cell(texto);
+    encode(&cell, 1, 0);
+    m_avisoLido = true;
+}
+
 QVariant GradeListaModel::value(int row, int column) const
 {
     const int columns = int(m_headers.size());
@@ -193,6 +201,7 @@ void GradeListaModel::clearRows()
     m_lendo = false;
     m_leitor = nullptr;
     m_leitorAcima = nullptr;
+    m_avisoLido = m_avisoNoTopo = m_avisoNoFim = false;
     m_store = RowStore(int(m_headers.size()) + 2);
     m_store.setOneByteTexts(true);
     m_visible = 0;
@@ -293,6 +302,9 @@ bool GradeListaModel::le(bool acima, int count)
     m_lendo = false;
     if (!mais)
         (acima ? m_leitorAcima : m_leitor) = nullptr;
+    // Known before the rows join the views, so that the grid sees the notice among them.
+    if (std::exchange(m_avisoLido, false))
+        (acima ? m_avisoNoTopo : m_avisoNoFim) = true;
     if (acima)
         showAddedAbove();
     else
@@ -426,6 +438,10 @@ GradeLista::GradeLista(QWidget *parent) : QTableView(parent), m_model(new GradeL
     horizontalHeader()->setMinimumSectionSize(1);  // the fixed column is narrower than the style's least
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setStyle(gridLineStyle());
+    // A notice among rows a reader has just added spans the data columns, whichever end it came in at.
+    // (The first rows of a list fill the empty row of an empty one: a change of data, not an insertion.)
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &GradeLista::marcaAvisos);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &GradeLista::marcaAvisos);
     // Scrolled up to the first row read of a list read from its middle: the rows above it come in.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_posicionando && value == verticalScrollBar()->minimum() && m_model->temAcima())
@@ -594,6 +610,14 @@ void GradeLista::preencheNaoLida(const QString &texto)
 {
     preenche({GradeListaModel::Row{{texto}, 0}});
     destacaAviso(1);
+}
+
+void GradeLista::marcaAvisos()
+{
+    if (m_model->avisoNoTopo())
+        destacaAviso(1);
+    if (m_model->avisoNoFim())
+        destacaAviso(m_model->linhasLidas());
 }
 
 void GradeLista::destacaAviso(int linha)

@@ -74,6 +74,11 @@ public:
     void adiciona(std::initializer_list<QVariant> cells, qint64 key = 0);
     // The same from the reader's own `count` cells, kept from row to row: nothing copied on the way in.
     void adiciona(const QVariant *cells, qsizetype count, qint64 key = 0);
+    // For a reader whose read failed: a row carrying no record whose text says so, at the end it was reading
+    // towards (the top when it reads upwards); the grid spans it over the data columns.
+    void adicionaAviso(const QString &texto);
+    bool avisoNoTopo() const { return m_avisoNoTopo; }
+    bool avisoNoFim() const { return m_avisoNoFim; }
     // Replaces or removes a data row (from 0) that has been read.
     void substitui(int row, const QVariantList &cells, qint64 key = 0);
     void remove(int row);
@@ -99,6 +104,9 @@ private:
     int m_fatia = 0;        // rows the next fetchMore asks for: doubling up to a limit
     int m_fatiaAcima = 0;   // the same upwards
     bool m_lendo = false;
+    bool m_avisoLido = false;    // the reader that runs added a notice
+    bool m_avisoNoTopo = false;  // the first row is a notice of a failed read upwards
+    bool m_avisoNoFim = false;   // the last row is a notice of a failed read
     quint64 m_geracao = 0;  // a new list or new rows: a reader of the old one comes back to nothing
     QList<Formatter> m_formatters;  // by data column (index column - 1)
 };
@@ -169,6 +177,7 @@ private:
     // Reads a slice above the first row read (or every row above), the rows on screen staying in place.
     void leAcima(bool tudo);
     void centraLinha(int linha);
+    void marcaAvisos();
 
     GradeListaModel *m_model;
     QList<int> m_shares;

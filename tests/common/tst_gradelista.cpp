@@ -330,6 +330,55 @@ private slots:
         QCOMPARE(g->chave(1), qint64(9));
     }
 
+    // A read that fails leaves a notice at the end it was reading towards, spanning the data columns: at its
+    // first slice, at a later one, and upwards from a place in the middle.
+    void noticeOfAFailedRead_data()
+    {
+        QTest::addColumn<int>("falhaAbaixo");  // the call of the downward reader that fails; 0 none
+        QTest::addColumn<bool>("falhaAcima");
+        QTest::addColumn<int>("linhaDoAviso");  // 0: the last row
+        QTest::newRow("first slice") << 1 << false << 1;
+        QTest::newRow("a later slice") << 2 << false << 0;
+        QTest::newRow("upwards") << 0 << true << 1;
+    }
+
+    void noticeOfAFailedRead()
+    {
+        QFETCH(int, falhaAbaixo);
+        QFETCH(bool, falhaAcima);
+        QFETCH(int, linhaDoAviso);
+        auto g = grid();
+        const QString aviso = QStringLiteral("Não foi possível ler; clique em \"Atualizar\".");
+        int chamadas = 0;
+        int below = 1;
+        const auto abaixo = [&](GradeListaModel &model, int count) {
+            if (++chamadas == falhaAbaixo) {
+                model.adicionaAviso(aviso);
+                return false;
+            }
+            for (; count > 0 && below <= 500; --count, ++below)
+                model.adiciona({QString::number(below)}, below);
+            return below <= 500;
+        };
+        if (falhaAcima) {
+            g->preencheEm(abaixo, [&](GradeListaModel &model, int) {
+                model.adicionaAviso(aviso);
+                return false;
+            });
+        } else {
+            g->preencheLendo(abaixo);
+            if (falhaAbaixo > 1)
+                g->grade()->leMais(10);
+        }
+        const int linha = linhaDoAviso > 0 ? linhaDoAviso : g->linhas() - 1;
+        QCOMPARE(g->texto(linha, 1), aviso);
+        QCOMPARE(g->chave(linha), qint64(0));
+        QCOMPARE(g->columnSpan(linha - 1, 1), 3);
+        // Nothing more is read past it.
+        QVERIFY(!g->grade()->leMais(10) || falhaAcima);
+        QCOMPARE(g->texto(linha, 1), aviso);
+    }
+
     // A click selects the clicked row across the data columns; the fixed column never shows as selected.
     void click()
     {

@@ -371,8 +371,7 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
     } catch (const AppError &e) {
         // Said once; the rows read so far stay, the list reads no further, and its last row says so.
         FormularioCadastro::MensagemErroDados(e);
-        model.adiciona({FuncionariosNaoLidos, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
-        m_listaNaoLida = true;
+        model.adicionaAviso(FuncionariosNaoLidos);
         return false;
     }
 }
@@ -404,7 +403,6 @@ void frmFuncionarios_Pesquisar::CarregaFuncionarios()
     m_grid->setUpdatesEnabled(false);
     ConfiguraGridFuncionarios();
     m_razaoSocial.clear();
-    m_listaNaoLida = false;
     Leitura base;
     base.filtro = m_filtro;
     base.nome = m_txtPesquisaNome->text().trimmed();
@@ -415,13 +413,6 @@ void frmFuncionarios_Pesquisar::CarregaFuncionarios()
     if (aberto.codFunc == 0 || !posicionaEm(aberto, base)) {
         auto leitura = std::make_shared<Leitura>(base);
         m_grid->preencheLendo([this, leitura](GradeListaModel &model, int count) { return leFatia(*leitura, model, count); });
-    }
-    // A read that stopped at a failure left its notice at the end it was reading towards: the top when it
-    // was reading upwards from the employee's place.
-    if (m_listaNaoLida) {
-        const GradeListaModel *model = m_grid->grade();
-        const int ultima = model->linhasLidas();
-        m_grid->destacaAviso(ultima > 1 && model->value(0, GridCodigo) == QVariant(FuncionariosNaoLidos) ? 1 : ultima);
     }
     m_grid->setUpdatesEnabled(drawing);
     // The employee window's refresher and the activation that follows its closing come in the same turn of

@@ -112,7 +112,6 @@ private:
     Aberto m_aberto;
     bool m_lidoAgora = false;  // the list was read in this turn of events
     bool m_empresasLidas = true;  // the company filter was read at its last reading
-    bool m_listaNaoLida = false;  // the list's reading stopped at a failure, said in its last row
     int m_titleShift = 0;    // pixels that the top frame's controls stand lower, below its caption
     int m_captionShift = 0;  // twips that the new-company button is wider, and the controls to its right move
     QGroupBox *m_frame1 = nullptr;
