@@ -120,8 +120,8 @@ private:
     int readSqlite(const QString &sql, const QVariantList &params)
     {
         if (!m_sqlite) {
-            const ConnectionSpec spec = ConnectionSpec::parse(Database::connectionString());
-            if (sqlite3_open_v2(spec.dataSource.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            const ConnectionSpec conexao = ConnectionSpec::parse(Database::connectionString());
+            if (sqlite3_open_v2(conexao.dataSource.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
                 qFatal("the floor cannot open the database");
         }
         sqlite3_stmt *stmt = nullptr;
@@ -165,14 +165,16 @@ private:
     int readPostgres(const QString &sql, const QVariantList &params)
     {
         if (!m_pg) {
-            const ConnectionSpec spec = ConnectionSpec::parse(Database::connectionString());
-            QByteArray info = "host='" + spec.host.toUtf8() + "' dbname='" + spec.database.toUtf8() + "' user='"
-                              + spec.user.toUtf8() + "'";
-            if (spec.port > 0)
-                info += " port=" + QByteArray::number(spec.port);
-            if (!spec.password.isEmpty())
-                info += " password='" + spec.password.toUtf8() + "'";
-            m_pg = PQconnectdb(info.constData());
+            const ConnectionSpec conexao = ConnectionSpec::parse(Database::connectionString());
+            // Given as keywords and values, so that no value needs quoting.
+            const QByteArray host = conexao.host.toUtf8(), banco = conexao.database.toUtf8(), usuario = conexao.user.toUtf8(),
+                             porta = conexao.port > 0 ? QByteArray::number(conexao.port) : QByteArray(),
+                             senha = conexao.password.toUtf8();
+            const char *chaves[] = {"host", "dbname", "user", "port", "password", nullptr};
+            const char *valores[] = {host.constData(), banco.constData(), usuario.constData(),
+                                     porta.isEmpty() ? nullptr : porta.constData(),
+                                     senha.isEmpty() ? nullptr : senha.constData(), nullptr};
+            m_pg = PQconnectdbParams(chaves, valores, 0);
             if (PQstatus(m_pg) != CONNECTION_OK)
                 qFatal("the floor cannot connect: %s", PQerrorMessage(m_pg));
         }

@@ -751,6 +751,7 @@ void prepareSession(QSqlDatabase &db, Engine engine)
 
 QSqlDatabase openConnection()
 {
+    nameTheDefaultZone();
     const ConnectionSpec target = ConnectionSpec::parse(state().connectionString);
     const bool added = !QSqlDatabase::contains(ConnectionName);
     QSqlDatabase db;
@@ -1000,7 +1001,6 @@ bool next(QSqlQuery &query)
 
 QVariant readValue(const QSqlQuery &query, int column)
 {
-    nameTheDefaultZone();
     QVariant value = query.value(column);
     if (value.isNull())
         return QVariant();
