@@ -243,10 +243,11 @@ inline int programRead(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = Database::run(sql, params);
     const int columns = q.record().count();
+    Database::Rows read(q);
     int rows = 0;
-    while (Database::next(q)) {
+    while (read.next()) {
         for (int c = 0; c < columns; ++c)
-            Database::readValue(q, c);
+            read.value(c);
         ++rows;
     }
     return rows;

@@ -224,10 +224,11 @@ void Recordset::requery()
         fields << record.fieldName(i);
     const int columns = int(fields.size());
     RowStore rows(columns);
-    while (Database::next(q)) {
+    Database::Rows read(q);
+    while (read.next()) {
         rows.beginRow();
         for (int i = 0; i < columns; ++i)
-            rows.add(Database::readValue(q, i));
+            rows.add(read.value(i));
         rows.endRow();
     }
     q.finish();

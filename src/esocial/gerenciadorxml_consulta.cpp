@@ -104,23 +104,24 @@ void leEventosXML(const FiltroEventosXML &filtro, const std::function<void(const
     QVariantList params;
     const QString sql = sqlEventosXML(filtro, params);
     QSqlQuery q = Database::run(sql, params);
+    Database::Rows rows(q);
     EventoXML e;
-    while (Database::next(q)) {
-        e.id = Database::readValue(q, 0).toInt();
-        e.empresaNome = Database::readValue(q, 1).toString();
-        e.funcionarioNome = Database::readValue(q, 2).toString();
-        e.idEvento = Database::readValue(q, 3).toString();
-        e.status = Database::readValue(q, 4).toString();
-        e.protocolo = Database::readValue(q, 5).toString();
-        e.recibo = Database::readValue(q, 6).toString();
-        const QVariant data = Database::readValue(q, 7);
+    while (rows.next()) {
+        e.id = rows.value(0).toInt();
+        e.empresaNome = rows.value(1).toString();
+        e.funcionarioNome = rows.value(2).toString();
+        e.idEvento = rows.value(3).toString();
+        e.status = rows.value(4).toString();
+        e.protocolo = rows.value(5).toString();
+        e.recibo = rows.value(6).toString();
+        const QVariant data = rows.value(7);
         if (data.typeId() == QMetaType::QDateTime)
             e.dataGeracao = data.toDateTime();
         else if (data.typeId() == QMetaType::QDate)
             e.dataGeracao = data.toDate().startOfDay();
         else
             e.dataGeracao = QDateTime();
-        e.tipoEvento = Database::readValue(q, 8).toString();
+        e.tipoEvento = rows.value(8).toString();
         cada(e);
     }
 }

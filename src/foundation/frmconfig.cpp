@@ -199,7 +199,7 @@ void frmConfig::cmdSalvar_Click()
     try {
         // Counted now, not when the window opened: another workstation may have written the row since.
         QSqlQuery count = Database::run(QStringLiteral("SELECT COUNT(*) FROM Utilitarios"));
-        const bool hasRow = Database::next(count) && count.value(0).toLongLong() > 0;
+        const bool hasRow = Database::next(count) && Database::readValue(count, 0).toLongLong() > 0;
         count.finish();
         if (hasRow)
             Database::run(QStringLiteral("UPDATE Utilitarios SET mensagem = ?, logomarca = ?, ferramentas = ?"),

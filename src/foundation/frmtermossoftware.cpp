@@ -160,7 +160,7 @@ void frmTermosSoftware::cmdAceitar_Click()
     try {
         const QVariant now = Clock::now();
         QSqlQuery rows = Database::run(QStringLiteral("SELECT COUNT(*) FROM Utilitarios"));
-        const bool empty = Database::next(rows) && rows.value(0).toLongLong() == 0;
+        const bool empty = Database::next(rows) && Database::readValue(rows, 0).toLongLong() == 0;
         rows.finish();
         if (empty)
             Database::run(QStringLiteral("INSERT INTO Utilitarios (data_aceite_termos) VALUES (?)"), {now});

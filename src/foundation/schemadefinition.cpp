@@ -619,11 +619,11 @@ QHash<QString, int> postgresTextWidths(const QString &table)
                                                "WHERE table_schema = current_schema() AND table_name = ?"),
                                 {table.toLower()});
     while (Database::next(q)) {
-        const QString type = q.value(1).toString();
+        const QString type = Database::readValue(q, 1).toString();
         if (type == QLatin1String("character varying") || type == QLatin1String("character"))
-            widths.insert(q.value(0).toString().toLower(), q.value(2).isNull() ? 0 : q.value(2).toInt());
+            widths.insert(Database::readValue(q, 0).toString().toLower(), Database::readValue(q, 2).isNull() ? 0 : Database::readValue(q, 2).toInt());
         else if (type == QLatin1String("text"))
-            widths.insert(q.value(0).toString().toLower(), 0);
+            widths.insert(Database::readValue(q, 0).toString().toLower(), 0);
     }
     return widths;
 }

@@ -149,7 +149,7 @@ int storedVersion()
         throw AppError(0, QStringLiteral("A tabela Utilitarios não tem a coluna VersaoDB."));
     if (!Database::next(q))
         throw AppError(0, QStringLiteral("A tabela Utilitarios não tem linha."));
-    const QVariant value = q.value(index);
+    const QVariant value = Database::readValue(q, index);
     if (value.isNull())
         throw AppError::invalidNull();
     bool ok = false;
@@ -244,7 +244,7 @@ private:
         QSet<int> present;
         QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM ASO_Tipos"));
         while (Database::next(q))
-            present.insert(q.value(0).toInt());
+            present.insert(Database::readValue(q, 0).toInt());
         return present;
     }
 

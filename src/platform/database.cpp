@@ -520,6 +520,19 @@ void configurePostgres(QSqlDatabase &db)
     throw toAppError(lastError);
 }
 
+bool isAscii(const unsigned char *text, int size)
+{
+    unsigned char any = 0;
+    for (int i = 0; i < size; ++i)
+        any |= text[i];
+    return any < 0x80;
+}
+
+unsigned char lowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 // talvora_lower(text): the text in lower case for every letter, as PostgreSQL's lower() gives it, where
 // SQLite's own lower() leaves accented capitals as they are. Names are mostly ASCII: those are lowered
 // byte by byte without leaving UTF-8.
@@ -536,23 +549,42 @@ void sqliteLower(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     thread_local QByteArray buffer;
-    bool ascii = true;
-    for (int i = 0; i < size; ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
+    if (isAscii(reinterpret_cast<const unsigned char *>(text), size)) {
         buffer.resize(size);
-        for (int i = 0; i < size; ++i) {
-            const char c = text[i];
-            buffer[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
-        }
+        for (int i = 0; i < size; ++i)
+            buffer[i] = char(lowerAscii(static_cast<unsigned char>(text[i])));
     } else {
         buffer = QString::fromUtf8(text, size).toLower().toUtf8();
     }
     sqlite3_result_text(context, buffer.constData(), int(buffer.size()), SQLITE_TRANSIENT);
+}
+
+// talvora_contains(text, part): whether `part` lies in `text`, letter case aside for every letter, exactly as
+// instr(talvora_lower(text), talvora_lower(part)) > 0 (null where either is null). A name search tests every
+// row of a large table: the ASCII names are compared where they lie, without a lowered copy of each.
+void sqliteContains(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto *text = sqlite3_value_type(argv[0]) == SQLITE_NULL ? nullptr : sqlite3_value_text(argv[0]);
+    const int textSize = text ? sqlite3_value_bytes(argv[0]) : 0;
+    const auto *part = sqlite3_value_type(argv[1]) == SQLITE_NULL ? nullptr : sqlite3_value_text(argv[1]);
+    const int partSize = part ? sqlite3_value_bytes(argv[1]) : 0;
+    if (!text || !part) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (!isAscii(text, textSize) || !isAscii(part, partSize)) {
+        const QString lowered = QString::fromUtf8(reinterpret_cast<const char *>(text), textSize).toLower();
+        sqlite3_result_int(context, lowered.contains(QString::fromUtf8(reinterpret_cast<const char *>(part), partSize).toLower()));
+        return;
+    }
+    bool found = partSize == 0;
+    for (int at = 0; !found && at + partSize <= textSize; ++at) {
+        int i = 0;
+        while (i < partSize && lowerAscii(text[at + i]) == lowerAscii(part[i]))
+            ++i;
+        found = i == partSize;
+    }
+    sqlite3_result_int(context, found);
 }
 
 void registerSqliteFunctions(QSqlDatabase &db)
@@ -561,9 +593,12 @@ void registerSqliteFunctions(QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (connection)
+    if (connection) {
         sqlite3_create_function_v2(connection, "talvora_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    sqliteLower, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(connection, "talvora_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteContains, nullptr, nullptr, nullptr);
+    }
 }
 
 enum class DateKind { None, Date, DateTime };
@@ -676,12 +711,10 @@ void nameTheDefaultZone()
 
 // A text that starts as a stored date (readValue has looked): a date or a moment where its column is declared
 // as one, or where a computed column has exactly the shape of one.
-QVariant sqliteValue(const QSqlQuery &query, int column, const QVariant &value)
+QVariant sqliteValue(sqlite3_stmt *stmt, int column, const QVariant &value)
 {
     const QString &text = *static_cast<const QString *>(value.constData());
     DateKind kind = DateKind::None;
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    sqlite3_stmt *stmt = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
     const char *declared = stmt ? sqlite3_column_decltype(stmt, column) : nullptr;
     if (declared) {
         kind = kindOfDeclaredType(declared);
@@ -974,10 +1007,94 @@ QSqlQuery run(const QString &sql, const QVariantList &params)
     return q;
 }
 
+namespace {
+
+// The statement under a forward-only SQLite query that stands on a row, or null. Qt's driver steps it once
+// when the query runs and keeps that first row; every later row the program steps and reads itself.
+sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    if (!result || !query.isForwardOnly() || !query.isActive() || query.at() < 0)
+        return nullptr;
+    const QSqlDriver *driver = query.driver();
+    if (!driver || driver->dbmsType() != QSqlDriver::SQLite)
+        return nullptr;
+    const QVariant handle = result->handle();
+    return handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
+}
+
+bool isAsciiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A value of the row the statement stands on, of the same type and value as Qt's driver gives: a whole number
+// as a qlonglong, a fraction by the query's precision, bytes as a QByteArray, a text as a QString. A text is
+// made from the bytes SQLite holds, instead of from the copy in UTF-16 that it would convert and allocate for
+// each value: for a list of a million rows that conversion cost more than the rest of the read.
+QVariant sqliteRead(const QSqlQuery &query, sqlite3_stmt *stmt, int column)
+{
+    if (column < 0 || column >= sqlite3_data_count(stmt))
+        return QVariant();
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        switch (query.numericalPrecisionPolicy()) {
+        case QSql::LowPrecisionInt32: return QVariant(sqlite3_column_int(stmt, column));
+        case QSql::LowPrecisionInt64: return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+        default: return QVariant(sqlite3_column_double(stmt, column));
+        }
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, column)));
+    }
+    default: break;
+    }
+    // As UTF-8 even where Qt's driver has asked for the first row's texts in UTF-16.
+    const auto *bytes = sqlite3_column_text(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    // Only a text that starts with a digit after its blanks (or with a character beyond ASCII, which may be
+    // a blank of its own) can be a stored date.
+    int start = 0;
+    while (start < size && isAsciiSpace(bytes[start]))
+        ++start;
+    const bool mayBeDate = start < size && ((bytes[start] >= '0' && bytes[start] <= '9') || bytes[start] >= 0x80);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), size);
+    if (!mayBeDate || !startsAsStoredDate(text))
+        return text;
+    return sqliteValue(stmt, column, QVariant(text));
+}
+
+// The next row of a SQLite query whose first row Qt's driver has given.
+bool stepSqlite(QSqlQuery &query, sqlite3_stmt *stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    // Qt's driver words a failed row so; the error is taken before the statement is reset.
+    const QSqlError error = rc == SQLITE_DONE
+        ? QSqlError()
+        : QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                    QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), QSqlError::ConnectionError,
+                    QString::number(rc));
+    // Done with, as Qt's driver leaves a query past its last row: a later next() gives no row again instead
+    // of stepping a statement that would start over.
+    const QSqlDriver *driver = query.driver();
+    query.finish();
+    if (error.type() != QSqlError::NoError)
+        failed(error, driver, Kind::Read, state().inTransaction, false);
+    return false;
+}
+
+} // namespace
+
 bool next(QSqlQuery &query)
 {
-    // Rows may still be on their way from the server: the wait for them is bounded as a statement's is.
+    if (sqlite3_stmt *stmt = sqliteStatement(query))
+        return stepSqlite(query, stmt);
     const QSqlDriver *driver = query.driver();
+    // Rows may still be on their way from the server: the wait for them is bounded as a statement's is.
     PGconn *conn = driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? pgHandle(driver) : nullptr;
     // A row already in the client's hands is taken without waiting: only a wait for the server is watched,
     // which spares a list of a million rows the watch's start and end on every one.
@@ -1001,6 +1118,8 @@ bool next(QSqlQuery &query)
 
 QVariant readValue(const QSqlQuery &query, int column)
 {
+    if (sqlite3_stmt *stmt = sqliteStatement(query))
+        return sqliteRead(query, stmt, column);
     QVariant value = query.value(column);
     if (value.isNull())
         return QVariant();
@@ -1008,9 +1127,32 @@ QVariant readValue(const QSqlQuery &query, int column)
     // list among them, goes back as the driver gave it, without its driver looked up per cell.
     if (value.typeId() != QMetaType::QString || !startsAsStoredDate(*static_cast<const QString *>(value.constData())))
         return value;
-    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite)
-        return sqliteValue(query, column, value);
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite) {
+        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+        return sqliteValue(handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr, column,
+                           value);
+    }
     return value;
+}
+
+bool Rows::next()
+{
+    if (m_stmt) {
+        if (stepSqlite(m_query, m_stmt))
+            return true;
+        m_stmt = nullptr;
+        return false;
+    }
+    if (!Database::next(m_query))
+        return false;
+    // Stays the same for every later row: the query is stepped here alone.
+    m_stmt = sqliteStatement(m_query);
+    return true;
+}
+
+QVariant Rows::value(int column) const
+{
+    return m_stmt ? sqliteRead(m_query, m_stmt, column) : readValue(m_query, column);
 }
 
 int errorNumber(const QSqlError &error)

@@ -10,6 +10,7 @@
 #include <chrono>
 
 class QSqlError;
+struct sqlite3_stmt;
 
 namespace talvora {
 
@@ -64,6 +65,21 @@ bool next(QSqlQuery &query);
 // A value of the current row as the program sees it: Null as an invalid QVariant, dates as QDate or
 // QDateTime whatever the engine stored.
 QVariant readValue(const QSqlQuery &query, int column);
+
+// The rows of a query that run() gave, read as next() and readValue() read them, for a long list: the
+// statement under a SQLite query is looked up once for all its rows instead of at every value. The query is
+// stepped through this alone while it is read.
+class Rows
+{
+public:
+    explicit Rows(QSqlQuery &query) : m_query(query) {}
+    bool next();
+    QVariant value(int column) const;
+
+private:
+    QSqlQuery &m_query;
+    sqlite3_stmt *m_stmt = nullptr;
+};
 
 // The number a database error shows to the operator, mapped to a decimal here and nowhere else.
 int errorNumber(const QSqlError &error);

@@ -140,7 +140,7 @@ QString SqlDialect::utcSeconds(const QString &column) const
 QString SqlDialect::containsIgnoringCase(const QString &column) const
 {
     if (m_engine == Engine::SQLite)
-        return QStringLiteral("instr(talvora_lower(%1), talvora_lower(?)) > 0").arg(column);
+        return QStringLiteral("talvora_contains(%1, ?)").arg(column);
     return QStringLiteral("strpos(lower(%1), lower(?)) > 0").arg(column);
 }
 
@@ -166,7 +166,7 @@ QStringList SqlDialect::tables(QSqlDatabase &db) const
         throw Database::toAppError(q.lastError());
     QStringList names;
     while (Database::next(q))
-        names << q.value(0).toString();
+        names << Database::readValue(q, 0).toString();
     return names;
 }
 

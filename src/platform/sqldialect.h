@@ -76,8 +76,8 @@ public:
 
     // A condition that holds when `column` contains the one bound text: letter case ignored for every
     // letter, accented ones included, accents significant, and every character of the text taken as itself
-    // ("%", "_" and the apostrophe too). On SQLite it calls the lower-case function that the program's
-    // connection registers, since SQLite's own lower() folds only ASCII letters.
+    // ("%", "_" and the apostrophe too). On SQLite it calls the function that the program's connection
+    // registers, since SQLite's own lower() folds only ASCII letters.
     QString containsIgnoringCase(const QString &column) const;
     // A condition that holds when `column` equals the one bound text but for letter case (accented letters
     // included), every other character counting as itself.

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -241,6 +242,138 @@ private slots:
         const QVariant read = Database::readValue(q, 0);
         QCOMPARE(read.typeId(), expected.typeId());
         QCOMPARE(read, expected);
+    }
+
+    // Every row of a list comes back as the driver itself gives it, the first and the later ones alike: the
+    // same types and values, texts beyond Latin-1, bytes with a zero in them, the stored dates as dates; after
+    // the last row the rows stay ended.
+    void everyRowAsTheDriverGivesIt()
+    {
+        const SqlDialect d(Database::engine());
+        Database::run(QStringLiteral("CREATE TABLE Valores (id INTEGER, nome %1, numero BIGINT, valor %2, quando %3, dia %4, "
+                                     "dado %5)")
+                          .arg(d.typeName(ColumnType::Text, 60), d.typeName(ColumnType::Double),
+                               d.typeName(ColumnType::DateTime), d.typeName(ColumnType::Date),
+                               Database::engine() == Engine::SQLite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")));
+        const QList<QVariantList> rows = {
+            {1, QStringLiteral("ANA"), 7, 1.5, QDateTime(QDate(2026, 12, 17), QTime(8, 0)), QDate(1990, 1, 31), QByteArray("a")},
+            {2, QStringLiteral("CONCEIÇÃO D'ÁVILA"), -9007199254740993LL, -0.25, QVariant(), QDate(2000, 2, 29), QByteArray("\0b", 2)},
+            {3, QStringLiteral("😀 Ω"), 0, 0.0, QDateTime(QDate(2025, 6, 1), QTime(23, 59, 59)), QVariant(), QByteArray()},
+            {4, QString(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+            {5, QStringLiteral("  1999-02-28 é uma data no texto"), 2147483648LL, 1e300, QVariant(), QDate(1, 1, 1), QVariant()},
+            {6, QStringLiteral("(11)91234-0000"), 1, 3.0, QDateTime(QDate(1970, 1, 1), QTime(0, 0)), QDate(2099, 12, 31), QVariant()},
+            {7, QStringLiteral("xÃ©"), 1, 3.0, QVariant(), QVariant(), QVariant()},
+            {8, QStringLiteral("xé"), 1, 3.0, QVariant(), QVariant(), QVariant()},
+            {9, QStringLiteral("ANA"), 7, 1.5, QVariant(), QVariant(), QVariant()},
+            {10, QStringLiteral("ANX"), 7, 1.5, QVariant(), QVariant(), QVariant()},
+        };
+        for (const QVariantList &row : rows)
+            Database::run(QStringLiteral("INSERT INTO Valores (id, nome, numero, valor, quando, dia, dado) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          row);
+        // Texts that come again row after row, and texts of one length that differ.
+        const QString select = QStringLiteral("SELECT id, nome, numero, valor, quando, dia, dado, MAX(nome) OVER (), "
+                                              "CASE WHEN id % 3 = 0 THEN 'Gerado' WHEN id % 3 = 1 THEN 'Geradx' "
+                                              "ELSE 'Transmitido' END FROM Valores ORDER BY id");
+        constexpr int Columns = 9;
+        // The driver's own way through the rows: a query that may go back keeps every row as the driver gave it.
+        QList<QVariantList> expected;
+        {
+            QSqlQuery all(Database::connection());
+            all.setForwardOnly(false);
+            QVERIFY(all.exec(select));
+            while (all.next()) {
+                QVariantList values;
+                for (int c = 0; c < Columns; ++c)
+                    values << Database::readValue(all, c);
+                expected << values;
+            }
+        }
+        QCOMPARE(expected.size(), rows.size());
+        QCOMPARE(expected.at(1).at(1).toString(), QStringLiteral("CONCEIÇÃO D'ÁVILA"));
+        QCOMPARE(expected.at(2).at(4).toDateTime(), QDateTime(QDate(2025, 6, 1), QTime(23, 59, 59)));
+        // Row by row through next() and readValue(), and through the reader of long lists.
+        for (const bool reader : {false, true}) {
+        QSqlQuery q = Database::run(select);
+        Database::Rows listed(q);
+        for (int r = 0; r < rows.size(); ++r) {
+            QVERIFY2(reader ? listed.next() : Database::next(q), qPrintable(QStringLiteral("row %1").arg(r + 1)));
+            for (int c = 0; c < Columns; ++c) {
+                const QVariant read = reader ? listed.value(c) : Database::readValue(q, c);
+                const QVariant &want = expected.at(r).at(c);
+                const QString where = QStringLiteral("row %1, column %2: %3 / %4")
+                                          .arg(r + 1)
+                                          .arg(c)
+                                          .arg(read.toString(), want.toString());
+                QVERIFY2(read.typeId() == want.typeId(), qPrintable(where));
+                QVERIFY2(read == want, qPrintable(where));
+            }
+            QVERIFY(!(reader ? listed.value(Columns) : Database::readValue(q, Columns)).isValid());
+        }
+        QVERIFY(!(reader ? listed.next() : Database::next(q)));
+        QVERIFY(!(reader ? listed.next() : Database::next(q)));
+        QVERIFY(!Database::readValue(q, 0).isValid());
+        }
+    }
+
+    // A row the database fails to compute, after some were read, stops the reading with the database's error
+    // instead of passing for the end of the rows.
+    void aRowThatCannotBeComputed()
+    {
+        Database::run(QStringLiteral("CREATE TABLE Valores (id INTEGER, numero BIGINT)"));
+        for (int i = 1; i <= 5; ++i)
+            Database::run(QStringLiteral("INSERT INTO Valores (id, numero) VALUES (?, ?)"),
+                          {i, i == 4 ? QVariant(qlonglong(std::numeric_limits<qint64>::min())) : QVariant(i)});
+        int read = 0;
+        try {
+            // In the order stored, so that SQLite computes each row as it steps to it rather than all of them to sort.
+            QSqlQuery q = Database::run(QStringLiteral("SELECT id, abs(numero) FROM Valores"));
+            while (Database::next(q)) {
+                QCOMPARE(Database::readValue(q, 1).toLongLong(), qlonglong(read + 1));
+                ++read;
+            }
+            QFAIL("the rows ended without the error");
+        } catch (const AppError &e) {
+            QVERIFY(e.number() != 0);
+            QVERIFY2(!e.description().isEmpty(), "no description");
+        }
+        // The rows before the failing one may have been given (SQLite computes each as it is stepped to), never
+        // a row after it.
+        QVERIFY2(read <= 3, qPrintable(QString::number(read)));
+    }
+
+    // A text within a column, letter case aside for every letter and accents significant, on both engines
+    // alike: names in ASCII and beyond it, the empty text, a null, the characters LIKE would take as wildcards.
+    void containsIgnoringCase_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("ascii, other case") << QVariant(QStringLiteral("FUNCIONARIO 00042 SILVA")) << "silva" << true;
+        QTest::newRow("ascii, at the start") << QVariant(QStringLiteral("Silvano")) << "SIL" << true;
+        QTest::newRow("ascii, at the end") << QVariant(QStringLiteral("ana silva")) << "LVA" << true;
+        QTest::newRow("ascii, longer than the name") << QVariant(QStringLiteral("ANA")) << "anas" << false;
+        QTest::newRow("ascii, letters apart") << QVariant(QStringLiteral("S I L V A")) << "silva" << false;
+        QTest::newRow("accented name, ascii part") << QVariant(QStringLiteral("CONCEIÇÃO SILVA")) << "silva" << true;
+        QTest::newRow("accented capitals") << QVariant(QStringLiteral("CONCEIÇÃO")) << "conceição" << true;
+        QTest::newRow("accents significant") << QVariant(QStringLiteral("CONCEICAO")) << "conceição" << false;
+        QTest::newRow("accented part, ascii name") << QVariant(QStringLiteral("JOAO")) << "joão" << false;
+        QTest::newRow("wildcards as themselves") << QVariant(QStringLiteral("RAMO 1000 OK")) << "1_0%" << false;
+        QTest::newRow("percent found") << QVariant(QStringLiteral("RAMO 100% OK")) << "0% o" << true;
+        QTest::newRow("empty part") << QVariant(QStringLiteral("ANA")) << "" << true;
+        QTest::newRow("empty name") << QVariant(QString::fromLatin1("")) << "a" << false;
+        QTest::newRow("null name") << QVariant() << "a" << false;
+    }
+    void containsIgnoringCase()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, part);
+        QFETCH(bool, found);
+        const SqlDialect d(Database::engine());
+        Database::run(QStringLiteral("CREATE TABLE Nomes (id INTEGER, nome %1)").arg(d.typeName(ColumnType::Text, 60)));
+        Database::run(QStringLiteral("INSERT INTO Nomes (id, nome) VALUES (1, ?)"), {stored});
+        QSqlQuery q = Database::run(QStringLiteral("SELECT id FROM Nomes WHERE %1").arg(d.containsIgnoringCase(QStringLiteral("nome"))),
+                                    {part});
+        QCOMPARE(Database::next(q), found);
     }
 
     void autoNumberNeverReusesANumber()

@@ -331,22 +331,23 @@ bool frmFuncionarios_Pesquisar::leFatia(Leitura &leitura, GradeListaModel &model
             params << count;
             QSqlQuery q = Database::run(
                 consulta(leitura.filtro > 0, !leitura.nome.isEmpty(), leitura.trecho, leitura.depois, leitura.acima), params);
+            Database::Rows linhas(q);
             int lidas = 0;
             // The grid's cells of a row, read into the same places row after row; the last row read stays
             // there for the next slice's start.
             enum { Codigo, Nome, Empresa, Cpf, Celular, DataNasc, Celulas };
             QVariant celulas[Celulas];
-            while (Database::next(q)) {
-                celulas[Codigo] = Database::readValue(q, ColCodigo);
-                celulas[Nome] = Database::readValue(q, ColNome);
-                celulas[Empresa] = Database::readValue(q, ColEmpresa);
+            while (linhas.next()) {
+                celulas[Codigo] = linhas.value(ColCodigo);
+                celulas[Nome] = linhas.value(ColNome);
+                celulas[Empresa] = linhas.value(ColEmpresa);
                 const qint32 codEmpresa = celulas[Empresa].toInt();
                 // The company's name is kept once per company, as this list first read it: the row holds its code.
                 if (!m_razaoSocial.contains(codEmpresa))
-                    m_razaoSocial.insert(codEmpresa, Database::readValue(q, ColRazaoSocial).toString());
-                celulas[Cpf] = Database::readValue(q, ColCpf);
-                celulas[Celular] = Database::readValue(q, ColCelular);
-                celulas[DataNasc] = Database::readValue(q, ColDataNasc);
+                    m_razaoSocial.insert(codEmpresa, linhas.value(ColRazaoSocial).toString());
+                celulas[Cpf] = linhas.value(ColCpf);
+                celulas[Celular] = linhas.value(ColCelular);
+                celulas[DataNasc] = linhas.value(ColDataNasc);
                 model.adiciona(celulas, Celulas);
                 ++lidas;
             }
