@@ -238,7 +238,7 @@ inline int qtDriverRead(const QString &sql, const QVariantList &params)
     return rows;
 }
 
-// The program's shared read path over the same rows: Database::run, next and readValue of every value.
+// The program's shared read path over the same rows: Database::run, then every value through Database::Rows.
 inline int programRead(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = Database::run(sql, params);
