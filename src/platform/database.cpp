@@ -1009,6 +1009,13 @@ QSqlQuery run(const QString &sql, const QVariantList &params)
 
 namespace {
 
+// The SQLite statement under a result of Qt's SQLite driver.
+sqlite3_stmt *statementOf(const QSqlResult *result)
+{
+    const QVariant handle = result ? result->handle() : QVariant();
+    return handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
+}
+
 // The statement under a forward-only SQLite query that stands on a row, or null. Qt's driver steps it once
 // when the query runs and keeps that first row; every later row the program steps and reads itself.
 sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
@@ -1019,13 +1026,7 @@ sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
     const QSqlDriver *driver = query.driver();
     if (!driver || driver->dbmsType() != QSqlDriver::SQLite)
         return nullptr;
-    const QVariant handle = result->handle();
-    return handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
-}
-
-bool isAsciiSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return statementOf(result);
 }
 
 // A value of the row the statement stands on, of the same type and value as Qt's driver gives: a whole number
@@ -1052,16 +1053,9 @@ QVariant sqliteRead(const QSqlQuery &query, sqlite3_stmt *stmt, int column)
     default: break;
     }
     // As UTF-8 even where Qt's driver has asked for the first row's texts in UTF-16.
-    const auto *bytes = sqlite3_column_text(stmt, column);
-    const int size = sqlite3_column_bytes(stmt, column);
-    // Only a text that starts with a digit after its blanks (or with a character beyond ASCII, which may be
-    // a blank of its own) can be a stored date.
-    int start = 0;
-    while (start < size && isAsciiSpace(bytes[start]))
-        ++start;
-    const bool mayBeDate = start < size && ((bytes[start] >= '0' && bytes[start] <= '9') || bytes[start] >= 0x80);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), size);
-    if (!mayBeDate || !startsAsStoredDate(text))
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    const QString text = QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
+    if (!startsAsStoredDate(text))
         return text;
     return sqliteValue(stmt, column, QVariant(text));
 }
@@ -1127,11 +1121,8 @@ QVariant readValue(const QSqlQuery &query, int column)
     // list among them, goes back as the driver gave it, without its driver looked up per cell.
     if (value.typeId() != QMetaType::QString || !startsAsStoredDate(*static_cast<const QString *>(value.constData())))
         return value;
-    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite) {
-        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-        return sqliteValue(handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr, column,
-                           value);
-    }
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite)
+        return sqliteValue(statementOf(query.result()), column, value);
     return value;
 }
 
